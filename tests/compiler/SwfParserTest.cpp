@@ -1,5 +1,6 @@
 // Our output read by the independent parser agrees, tag by tag, with what we read back
 // ourselves: kinds, order, character ids, depths, clip depths, bitmap sizes, frame counts.
+#include "MediaFixtures.h"
 #include "SwfTestReader.h"
 #include "tarnquill/Compiler.h"
 
@@ -27,6 +28,10 @@ std::string Name(int code) {
     case 39: return "DefineSprite";
     case 43: return "FrameLabel";
     case 69: return "FileAttributes";
+    case 75: return "DefineFont";
+    case 37: return "DefineDynamicText";
+    case 14: return "DefineSound";
+    case 15: return "StartSound";
     default: return std::to_string(code);
     }
 }
@@ -47,6 +52,34 @@ void Describe(const std::vector<swftest::Tag>& tags, const std::string& indent, 
             if (p.clipDepth) s += " clip=" + std::to_string(p.clipDepth);
         }
         if (t.code == 28) s += " depth=" + std::to_string(t.body[0] | (t.body[1] << 8));
+        if (t.code == 75) {
+            std::size_t nameLength = t.body[4];
+            s += " glyphs=" + std::to_string(t.body[5 + nameLength] | (t.body[6 + nameLength] << 8)) + " name=" +
+                 std::string(t.body.begin() + 5, t.body.begin() + 5 + nameLength);
+        }
+        if (t.code == 37) {
+            swftest::Bits b(t.body);
+            b.U16();
+            b.SkipRect();
+            int f1 = b.U8(), f2 = b.U8();
+            s += " html=" + std::to_string((f2 >> 1) & 1) + " outlines=" + std::to_string(f2 & 1) +
+                 " noSelect=" + std::to_string((f2 >> 4) & 1);
+            if (f1 & 1) {
+                int font = b.U16();
+                s += " font=" + std::to_string(font) + " size=" + std::to_string(b.U16());
+            } else {
+                s += " font=undefined size=undefined";
+            }
+        }
+        if (t.code == 14) {
+            int f = t.body[2];
+            static const int kRates[4] = {5500, 11000, 22000, 44000};
+            s += " format=" + std::to_string(f >> 4) + " rate=" + std::to_string(kRates[(f >> 2) & 3]) +
+                 " bits=" + std::to_string(f & 2 ? 16 : 8) + " stereo=" + std::to_string(f & 1) +
+                 " samples=" + std::to_string(swftest::Bits(t.body, 3).U32());
+        }
+        if (t.code == 15)
+            s += " sound=" + std::to_string(t.body[0] | (t.body[1] << 8)) + " stop=" + std::to_string((t.body[2] >> 5) & 1);
         out.push_back(s);
         if (t.code == 39) Describe(t.children, indent + "  ", out);
     }
@@ -59,11 +92,51 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+void CompareWithParser(const std::vector<std::uint8_t>& swf, const std::string& fixture);
+
 TEST(CompilerSwfParser, IndependentParserReadsWhatWeWrote) {
     if (!std::ifstream(kTools + "/node_modules/swf-parser/package.json"))
         GTEST_SKIP() << "swf-parser is not installed in " << kTools << " (npm or network unavailable)";
-    for (const char* fixture : {"slides.xml", "masks.xml"}) {
-        auto swf = tarnquill::CompileFile(BC_SOURCE_DIR "/tests/data/compiler/" + std::string(fixture), {}).swf;
+    for (const char* fixture : {"slides.xml", "masks.xml"})
+        CompareWithParser(tarnquill::CompileFile(BC_SOURCE_DIR "/tests/data/compiler/" + std::string(fixture), {}).swf,
+                          fixture);
+}
+
+// Fonts, text, sounds and their starts and stops, a metafile sprite and an imported movie.
+TEST(CompilerSwfParser, MediaAsTheIndependentParserReadsThem) {
+    if (!std::ifstream(kTools + "/node_modules/swf-parser/package.json"))
+        GTEST_SKIP() << "swf-parser is not installed in " << kTools << " (npm or network unavailable)";
+    std::string font = media::SystemFont("DejaVuSans.ttf");
+    if (font.empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
+    media::TempDir dir;
+    std::filesystem::copy_file(font, dir / "sans.ttf");
+    media::Write(dir / "a.wav", media::Wav(2, 22050, 16, 4410));
+    media::Write(dir / "b.mp3", media::Mp3(12));
+    media::WmfWriter wmf;
+    wmf.Record(0x02FC, {0, 0x00ff, 0, 0});
+    wmf.Record(0x012D, {0});
+    wmf.Record(0x0418, {100, 200, 0, 0});
+    wmf.Record(0x041B, {50, 100, 0, 0});
+    media::Write(dir / "p.wmf", wmf.Bytes());
+    tarnquill::CompileOptions options;
+    options.baseFolder = BC_SOURCE_DIR "/tests/data/compiler";
+    media::Write(dir / "inner.swf",
+                 tarnquill::CompileFile(BC_SOURCE_DIR "/tests/data/compiler/slides.xml", options).swf);
+    std::string xml =
+        "<movie width=\"200\" height=\"100\" frameRate=\"10\"><objects>"
+        "<font id=\"fnt0\" src=\"sans.ttf\" name=\"fnt0\" chars=\"Hello \"/>"
+        "<htmlText id=\"t\" width=\"100\" height=\"20\" fontId=\"fnt0\" fontSize=\"240tw\"><![CDATA[<B>Hello</B>]]></htmlText>"
+        "<sound id=\"s1\" src=\"a.wav\"/><sound id=\"s2\" src=\"b.mp3\"/>"
+        "<sprite id=\"w\" src=\"p.wmf\" width=\"50\" height=\"25\"/><sprite id=\"m\" src=\"inner.swf\"/>"
+        "</objects><layers><layer><frame index=\"0\"><show id=\"a\" objectId=\"t\"/><show id=\"b\" objectId=\"w\"/>"
+        "<show id=\"c\" objectId=\"m\"/><startSoundStream objectId=\"s1\" stopOnFinish=\"1\"/>"
+        "<startSoundStream objectId=\"s2\" trimFrames=\"1\"/></frame></layer></layers></movie>";
+    options.baseFolder = dir.path.string();
+    CompareWithParser(tarnquill::CompileText(xml, options).swf, "media");
+}
+
+void CompareWithParser(const std::vector<std::uint8_t>& swf, const std::string& fixture) {
+    {
         std::string path = kTools + "/check-" + std::to_string(::getpid()) + ".swf";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(swf.data()), swf.size());
         std::string command = "node " + kTools + "/swfsummary.mjs " + path + " 2>&1";
