@@ -18,12 +18,10 @@ using PowerPoint::Shape;
 
 // A value read once; a failed read keeps nothing, so the next call asks again.
 template <class T>
-T ReadOnce(Shape* shape, bool& read, T& kept, HRESULT (Shape::*get)(T*), int line)
-{
+T ReadOnce(Shape* shape, bool& read, T& kept, HRESULT (Shape::*get)(T*), int line) {
     if (!read) {
         T value{};
-        if (!shape || (shape->*get)(&value) < 0)
-            ThrowPptException(__FILE__, line);
+        if (!shape || (shape->*get)(&value) < 0) ThrowPptException(__FILE__, line);
         kept = value;
         read = true;
     }
@@ -32,8 +30,7 @@ T ReadOnce(Shape* shape, bool& read, T& kept, HRESULT (Shape::*get)(T*), int lin
 
 // An interface read once and kept; the caller gets its own reference.
 template <class P>
-P* ReadPtrOnce(Shape* shape, P*& kept, HRESULT (Shape::*get)(P**), int line)
-{
+P* ReadPtrOnce(Shape* shape, P*& kept, HRESULT (Shape::*get)(P**), int line) {
     if (!kept) {
         P* p = nullptr;
         if (!shape || (shape->*get)(&p) < 0 || !p) {
@@ -45,8 +42,7 @@ P* ReadPtrOnce(Shape* shape, P*& kept, HRESULT (Shape::*get)(P**), int line)
     return AddRefCopy(kept);
 }
 
-bool IsOleShape(PowerPoint::MsoShapeType type)
-{
+bool IsOleShape(PowerPoint::MsoShapeType type) {
     return type == PowerPoint::msoEmbeddedOLEObject || type == PowerPoint::msoLinkedOLEObject ||
            type == PowerPoint::msoOLEControlObject;
 }
@@ -54,8 +50,7 @@ bool IsOleShape(PowerPoint::MsoShapeType type)
 // A child wrapper made once over the interface its Ptr operation reads.
 template <class W, class P>
 std::shared_ptr<W> ChildOnce(std::shared_ptr<W>& kept, CPptShape& shape, P* (CPptShape::*getPtr)(),
-                             std::shared_ptr<W> (*create)(P*))
-{
+                             std::shared_ptr<W> (*create)(P*)) {
     if (!kept) {
         CComPtr<P> p;
         p.Attach((shape.*getPtr)());
@@ -66,12 +61,11 @@ std::shared_ptr<W> ChildOnce(std::shared_ptr<W>& kept, CPptShape& shape, P* (CPp
 
 ULONG Rgb(ULONG r, ULONG g, ULONG b) { return b << 16 | g << 8 | r; }
 
-} // namespace
+}  // namespace
 
 CPptShape::CPptShape(PowerPoint::Shape* shape) : CPptObject(shape), m_pShape(AddRefCopy(shape)) {}
 
-CPptShape::~CPptShape()
-{
+CPptShape::~CPptShape() {
     m_oleFormat.reset();
     m_soundFormat.reset();
     m_textFrame.reset();
@@ -89,15 +83,12 @@ CPptShape::~CPptShape()
     SafeRelease(m_pShape);
 }
 
-void CPptShape::Delete()
-{
-    if (!m_pShape || m_pShape->Delete() < 0)
-        ThrowPptException(__FILE__, 354);
+void CPptShape::Delete() {
+    if (!m_pShape || m_pShape->Delete() < 0) ThrowPptException(__FILE__, 354);
     SafeRelease(m_pShape);
 }
 
-PowerPoint::Adjustments* CPptShape::GetAdjustmentsPtr()
-{
+PowerPoint::Adjustments* CPptShape::GetAdjustmentsPtr() {
     return ReadPtrOnce(m_pShape, m_pAdjustments, &Shape::get_Adjustments, 126);
 }
 
@@ -105,79 +96,64 @@ PowerPoint::FillFormat* CPptShape::GetFillPtr() { return ReadPtrOnce(m_pShape, m
 
 PowerPoint::LineFormat* CPptShape::GetLinePtr() { return ReadPtrOnce(m_pShape, m_pLine, &Shape::get_Line, 106); }
 
-PowerPoint::PictureFormat* CPptShape::GetPictureFormatPtr()
-{
+PowerPoint::PictureFormat* CPptShape::GetPictureFormatPtr() {
     return ReadPtrOnce(m_pShape, m_pPictureFormat, &Shape::get_PictureFormat, 116);
 }
 
-PowerPoint::TextFrame* CPptShape::GetTextFramePtr()
-{
+PowerPoint::TextFrame* CPptShape::GetTextFramePtr() {
     return ReadPtrOnce(m_pShape, m_pTextFrame, &Shape::get_TextFrame, 87);
 }
 
-PowerPoint::OLEFormat* CPptShape::GetOLEFormatPtr()
-{
-    if (!m_pOLEFormat && !IsOleShape(GetType()))
-        throw CPPTException(L"Ole Format is available only for OLE shapes");
+PowerPoint::OLEFormat* CPptShape::GetOLEFormatPtr() {
+    if (!m_pOLEFormat && !IsOleShape(GetType())) throw CPPTException(L"Ole Format is available only for OLE shapes");
     return ReadPtrOnce(m_pShape, m_pOLEFormat, &Shape::get_OLEFormat, 170);
 }
 
-PowerPoint::AnimationSettings* CPptShape::GetAnimationSettingsPtr()
-{
+PowerPoint::AnimationSettings* CPptShape::GetAnimationSettingsPtr() {
     return ReadPtrOnce(m_pShape, m_pAnimationSettings, &Shape::get_AnimationSettings, 96);
 }
 
-PowerPoint::ActionSettings* CPptShape::GetActionSettingsPtr()
-{
+PowerPoint::ActionSettings* CPptShape::GetActionSettingsPtr() {
     return ReadPtrOnce(m_pShape, m_pActionSettings, &Shape::get_ActionSettings, 136);
 }
 
-PowerPoint::SoundFormat* CPptShape::GetSoundFormatPtr()
-{
+PowerPoint::SoundFormat* CPptShape::GetSoundFormatPtr() {
     return ReadPtrOnce(m_pShape, m_pSoundFormat, &Shape::get_SoundFormat, 183);
 }
 
-std::shared_ptr<CPptFillFormat> CPptShape::GetFill()
-{
+std::shared_ptr<CPptFillFormat> CPptShape::GetFill() {
     return ChildOnce(m_fill, *this, &CPptShape::GetFillPtr, &CreatePptFillFormat);
 }
 
-std::shared_ptr<CPptLineFormat> CPptShape::GetLine()
-{
+std::shared_ptr<CPptLineFormat> CPptShape::GetLine() {
     return ChildOnce(m_line, *this, &CPptShape::GetLinePtr, &CreatePptLineFormat);
 }
 
-std::shared_ptr<CPptSoundFormat> CPptShape::GetSoundFormat()
-{
+std::shared_ptr<CPptSoundFormat> CPptShape::GetSoundFormat() {
     return ChildOnce(m_soundFormat, *this, &CPptShape::GetSoundFormatPtr, &CreatePptSoundFormat);
 }
 
-std::shared_ptr<CPptOleFormat> CPptShape::GetOLEFormat()
-{
+std::shared_ptr<CPptOleFormat> CPptShape::GetOLEFormat() {
     return ChildOnce(m_oleFormat, *this, &CPptShape::GetOLEFormatPtr, &CreatePptOleFormat);
 }
 
-PowerPoint::MsoAutoShapeType CPptShape::GetAutoShapeType()
-{
+PowerPoint::MsoAutoShapeType CPptShape::GetAutoShapeType() {
     return ReadOnce(m_pShape, m_autoShapeTypeRead, m_autoShapeType, &Shape::get_AutoShapeType, 246);
 }
 
-PowerPoint::MsoTriState CPptShape::GetConnector()
-{
+PowerPoint::MsoTriState CPptShape::GetConnector() {
     return ReadOnce(m_pShape, m_connectorRead, m_connector, &Shape::get_Connector, 519);
 }
 
 float CPptShape::GetHeight() { return ReadOnce(m_pShape, m_heightRead, m_height, &Shape::get_Height, 209); }
 
-PowerPoint::MsoTriState CPptShape::GetHorizontalFlip()
-{
+PowerPoint::MsoTriState CPptShape::GetHorizontalFlip() {
     return ReadOnce(m_pShape, m_horizontalFlipRead, m_horizontalFlip, &Shape::get_HorizontalFlip, 262);
 }
 
 float CPptShape::GetLeft() { return ReadOnce(m_pShape, m_leftRead, m_left, &Shape::get_Left, 194); }
 
-const std::wstring& CPptShape::GetName()
-{
+const std::wstring& CPptShape::GetName() {
     if (!m_nameRead) {
         BSTR name = nullptr;
         if (!m_pShape || m_pShape->get_Name(&name) < 0) {
@@ -192,8 +168,7 @@ const std::wstring& CPptShape::GetName()
 
 float CPptShape::GetRotation() { return ReadOnce(m_pShape, m_rotationRead, m_rotation, &Shape::get_Rotation, 214); }
 
-bool CPptShape::SetRotation(float rotation)
-{
+bool CPptShape::SetRotation(float rotation) {
     if (!m_pShape || m_pShape->put_Rotation(rotation) < 0) {
         m_canSetRotation = false;
         return false;
@@ -208,119 +183,97 @@ float CPptShape::GetTop() { return ReadOnce(m_pShape, m_topRead, m_top, &Shape::
 
 PowerPoint::MsoShapeType CPptShape::GetType() { return ReadOnce(m_pShape, m_typeRead, m_type, &Shape::get_Type, 236); }
 
-PowerPoint::MsoTriState CPptShape::GetVerticalFlip()
-{
+PowerPoint::MsoTriState CPptShape::GetVerticalFlip() {
     return ReadOnce(m_pShape, m_verticalFlipRead, m_verticalFlip, &Shape::get_VerticalFlip, 267);
 }
 
-PowerPoint::MsoTriState CPptShape::GetVisible()
-{
+PowerPoint::MsoTriState CPptShape::GetVisible() {
     return ReadOnce(m_pShape, m_visibleRead, m_visible, &Shape::get_Visible, 257);
 }
 
 float CPptShape::GetWidth() { return ReadOnce(m_pShape, m_widthRead, m_width, &Shape::get_Width, 204); }
 
-LONG CPptShape::GetZOrderPosition()
-{
+LONG CPptShape::GetZOrderPosition() {
     if (!m_zOrderPositionRead) {
         LONG position = 0;
-        if (!m_pShape || m_pShape->get_ZOrderPosition(&position) < 0)
-            ThrowPptException(__FILE__, 221);
+        if (!m_pShape || m_pShape->get_ZOrderPosition(&position) < 0) ThrowPptException(__FILE__, 221);
         m_zOrderPosition = position - 1;
         m_zOrderPositionRead = true;
     }
     return m_zOrderPosition;
 }
 
-PowerPoint::PpMediaType CPptShape::GetMediaType()
-{
+PowerPoint::PpMediaType CPptShape::GetMediaType() {
     return ReadOnce(m_pShape, m_mediaTypeRead, m_mediaType, &Shape::get_MediaType, 241);
 }
 
-PowerPoint::MsoTriState CPptShape::GetHasTextFrame()
-{
+PowerPoint::MsoTriState CPptShape::GetHasTextFrame() {
     return ReadOnce(m_pShape, m_hasTextFrameRead, m_hasTextFrame, &Shape::get_HasTextFrame, 252);
 }
 
-std::shared_ptr<CPptShape> CPptShape::Duplicate()
-{
+std::shared_ptr<CPptShape> CPptShape::Duplicate() {
     CComPtr<PowerPoint::ShapeRange> range;
-    if (!m_pShape || m_pShape->Duplicate(&range) < 0 || !range)
-        ThrowPptException(__FILE__, 145);
+    if (!m_pShape || m_pShape->Duplicate(&range) < 0 || !range) ThrowPptException(__FILE__, 145);
     VARIANT first = PositionVariant(1);
     CComPtr<PowerPoint::Shape> copy;
     const HRESULT hr = range->Item(first, &copy);
     VariantClear(&first);
-    if (hr < 0 || !copy)
-        ThrowPptException(__FILE__, 147);
+    if (hr < 0 || !copy) ThrowPptException(__FILE__, 147);
     return CreatePptShape(copy);
 }
 
 bool CPptShape::Export(const std::wstring& pathName, PowerPoint::PpShapeFormat filter, LONG scaleWidth,
-                       LONG scaleHeight, PowerPoint::PpExportMode exportMode)
-{
-    if (!m_pShape)
-        return false;
+                       LONG scaleHeight, PowerPoint::PpExportMode exportMode) {
+    if (!m_pShape) return false;
     BSTR path = BstrFromWString(pathName);
     const HRESULT hr = m_pShape->Export(path, filter, scaleWidth, scaleHeight, exportMode);
     SysFreeString(path);
     return hr >= 0;
 }
 
-void CPptShape::DeleteText()
-{
-    if (GetHasTextFrame() == PowerPoint::msoFalse)
-        return;
+void CPptShape::DeleteText() {
+    if (GetHasTextFrame() == PowerPoint::msoFalse) return;
     PowerPoint::TextFrame* frame = GetTextFramePtr();
     const HRESULT hr = frame->DeleteText();
     frame->Release();
-    if (hr < 0)
-        ThrowPptException(__FILE__, 332);
+    if (hr < 0) ThrowPptException(__FILE__, 332);
 }
 
-bool CPptShape::CanSetRotation()
-{
-    if (m_rotationDecided)
-        return m_canSetRotation;
+bool CPptShape::CanSetRotation() {
+    if (m_rotationDecided) return m_canSetRotation;
     if (IsOleShape(GetType())) {
         m_canSetRotation = false;
     } else {
         // Ask PowerPoint on a copy, so the user's shape is never turned.
         m_canSetRotation = true;
         std::shared_ptr<CPptShape> copy = Duplicate();
-        if (!copy->SetRotation(0.0f))
-            m_canSetRotation = false;
+        if (!copy->SetRotation(0.0f)) m_canSetRotation = false;
         copy->Delete();
     }
     m_rotationDecided = true;
     return m_canSetRotation;
 }
 
-void CPptShape::SetBackgroundColor(ULONG color)
-{
-    if (m_colorsSet)
-        return;
+void CPptShape::SetBackgroundColor(ULONG color) {
+    if (m_colorsSet) return;
     const ULONG r = color & 0xFF;
     const ULONG g = (color >> 8) & 0xFF;
     const ULONG b = (color >> 16) & 0xFF;
     m_backgroundColor = color;
     m_faceColor = color;
     const ULONG half = std::max({r, g, b}) / 2;
-    m_embossHighlightColor = Rgb(std::min<ULONG>(r + half, 255), std::min<ULONG>(g + half, 255),
-                                 std::min<ULONG>(b + half, 255));
+    m_embossHighlightColor =
+        Rgb(std::min<ULONG>(r + half, 255), std::min<ULONG>(g + half, 255), std::min<ULONG>(b + half, 255));
     m_embossShadowColor = Rgb(r * 3 / 5, g * 3 / 5, b * 3 / 5);
     m_colorsSet = true;
 }
 
-ULONG CPptShape::GetShadowColor(ULONG textColor) const
-{
-    if (m_backgroundColor == 0xFFFFFF)
-        return 0xC0C0C0;
-    if (m_backgroundColor == 0)
-        return textColor == 0xFFFFFF ? 0xC0C0C0 : 0xFFFFFF;
+ULONG CPptShape::GetShadowColor(ULONG textColor) const {
+    if (m_backgroundColor == 0xFFFFFF) return 0xC0C0C0;
+    if (m_backgroundColor == 0) return textColor == 0xFFFFFF ? 0xC0C0C0 : 0xFFFFFF;
     return textColor != 0 ? 0 : 0xFFFFFF;
 }
 
 std::shared_ptr<CPptShape> CreatePptShape(PowerPoint::Shape* shape) { return std::make_shared<CPptShape>(shape); }
 
-} // namespace genswf
+}  // namespace genswf
