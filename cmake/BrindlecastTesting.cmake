@@ -5,6 +5,13 @@ include(GoogleTest)
 
 set(BC_TEST_AREAS foundation movie compiler parser host text effects addin e2e)
 
+# In the sanitizer build every test, and every program a test starts, reads the project's
+# leak suppressions (third-party libraries only).
+set(BC_TEST_PROPERTIES "")
+if(BC_SANITIZE)
+  set(BC_TEST_PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+endif()
+
 # bc_test_label(<var>): the label of the tests in the current folder, tests/<label>/...
 function(bc_test_label var)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -26,7 +33,7 @@ function(bc_add_gtest)
     BC_BINARY_DIR="${CMAKE_BINARY_DIR}"
     BC_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus/ppt")
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS "${T_LABELS}"
+    PROPERTIES LABELS "${T_LABELS}" ${BC_TEST_PROPERTIES}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

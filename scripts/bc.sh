@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # One entry point for set-up, build, registration, demo and tests (see README).
-#   scripts/bc.sh setup   install missing Debian packages, build, register the components
+#   scripts/bc.sh setup   install missing Debian packages, build the converter, register it
 #   scripts/bc.sh demo    setup, then convert the bundled sample
-#   scripts/bc.sh test    setup, then every test (plain build, then sanitizer build)
+#   scripts/bc.sh test    setup, then every test: the plain build (gcc) and the sanitizer build
+#                         (clang, AddressSanitizer + UndefinedBehaviorSanitizer, which also
+#                         holds the fuzz targets), each compiled once, through ccache
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,7 +15,7 @@ PACKAGES=(build-essential cmake pkg-config libxml2-dev libfreetype-dev libpng-de
           libjpeg62-turbo-dev libcairo2-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
           fonts-symbola nettle-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev nodejs npm
-          python3-numpy python3-pil)
+          python3-numpy python3-pil ccache ninja-build lld)
 
 install_packages() {
   local missing=()
@@ -35,11 +37,24 @@ install_packages() {
   fi
 }
 
-build() { # build DIR [cmake args...]
+configure() { # configure DIR [cmake args...]
   local dir="$1"; shift
-  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  local gen=()
+  # A folder configured before keeps its generator.
+  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
+  cmake -S "$ROOT" -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
+
+build() { # build DIR [TARGET...]: everything, or the targets named
+  local dir="$1"; shift
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$dir" -j "$JOBS" "${targets[@]}"
+}
+
+# What converting a presentation needs: the command-line host (which pulls in the add-in
+# component), the registration tool and the compiler component.
+DEMO_TARGETS=(brindlecast bcregsvr tarnquill)
 
 register() { # register DIR: every in-process component of the build
   local dir="$1" regsvr="$1/bin/bcregsvr"
@@ -52,8 +67,23 @@ register() { # register DIR: every in-process component of the build
 
 setup() {
   install_packages
-  build "$BUILD"
+  configure "$BUILD"
+  build "$BUILD" "${DEMO_TARGETS[@]}"
   register "$BUILD"
+}
+
+# The independent movie checker the compiler tests read their movies back with; installed
+# here, so that no test needs the network.
+install_checker() { # install_checker DIR
+  local dir="$1"
+  mkdir -p "$dir"
+  cp "$ROOT/tests/compiler/tarnquill/swfsummary.mjs" "$dir/"
+  [ -f "$dir/node_modules/swf-parser/package.json" ] && return 0
+  if ! npm install --prefix "$dir" --no-audit --no-fund --loglevel=error swf-parser@0.14.1 \
+       >"$dir/npm.log" 2>&1; then
+    echo "Could not install the movie checker swf-parser with npm (see $dir/npm.log)" >&2
+    return 1
+  fi
 }
 
 run_ctest() { # run_ctest DIR
@@ -70,32 +100,42 @@ case "${1:-}" in
     echo "Converted examples/sample.ppt into $out/sample.swf"
     ;;
   test)
-    setup
+    install_packages
+    configure "$BUILD"
+    build "$BUILD"
+    register "$BUILD"
+    install_checker "$BUILD/node-tools"
     # Tests keep their own registry so they never touch the user's.
     export BRINDLECAST_REGISTRY="$(mktemp -d)/registry"
     status=0
-    # The movie checker beside the project installs its player on first use; do that once here,
+    # The movie player beside the project installs itself on first use; do that once here,
     # not in several tests at the same time.
     swfshot="$ROOT/../shared/tools/swfshot/swfshot"
     if [ -x "$swfshot" ]; then
-      echo "== Preparing the movie checker =="
+      echo "== Preparing the movie player =="
       "$swfshot" --check /dev/null >/dev/null 2>&1 || true
     fi
-    if [ "${BC_SKIP_FUZZ:-0}" != 1 ] && [ -x "$ROOT/fuzz/run.sh" ]; then
-      # A fixed seed from the seeds alone: every machine runs the same inputs, so what passes
-      # here passes there; long exploring runs are fuzz/run.sh's own (see fuzz/README.md).
-      echo "== Fuzzing the file readers (${BC_FUZZ_SECONDS:-60} s, seed ${BC_FUZZ_SEED:-1}) =="
-      FUZZ_SEED="${BC_FUZZ_SEED:-1}" "$ROOT/fuzz/run.sh" "${BC_FUZZ_SECONDS:-60}" || status=1
-    fi
     if [ "${BC_SKIP_SANITIZERS:-0}" != 1 ]; then
-      echo "== Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
-      build "$BUILD-asan" -DBC_SANITIZE=ON -DBC_BENCHMARKS=OFF
+      echo "== Sanitizer build (clang: AddressSanitizer, UndefinedBehaviorSanitizer, fuzz targets) =="
+      CC=clang CXX=clang++ configure "$BUILD-asan" -DBC_SANITIZE=ON -DBC_FUZZ=ON -DBC_BENCHMARKS=OFF
+      build "$BUILD-asan"
+      if [ "${BC_SKIP_FUZZ:-0}" != 1 ]; then
+        # A fixed number of inputs from the seeds alone, in the order of a fixed seed: every
+        # machine runs the same inputs, so what passes here passes there. Long exploring runs
+        # are fuzz/run.sh's own (see fuzz/README.md).
+        echo "== Fuzzing the file readers (${BC_FUZZ_RUNS:-2000} inputs a target, seed ${BC_FUZZ_SEED:-1}) =="
+        FUZZ_BUILD_DIR="$BUILD-asan" FUZZ_SEED="${BC_FUZZ_SEED:-1}" FUZZ_JOBS="$JOBS" \
+          "$ROOT/fuzz/run.sh" --runs "${BC_FUZZ_RUNS:-2000}" || status=1
+      fi
+      echo "== Tests, sanitizer build =="
       register "$BUILD-asan"
+      ln -sfn "$BUILD/node-tools" "$BUILD-asan/node-tools"
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        run_ctest "$BUILD-asan" || status=1
+        LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp" run_ctest "$BUILD-asan" || status=1
     fi
     # The plain build's summary closes the run.
     echo "== Tests =="
+    register "$BUILD"
     run_ctest "$BUILD" || status=1
     exit $status
     ;;

@@ -150,8 +150,16 @@ bool LargePagesOnRequest() {
 // second start), where the kernel has no such pages, where a library is preloaded (a memory
 // checker or another allocator, which would not follow or not heed it), or where the program
 // cannot be started again (then it carries on as it is).
+#if defined(__SANITIZE_ADDRESS__)
+#define BC_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BC_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 void StartAgainOnLargePages(char** argv) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(BC_ADDRESS_SANITIZER)
     const char* const kSetting = "glibc.malloc.hugetlb";
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     const char* preload = std::getenv("LD_PRELOAD");

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -114,9 +115,20 @@ std::vector<std::string> Lines(const std::string& text) {
 
 void CompareWithParser(const std::vector<std::uint8_t>& swf, const std::string& fixture);
 
+// The set-up step (scripts/bc.sh test) installs the parser; in CI its absence is a failure,
+// elsewhere the check is skipped with the reason.
+#define REQUIRE_PARSER()                                                                        \
+    do {                                                                                        \
+        if (!std::ifstream(kTools + "/node_modules/swf-parser/package.json")) {                 \
+            const char* ci = std::getenv("CI");                                                 \
+            if (ci && std::string(ci) == "true")                                                \
+                FAIL() << "swf-parser is not installed in " << kTools << " (scripts/bc.sh test installs it)"; \
+            GTEST_SKIP() << "swf-parser is not installed in " << kTools << " (scripts/bc.sh test installs it)"; \
+        }                                                                                       \
+    } while (0)
+
 TEST(CompilerSwfParser, IndependentParserReadsWhatWeWrote) {
-    if (!std::ifstream(kTools + "/node_modules/swf-parser/package.json"))
-        GTEST_SKIP() << "swf-parser is not installed in " << kTools << " (npm or network unavailable)";
+    REQUIRE_PARSER();
     for (const char* fixture : {"slides.xml", "masks.xml"})
         CompareWithParser(tarnquill::CompileFile(BC_SOURCE_DIR "/tests/data/compiler/" + std::string(fixture), {}).swf,
                           fixture);
@@ -124,8 +136,7 @@ TEST(CompilerSwfParser, IndependentParserReadsWhatWeWrote) {
 
 // Fonts, text, sounds and their starts and stops, a metafile sprite and an imported movie.
 TEST(CompilerSwfParser, MediaAsTheIndependentParserReadsThem) {
-    if (!std::ifstream(kTools + "/node_modules/swf-parser/package.json"))
-        GTEST_SKIP() << "swf-parser is not installed in " << kTools << " (npm or network unavailable)";
+    REQUIRE_PARSER();
     std::string font = media::SystemFont("DejaVuSans.ttf");
     if (font.empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
     CScratchFolder dir;

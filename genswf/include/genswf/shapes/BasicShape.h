@@ -65,7 +65,7 @@ public:
 
 private:
     CComPtr<PowerPoint::AnimationSettings> m_settings;
-    int m_reserved = 0;
+    [[maybe_unused]] int m_reserved = 0;
 };
 
 // The effect target of a whole shape: placed in the shape's first layer.

@@ -53,7 +53,7 @@ private:
     std::shared_ptr<CPptShape> m_shape;
     CSlide* m_slide;
     int m_index;
-    CShape* m_owner;
+    [[maybe_unused]] CShape* m_owner;
 };
 
 // The sprite that plays a sound shape's sound.

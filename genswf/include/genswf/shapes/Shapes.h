@@ -30,7 +30,7 @@ private:
     std::vector<std::shared_ptr<CBasicShapeHandle>> m_byZOrder;
     std::vector<std::shared_ptr<CBasicShapeHandle>> m_handles;
     CComPtr<PowerPoint::Shapes> m_shapes;
-    CSlide* m_slide;
+    [[maybe_unused]] CSlide* m_slide;
 };
 
 }  // namespace genswf

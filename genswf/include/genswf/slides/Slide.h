@@ -51,7 +51,7 @@ private:
     CSlide* m_owner;
     std::shared_ptr<CPptSlide> m_slide;
     CMovie* m_movie;
-    int m_exportIndex;
+    [[maybe_unused]] int m_exportIndex;
     std::shared_ptr<libpptparser::CSlide> m_parsedSlide;
 };
 

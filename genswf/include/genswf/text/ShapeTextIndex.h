@@ -34,7 +34,7 @@ public:
     std::shared_ptr<libpptparser::CTextFrame> GetParsedTextFrame();
 
 private:
-    CShapeTextIndex* m_index;
+    [[maybe_unused]] CShapeTextIndex* m_index;
     CShape* m_shape;
     std::shared_ptr<libpptparser::CTextFrame> m_parsedFrame;
 };
