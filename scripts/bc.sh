@@ -2,9 +2,9 @@
 # One entry point for set-up, build, registration, demo and tests (see README).
 #   scripts/bc.sh setup   install missing Debian packages, build the converter, register it
 #   scripts/bc.sh demo    setup, then convert the bundled sample
-#   scripts/bc.sh test    setup, then every test: the plain build (gcc) and the sanitizer build
-#                         (clang, AddressSanitizer + UndefinedBehaviorSanitizer, which also
-#                         holds the fuzz targets), each compiled once, through ccache
+#   scripts/bc.sh test    setup, then every test: the plain build and the sanitizer build
+#                         (AddressSanitizer + UndefinedBehaviorSanitizer, which also holds the
+#                         fuzz targets), each compiled once with clang, through ccache
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -39,10 +39,20 @@ install_packages() {
 
 configure() { # configure DIR [cmake args...]
   local dir="$1"; shift
-  local gen=()
-  # A folder configured before keeps its generator.
-  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
-  cmake -S "$ROOT" -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  local first=()
+  # clang compiles this tree in about two thirds of gcc's time, and the sanitizer build needs
+  # it anyway; a folder an older set-up configured with gcc starts afresh.
+  if [ -f "$dir/CMakeCache.txt" ] && command -v clang++ >/dev/null 2>&1 &&
+     ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    if command -v ninja >/dev/null 2>&1; then first+=(-G Ninja); fi
+    if command -v clang++ >/dev/null 2>&1; then
+      first+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    fi
+  fi
+  cmake -S "$ROOT" -B "$dir" "${first[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
 build() { # build DIR [TARGET...]: everything, or the targets named
@@ -116,8 +126,8 @@ case "${1:-}" in
       "$swfshot" --check /dev/null >/dev/null 2>&1 || true
     fi
     if [ "${BC_SKIP_SANITIZERS:-0}" != 1 ]; then
-      echo "== Sanitizer build (clang: AddressSanitizer, UndefinedBehaviorSanitizer, fuzz targets) =="
-      CC=clang CXX=clang++ configure "$BUILD-asan" -DBC_SANITIZE=ON -DBC_FUZZ=ON -DBC_BENCHMARKS=OFF
+      echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer, fuzz targets) =="
+      configure "$BUILD-asan" -DBC_SANITIZE=ON -DBC_FUZZ=ON -DBC_BENCHMARKS=OFF
       build "$BUILD-asan"
       if [ "${BC_SKIP_FUZZ:-0}" != 1 ]; then
         # A fixed number of inputs from the seeds alone, in the order of a fixed seed: every
