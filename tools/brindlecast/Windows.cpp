@@ -87,7 +87,8 @@ int Publish(std::string file, const std::string& language) {
     std::wstring reason;
     ui::IWindowSystem* windows = ui::OpenWindowSystem(LibraryFolder(), &reason);
     if (!windows) {
-        std::fprintf(stderr, "brindlecast: --gui needs a display: %s\n", base::encodings::Utf8FromWide(reason).c_str());
+        std::fprintf(stderr, "brindlecast: --gui cannot show windows here: %s\n",
+                     base::encodings::Utf8FromWide(reason).c_str());
         return 2;
     }
     if (file.empty()) {

@@ -95,10 +95,6 @@ std::shared_ptr<ui::CPicture> LoadBitmapResource(unsigned name) {
 }
 
 CBannerCtrl::CBannerCtrl(int width, int height, const std::shared_ptr<const ui::CPicture>& bitmap) {
-    if ((width <= 0 || height <= 0) && bitmap) {
-        width = bitmap->width;
-        height = bitmap->height;
-    }
     m_picture = std::make_shared<ui::CPicture>();
     m_picture->width = std::min(std::max(width, 0), kMaxPictureSide);
     m_picture->height = std::min(std::max(height, 0), kMaxPictureSide);

@@ -22,7 +22,7 @@ std::shared_ptr<ui::CPicture> DecodePicture(const std::vector<std::uint8_t>& byt
 // bitmap copied to its top left corner and the slogan written over it.
 class CBannerCtrl {
 public:
-    // width and height: the control's client size; without one, the bitmap's size.
+    // width and height: the control's client size.
     CBannerCtrl(int width, int height, const std::shared_ptr<const ui::CPicture>& bitmap);
     // Lines from the top down, bottom-aligned: the last one ends at y = 50, each earlier one
     // 16 pixels higher, all at x = 10.

@@ -501,7 +501,7 @@ TEST(WindowsCommand, WithoutADisplayGuiSaysSoAndTheAboutBoxIsWritten) {
         int status;
         const char* said;
     } cases[] = {
-        {"--gui '" BC_SOURCE_DIR "/examples/sample.ppt'", 2, "--gui needs a display"},
+        {"--gui '" BC_SOURCE_DIR "/examples/sample.ppt'", 2, "--gui cannot show windows here: no display"},
         {"--gui", 2, "no display is set"},
         {"--about", 0, "Brindlecast Roru"},
         {"--about --gui", 2, "one at a time"},
