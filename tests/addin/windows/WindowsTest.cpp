@@ -27,6 +27,10 @@ using namespace addin;
 using namespace windows_test;
 using PowerPoint::Host::CHostDocument;
 
+// The toolkit's font map keeps fontconfig's patterns to the end of the process, where the leak
+// checker no longer sees them reached; they are not the windows' own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 std::string EntryText(int dialog, int id) { return gtk_entry_get_text(GTK_ENTRY(Control(dialog, id))); }
