@@ -289,8 +289,9 @@ void CDialogWindow::Deliver(F&& handler) {
 
 void CDialogWindow::Sync() {
     m_syncing = true;
-    if (Utf8(m_dialog.GetTitle()) != gtk_window_get_title(m_window))
-        gtk_window_set_title(m_window, Utf8(m_dialog.GetTitle()).c_str());
+    const std::string title = Utf8(m_dialog.GetTitle());
+    const char* shownTitle = gtk_window_get_title(m_window);
+    if (title != (shownTitle ? shownTitle : "")) gtk_window_set_title(m_window, title.c_str());
     const CRect client = m_dialog.GetClientRect();
     if (client.Width() != m_shownWidth || client.Height() != m_shownHeight) {
         m_shownWidth = client.Width();
