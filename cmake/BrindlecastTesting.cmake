@@ -1,6 +1,7 @@
-# bc_add_gtest(NAME <name> SOURCES <src...> [LIBS <lib...>])
+# bc_add_gtest(NAME <name> SOURCES <src...> [LIBS <lib...>] [WRAPPER <program>])
 # One GoogleTest executable; each test case becomes its own CTest test. Its label is the test
-# area it lives in: the first folder below tests/ (tests/<label>/<area>/).
+# area it lives in: the first folder below tests/ (tests/<label>/<area>/). A WRAPPER program
+# runs each test (and the listing of the tests) with the test's command line after it.
 include(GoogleTest)
 
 set(BC_TEST_AREAS foundation movie compiler parser host text effects addin e2e)
@@ -23,7 +24,7 @@ function(bc_test_label var)
 endfunction()
 
 function(bc_add_gtest)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;WRAPPER" "SOURCES;LIBS" ${ARGN})
   bc_test_label(T_LABELS)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} bc_test_support GTest::gtest GTest::gtest_main Threads::Threads)
@@ -32,6 +33,9 @@ function(bc_add_gtest)
     BC_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     BC_BINARY_DIR="${CMAKE_BINARY_DIR}"
     BC_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus/ppt")
+  if(T_WRAPPER)
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${T_WRAPPER}")
+  endif()
   gtest_discover_tests(${T_NAME}
     PROPERTIES LABELS "${T_LABELS}" ${BC_TEST_PROPERTIES}
     DISCOVERY_TIMEOUT 60)

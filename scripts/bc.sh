@@ -15,7 +15,7 @@ PACKAGES=(build-essential cmake pkg-config libxml2-dev libfreetype-dev libpng-de
           libjpeg62-turbo-dev libcairo2-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
           fonts-symbola nettle-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev nodejs npm
-          python3-numpy python3-pil ccache ninja-build lld)
+          python3-numpy python3-pil ccache ninja-build lld libgtk-3-dev xvfb xauth)
 
 install_packages() {
   local missing=()
@@ -75,11 +75,43 @@ register() { # register DIR: every in-process component of the build
   return 0
 }
 
+install_desktop_entry() { # install_desktop_entry DIR: file managers offer "brindlecast --gui" on a .ppt
+  local dir="$1" apps program
+  [ -x "$dir/bin/brindlecast" ] || return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    apps=/usr/local/share/applications
+  else
+    apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+  fi
+  mkdir -p "$apps"
+  # The program's path in double quotes, escaped as the entry's Exec key takes it: within the
+  # quotes \ " ` $ get a backslash, which the key's own escaping doubles; % is doubled.
+  program=$(printf '%s' "$dir/bin/brindlecast" | sed -e 's/[\\"`$]/\\\\&/g' -e 's/%/%%/g')
+  {
+    echo "[Desktop Entry]"
+    echo "Type=Application"
+    echo "Name=Brindlecast"
+    echo "GenericName=Flash movie publisher"
+    echo "Comment=Publish a PowerPoint 97-2003 presentation as a Flash movie"
+    echo "Exec=\"$program\" --gui %f"
+    echo "Icon=x-office-presentation"
+    echo "Terminal=false"
+    echo "MimeType=application/vnd.ms-powerpoint;"
+    echo "Categories=Office;Presentation;"
+    echo "StartupWMClass=brindlecast"
+  } > "$apps/brindlecast.desktop"
+  if command -v update-desktop-database >/dev/null 2>&1; then
+    update-desktop-database -q "$apps" || true
+  fi
+  return 0
+}
+
 setup() {
   install_packages
   configure "$BUILD"
   build "$BUILD" "${DEMO_TARGETS[@]}"
   register "$BUILD"
+  install_desktop_entry "$BUILD"
 }
 
 # The independent movie checker the compiler tests read their movies back with; installed

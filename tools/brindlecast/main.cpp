@@ -1,5 +1,6 @@
 // Command-line host: loads a presentation and exports it through the add-in's control.
 #include "BcVersion.h"
+#include "Windows.h"
 #include "addin/control/BrindlecastFree.h"
 #include "base/encodings/TextEncoding.h"
 #include "com/ComBstr.h"
@@ -40,6 +41,8 @@ const char kUsage[] =
     "  --lang ID                interface language id (1033: US English)\n"
     "  --yes                    replace an existing output file\n"
     "  --open                   open the output folder and the movie afterwards\n"
+    "  --gui [FILE.ppt]         publish with windows instead (brindlecast --gui --help)\n"
+    "  --options, --about       the Options window, the About box\n"
     "  -h, --help, --version\n"
     "\n"
     "Ctrl-C cancels a running export. Exit status: 0 done, 1 failed, 2 bad arguments.\n";
@@ -193,6 +196,7 @@ int main(int argc, char** argv) {
     // sweep: freeing a long deck's movie left hundreds of thousands of them for one sweep that
     // took longer than the freeing (17-24 ms against 10-13 ms for bug56240).
     ::mallopt(M_MXFAST, 0);
+    if (int status = 0; RunWindowsCommand(argc, argv, status)) return status;
     std::string slides;
     std::vector<std::pair<std::wstring, std::wstring>> answers;
     std::string output;

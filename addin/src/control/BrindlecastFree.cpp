@@ -7,6 +7,7 @@
 #include "addin/dialogs/OptionsDialog.h"
 #include "addin/dialogs/ProgressDialog.h"
 #include "addin/dialogs/PublishDialog.h"
+#include "addin/dialogs/WindowView.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
 #include "com/ComPtr.h"
@@ -16,9 +17,11 @@
 #include "genswf/utils/Utils.h"
 #include "powerpoint/model/PowerPoint.h"
 #include "ui/ScriptedAnswers.h"
+#include "ui/WindowSystem.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -108,7 +111,7 @@ public:
     HRESULT About() override {
         try {
             CAboutDialog dialog;
-            view.RunAbout(dialog);
+            View().RunAbout(dialog);
         } catch (...) {}
         return S_OK;
     }
@@ -116,7 +119,7 @@ public:
     HRESULT Options() override {
         try {
             COptionsDialog dialog(&settings);
-            view.RunOptions(dialog);
+            View().RunOptions(dialog);
         } catch (...) {}
         return S_OK;
     }
@@ -139,6 +142,18 @@ public:
             if (!ui::ParseWholeNumber(value, number) || number < 0 || number > 0xFFFF) return E_INVALIDARG;
             settings.LanguageId = number;
             ReloadLanguages();
+        } else if (name == L"view") {
+            // "window": the dialogs in windows (E_FAIL where none can be shown); "terminal".
+            if (value == L"terminal") {
+                windowView.reset();
+                return S_OK;
+            }
+            if (value != L"window") return E_INVALIDARG;
+            ui::IWindowSystem* windows =
+                ui::OpenWindowSystem(IncludeTrailingBackslash(settings.InstallationFolder) + L"lib");
+            if (!windows) return E_FAIL;
+            windowView = std::make_unique<CWindowView>(*windows);
+            return S_OK;
         } else if (name == L"terminal") {
             view.Output().SetTerminal(value != L"0");
         } else if (name != L"output" && name != L"debug" && name != L"yes" && name != L"open" &&
@@ -185,6 +200,9 @@ public:
     }
 
 private:
+    // The windows when a host asked for them, else the terminal and the answers.
+    IAddinView& View() { return windowView ? static_cast<IAddinView&>(*windowView) : view; }
+
     void ReloadLanguages() {
         CRefPtr<CLanguageManager> manager(new CLanguageManager(&settings));
         SetLanguageManager(manager);
@@ -193,7 +211,10 @@ private:
 
     void Fail(const std::wstring& caption, const std::wstring& description) {
         outcome = kOutcomeFailed;
-        view.ReportFailure(caption, description);
+        if (windowView)
+            windowView->ReportFailure(caption, description);
+        else
+            view.ReportFailure(caption, description);
     }
 
     void ExportRoad(PowerPoint::_Presentation* presentation, PowerPoint::SlideRange* slideRange) {
@@ -206,7 +227,7 @@ private:
         const CSettings before = settings;
         CPublishDialog publish(presentation, slideRange, &settings);
         publish.SetSaveOnPublish(false);
-        if (view.RunPublish(publish) != ui::IDOK) {
+        if (View().RunPublish(publish) != ui::IDOK) {
             settings = before;
             outcome = kOutcomePublishCancelled;
             return;
@@ -218,7 +239,7 @@ private:
             ~Running() { running = nullptr; }
         } running{runningExport};
         runningExport = &progress;
-        const int result = progress.DoModal(view);
+        const int result = progress.DoModal(View());
         if (result != CProgressDialog::kSucceeded) {
             settings = before;
             outcome = result == CProgressDialog::kCancelled ? kOutcomeCancelled : kOutcomeFailed;
@@ -227,11 +248,12 @@ private:
         settings.Save();
         outcome = kOutcomeSucceeded;
         lastOutputFile = progress.GetOutputFilePath();
-        view.OpenOutput(OutputFolderOf(lastOutputFile), lastOutputFile);
+        View().OpenOutput(OutputFolderOf(lastOutputFile), lastOutputFile);
     }
 
     CSettings settings;
     CConsoleView view;
+    std::unique_ptr<CWindowView> windowView;
     LONG outcome = kOutcomeNone;
     std::wstring lastOutputFile;
     // The host's warnings waiting for the next export, and the export they go to while it runs.

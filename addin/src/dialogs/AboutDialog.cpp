@@ -1,5 +1,6 @@
 #include "addin/dialogs/AboutDialog.h"
 
+#include "Pictures.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/shell/ShellServices.h"
 #include "genswf/utils/Utils.h"
@@ -8,9 +9,20 @@ using namespace genswf;
 
 namespace addin {
 
-CAboutDialog::CAboutDialog() : CDialogModel(IDD) {}
+namespace {
+
+constexpr unsigned kAboutBitmap = 205;
+
+}  // namespace
+
+CAboutDialog::CAboutDialog() : CDialogModel(IDD), picture(LoadBitmapResource(kAboutBitmap)) {}
 
 void CAboutDialog::OnInitDialog() {
+    // The window takes the picture's size; the picture fills it.
+    if (picture) {
+        SetPicture(picture);
+        SetClientSize(picture->width, picture->height);
+    }
     const CLanguageManager* languages = GetLanguageManager();
     struct Area {
         int x, y, width, height;
@@ -62,9 +74,16 @@ int CAboutDialog::HitTest(int x, int y) const {
     return -1;
 }
 
+void CAboutDialog::OnMouseMove(int x, int y) {
+    const int index = HitTest(x, y);
+    SetCursor(index < 0 ? ui::Cursor::Arrow : ui::Cursor::Hand);
+    SetToolTip(index < 0 ? std::wstring() : links[static_cast<std::size_t>(index)].tooltip);
+}
+
 bool CAboutDialog::OnLButtonDown(int x, int y) {
     const int index = HitTest(x, y);
     if (index < 0) return false;
+    SetCursor(ui::Cursor::Hand);
     ShellOpen(links[static_cast<std::size_t>(index)].url);
     return true;
 }

@@ -65,12 +65,19 @@ CErrorReportDialog::CErrorReportDialog(const std::wstring& message, const std::w
 void CErrorReportDialog::OnInitDialog() {
     SetItemText(IDC_MESSAGE, message);
     SetItemText(IDC_DETAILS, description);
+    clientRect = GetClientRect();
+    detailsRect = GetItemRect(IDC_DETAILS);
+    moreRect = GetItemRect(IDC_MORE);
     ShowDetails(false);
 }
 
 void CErrorReportDialog::ShowDetails(bool shown) {
     detailsShown = shown;
     ShowItem(IDC_DETAILS, shown);
+    if (clientRect.Height() > 0) {
+        const int cut = shown ? 0 : detailsRect.bottom - moreRect.bottom;
+        SetClientSize(clientRect.Width(), clientRect.Height() - cut);
+    }
     SetItemText(IDC_MORE, GetLanguageManager()->GetMessageString(shown ? L"IDC_LESS" : L"IDC_MORE"));
 }
 

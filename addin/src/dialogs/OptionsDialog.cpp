@@ -48,6 +48,10 @@ void COptionsDialog::RefreshQualityControls() {
     SetItemText(IDC_IMAGE_QUALITY_VALUE, IntToWString(slider.position) + L"%");
 }
 
+void COptionsDialog::OnHScroll(int id, int position) {
+    if (id == IDC_IMAGE_QUALITY) OnImageQualityScroll(position);
+}
+
 void COptionsDialog::OnImageQualityScroll(int position) {
     ui::CControlState& slider = Control(IDC_IMAGE_QUALITY);
     if (position < slider.rangeMin) position = slider.rangeMin;

@@ -1,11 +1,13 @@
 #include "addin/dialogs/PublishDialog.h"
 
+#include "Pictures.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
 #include "addin/shell/ShellServices.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/PresentationUtils.h"
 #include "genswf/utils/Utils.h"
+#include "ui/DialogHost.h"
 
 #include <cstdlib>
 
@@ -16,6 +18,7 @@ namespace addin {
 namespace {
 
 constexpr unsigned kMakerPage = 10137;
+constexpr unsigned kBannerBitmap = 203;
 
 }  // namespace
 
@@ -55,6 +58,25 @@ void CPublishDialog::OnInitDialog() {
     automaticSlideTransition = settings->AutomaticSlideTransition;
     CheckItem(IDC_AUTO_TRANSITION, automaticSlideTransition);
 
+    clientRect = GetClientRect();
+    publishRect = GetItemRect(ui::IDOK);
+    transitionGroupRect = GetItemRect(IDC_TRANSITION_GROUP);
+
+    SetupBanner();
+
+    SetItemText(IDC_FILE_NAME, outputFilePath);
+    Control(IDC_FILE_NAME).enabled = true;
+    const int radios[] = {IDC_ALL_SLIDES, IDC_SELECTED_SLIDES, IDC_CURRENT_SLIDE};
+    if (exportMode >= 0 && exportMode <= 2) CheckRadioButton(IDC_ALL_SLIDES, IDC_CURRENT_SLIDE, radios[exportMode]);
+
+    RefreshDimensions();
+    automaticSlideTransitionDelay = settings->AutomaticSlideTransitionDelay;
+    SetItemText(IDC_DURATION, IntToWString(automaticSlideTransitionDelay));
+    EnableDurationControls();
+    SetForm(settings->PublishDialogShrinked);
+}
+
+void CPublishDialog::SetupBanner() {
     // The banner's slogan.
     static const wchar_t* const kSlogans[] = {L"IDS_SLOGAN0", L"IDS_SLOGAN1", L"IDS_SLOGAN2",  L"IDS_SLOGAN3",
                                               L"IDS_SLOGAN4", L"IDS_SLOGAN5", L"IDS_SLOGAN6",  L"IDS_SLOGAN7",
@@ -74,16 +96,17 @@ void CPublishDialog::OnInitDialog() {
     }
     bannerLines.push_back(line);
 
-    SetItemText(IDC_FILE_NAME, outputFilePath);
-    Control(IDC_FILE_NAME).enabled = true;
-    const int radios[] = {IDC_ALL_SLIDES, IDC_SELECTED_SLIDES, IDC_CURRENT_SLIDE};
-    if (exportMode >= 0 && exportMode <= 2) CheckRadioButton(IDC_ALL_SLIDES, IDC_CURRENT_SLIDE, radios[exportMode]);
-
-    RefreshDimensions();
-    automaticSlideTransitionDelay = settings->AutomaticSlideTransitionDelay;
-    SetItemText(IDC_DURATION, IntToWString(automaticSlideTransitionDelay));
-    EnableDurationControls();
-    SetForm(settings->PublishDialogShrinked);
+    // The banner bitmap at the control's size with the slogan over it; the mouse over it is a
+    // hand, and a click asks the dialog to open the maker's page. Only a view that shows the
+    // banner gives it a size.
+    const ui::CRect area = GetItemRect(IDC_BANNER);
+    if (area.Width() <= 0 || area.Height() <= 0) return;
+    CBannerCtrl banner(area.Width(), area.Height(), LoadBitmapResource(kBannerBitmap));
+    banner.DrawSlogan(bannerLines);
+    ui::CControlState& control = Control(IDC_BANNER);
+    control.picture = banner.GetPicture();
+    control.cursor = ui::Cursor::Hand;
+    control.clickNotify = kBannerClick;
 }
 
 void CPublishDialog::RefreshDimensions() {
@@ -103,6 +126,12 @@ void CPublishDialog::SetForm(int newForm) {
     if (newForm == 0 || newForm == 1) {
         shrinked = newForm;
         for (int id : LongFormControls()) ShowItem(id, newForm == 0);
+        // The short form ends below the buttons with the margin the long one has below its
+        // last group.
+        if (clientRect.Height() > 0) {
+            const int cut = newForm == 1 ? transitionGroupRect.bottom - publishRect.bottom : 0;
+            SetClientSize(clientRect.Width(), clientRect.Height() - cut);
+        }
         ShowItem(IDC_MORE, newForm == 1);
         ShowItem(IDC_LESS, newForm == 0);
     }
@@ -115,7 +144,25 @@ void CPublishDialog::OnBrowseResult(const std::wstring& path) {
     SetItemText(IDC_FILE_NAME, path);
 }
 
+void CPublishDialog::OnBrowse() {
+    ui::IDialogHost* host = GetHost();
+    if (!host) return;
+    ui::CFileDialogRequest request;
+    request.filter = L"Flash movies (*.swf)|*.swf||";
+    request.defaultExtension = L"swf";
+    request.initialPath = outputFilePath;
+    request.overwritePrompt = true;
+    std::wstring path;
+    if (host->GetSaveFileName(request, path)) OnBrowseResult(path);
+}
+
 void CPublishDialog::OnBannerClick() { ShellOpen(GetLanguageManager()->LoadString(kMakerPage)); }
+
+bool CPublishDialog::OnNotify(int id, int code) {
+    if (id != IDC_BANNER || code != kBannerClick) return false;
+    OnBannerClick();
+    return true;
+}
 
 bool CPublishDialog::OnCommand(int id, int notifyCode) {
     switch (id) {
@@ -130,6 +177,9 @@ bool CPublishDialog::OnCommand(int id, int notifyCode) {
         return true;
     case IDC_LESS:
         SetForm(1);
+        return true;
+    case IDC_BROWSE:
+        OnBrowse();
         return true;
     case IDC_AUTO_TRANSITION:
         automaticSlideTransition = !automaticSlideTransition;

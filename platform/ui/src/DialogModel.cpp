@@ -29,6 +29,11 @@ bool CDialogModel::IsItemChecked(int id) const {
     return c && c->checked;
 }
 
+CRect CDialogModel::GetItemRect(int id) const {
+    const CControlState* c = FindControl(id);
+    return c ? c->rect : CRect();
+}
+
 void CDialogModel::CheckRadioButton(int first, int last, int id) {
     for (int button = first; button <= last; ++button) CheckItem(button, button == id);
 }

@@ -21,6 +21,8 @@ public:
     void OnInitDialog() override;
     bool OnCommand(int id, int notifyCode) override;
 
+    // Shows or hides the details; where a view laid the dialog out, the window ends below the
+    // buttons while they are hidden.
     void ShowDetails(bool shown);
     bool AreDetailsShown() const { return detailsShown; }
 
@@ -35,6 +37,8 @@ private:
     std::wstring message;
     std::wstring description;
     bool detailsShown = false;
+    // The layout at WM_INITDIALOG: the client area, the details and the More button.
+    ui::CRect clientRect, detailsRect, moreRect;
 };
 
 }  // namespace addin

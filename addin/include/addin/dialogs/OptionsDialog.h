@@ -25,7 +25,8 @@ public:
 
     void OnInitDialog() override;
     bool OnCommand(int id, int notifyCode) override;
-    // The slider moved (WM_HSCROLL from 229).
+    // A slider moved (WM_HSCROLL); 229 is the image quality.
+    void OnHScroll(int id, int position) override;
     void OnImageQualityScroll(int position);
     void RefreshQualityControls();
 

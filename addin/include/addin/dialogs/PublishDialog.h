@@ -45,9 +45,12 @@ public:
 
     void OnInitDialog() override;
     bool OnCommand(int id, int notifyCode) override;
-    // The banner's click (WM_NOTIFY from 235).
+    // The banner's click (WM_NOTIFY from 235 with kBannerClick).
+    bool OnNotify(int id, int code) override;
     void OnBannerClick();
 
+    // Shows the short (1) or the long (0) form; where a view laid the dialog out, the window
+    // is cut below the buttons in the short form.
     void SetForm(int shrinked);
     // The browse dialog's answer: the chosen path becomes the output file.
     void OnBrowseResult(const std::wstring& path);
@@ -73,7 +76,9 @@ public:
 
 private:
     void OnPublish();
+    void OnBrowse();
     void EnableDurationControls();
+    void SetupBanner();
 
     CSettings* settings;
     CComPtr<PowerPoint::SlideRange> slideRange;
@@ -87,6 +92,8 @@ private:
     bool saveOnPublish = true;
     std::vector<std::wstring> bannerLines;
     std::wstring validationError;
+    // The layout at WM_INITDIALOG: the client area, Publish and group 226.
+    ui::CRect clientRect, publishRect, transitionGroupRect;
 };
 
 // The slogan index for a value of rand(): 0 to count - 1 whatever RAND_MAX is.

@@ -20,6 +20,7 @@ class CSettings;
 // Resource types, named as the resource folders name them.
 constexpr const wchar_t* RT_RCDATA = L"RCDATA";
 constexpr const wchar_t* RT_BITMAP = L"BITMAP";
+constexpr const wchar_t* RT_DIALOG = L"DIALOG";
 
 class CLanguageManager : public genswf::CRefCounted {
 public:

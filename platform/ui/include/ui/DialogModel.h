@@ -1,19 +1,46 @@
 #pragma once
 // A dialog without a window: its controls' state (text, enabled, visible, checked, range and
-// position) by control id, its title, timers and result. Dialog classes keep their logic on top
-// of it; a view shows the state and feeds the user's input back as commands.
+// position, pictures) by control id, its title, client size, timers and result. Dialog classes
+// keep their logic on top of it; a view shows the state and feeds the user's input back as
+// messages.
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ui {
 
+class IDialogHost;
+
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int EN_CHANGE = 0x300;
 constexpr int BN_CLICKED = 0;
+constexpr int CBN_SELCHANGE = 1;
+
+// A rectangle in client pixels; right and bottom are exclusive.
+struct CRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// A picture as views paint it: premultiplied ARGB, one 32-bit value a pixel (0xAARRGGBB),
+// row after row without padding.
+struct CPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+enum class Cursor { Arrow, Hand };
 
 struct CControlState {
     std::wstring text;
@@ -25,6 +52,10 @@ struct CControlState {
     int position = 0;
     std::vector<std::wstring> items;  // list entries
     int selection = -1;
+    CRect rect;                               // where the view laid the control out
+    std::shared_ptr<const CPicture> picture;  // what a control drawn by its dialog shows
+    Cursor cursor = Cursor::Arrow;            // the pointer over the control
+    int clickNotify = 0;                      // OnNotify code a click on it sends; 0: none
 };
 
 class CDialogModel {
@@ -54,6 +85,30 @@ public:
     void CheckRadioButton(int first, int last, int id);
     void SetFocusItem(int id) { m_focus = id; }
     int GetFocusItem() const { return m_focus; }
+    // Where the control lies in the client area; empty when no view laid it out.
+    CRect GetItemRect(int id) const;
+
+    // The client area's size. A windowed view gives its template's size before OnInitDialog;
+    // the dialog may change it afterwards and the window follows.
+    void SetClientSize(int width, int height) {
+        m_clientWidth = width;
+        m_clientHeight = height;
+    }
+    CRect GetClientRect() const { return CRect{0, 0, m_clientWidth, m_clientHeight}; }
+
+    // What the dialog paints over its client area, below its controls; null: nothing.
+    void SetPicture(std::shared_ptr<const CPicture> picture) { m_picture = std::move(picture); }
+    const std::shared_ptr<const CPicture>& GetPicture() const { return m_picture; }
+    // The pointer and the tooltip over the client area, as the dialog last set them.
+    void SetCursor(Cursor cursor) { m_cursor = cursor; }
+    Cursor GetCursor() const { return m_cursor; }
+    void SetToolTip(const std::wstring& text) { m_toolTip = text; }
+    const std::wstring& GetToolTip() const { return m_toolTip; }
+
+    // The services of the view that runs the dialog (the common dialogs); null when it offers
+    // none.
+    void SetHost(IDialogHost* host) { m_host = host; }
+    IDialogHost* GetHost() const { return m_host; }
 
     void SetTimer(int id);
     void KillTimer(int id);
@@ -73,6 +128,14 @@ public:
     virtual void OnTimer(int /*id*/) {}
     // False when the command is not one the dialog handles.
     virtual bool OnCommand(int /*id*/, int /*notifyCode*/) { return false; }
+    // A control drawn by the dialog reports a click (its clickNotify code).
+    virtual bool OnNotify(int /*id*/, int /*code*/) { return false; }
+    // A slider moved to position (its state already holds it).
+    virtual void OnHScroll(int /*id*/, int /*position*/) {}
+    // The pointer over the client area, outside the controls.
+    virtual void OnMouseMove(int /*x*/, int /*y*/) {}
+    // A left-button press on the client area, outside the controls; false when it does nothing.
+    virtual bool OnLButtonDown(int /*x*/, int /*y*/) { return false; }
 
 private:
     int m_resourceId;
@@ -82,6 +145,12 @@ private:
     int m_focus = 0;
     bool m_ended = false;
     int m_result = 0;
+    int m_clientWidth = 0;
+    int m_clientHeight = 0;
+    std::shared_ptr<const CPicture> m_picture;
+    Cursor m_cursor = Cursor::Arrow;
+    std::wstring m_toolTip;
+    IDialogHost* m_host = nullptr;
 };
 
 // Runs a dialog as a modal loop does: WM_INITDIALOG, WM_SHOWWINDOW, then timers while they

@@ -1,0 +1,221 @@
+// brindlecast --gui [FILE.ppt]: the Publish window, the progress window and, after a good
+// export, the output folder and the movie opened by the desktop. --options and --about show
+// those windows, or their terminal view where there is no display.
+#include "Windows.h"
+
+#include "addin/control/BrindlecastFree.h"
+#include "base/encodings/TextEncoding.h"
+#include "com/ComBstr.h"
+#include "com/ComPtr.h"
+#include "com/ComRuntime.h"
+#include "powerpoint/loader/PptLoader.h"
+#include "render/BcRender.h"
+#include "ui/ScriptedAnswers.h"
+#include "ui/WindowSystem.h"
+
+#include <getopt.h>
+#include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace addin;
+
+namespace {
+
+enum Mode { kNone, kGui, kOptions, kAbout };
+
+const char kWindowsUsage[] =
+    "Usage: brindlecast --gui [FILE.ppt] [--lang ID]\n"
+    "       brindlecast --options | --about [--lang ID]\n"
+    "Publishes a presentation with windows (the file is chosen in a window when none is given),\n"
+    "or shows the Options window or the About box (in the terminal where there is no display).\n";
+
+std::wstring Wide(const std::string& text) { return base::encodings::WideFromUtf8(text); }
+
+int Usage(const std::string& message) {
+    std::fprintf(stderr, "brindlecast: %s (try --help)\n", message.c_str());
+    return 2;
+}
+
+// The library folder of the installation this program belongs to: ../lib beside bin/.
+std::wstring LibraryFolder() {
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0) return L"lib";
+    std::string path(buffer.data(), static_cast<std::size_t>(length));
+    path = path.substr(0, path.find_last_of('/'));
+    return Wide(path.substr(0, path.find_last_of('/')) + "/lib");
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    std::vector<char> buffer(PATH_MAX + 1);
+    if (!::getcwd(buffer.data(), buffer.size())) return path;
+    return std::string(buffer.data()) + "/" + path;
+}
+
+// The registered component when there is one, else the control of this program.
+bool CreateControl(CComPtr<IBrindlecastFree>& control, CComPtr<IBrindlecastScript>& script) {
+    CoInitialize(nullptr);
+    if (FAILED(CoCreateInstance(CLSID_BrindlecastFree, nullptr, CLSCTX_INPROC_SERVER, UuidOf<IBrindlecastFree>(),
+                                reinterpret_cast<void**>(&control))) ||
+        !control) {
+        if (FAILED(CreateBrindlecastFree(UuidOf<IBrindlecastFree>(), reinterpret_cast<void**>(&control))) || !control)
+            return false;
+    }
+    return SUCCEEDED(control->QueryInterface(UuidOf<IBrindlecastScript>(), reinterpret_cast<void**>(&script))) &&
+           script;
+}
+
+HRESULT Answer(IBrindlecastScript* script, const wchar_t* name, const std::wstring& value) {
+    CBstr n(name);
+    CBstr v(value);
+    return script->SetAnswer(n, v);
+}
+
+int Failed(ui::IWindowSystem* windows, const std::wstring& message) {
+    std::fprintf(stderr, "brindlecast: %s\n", base::encodings::Utf8FromWide(message).c_str());
+    if (windows) windows->ShowMessage(L"Brindlecast", message);
+    return 1;
+}
+
+int Publish(std::string file, const std::string& language) {
+    std::wstring reason;
+    ui::IWindowSystem* windows = ui::OpenWindowSystem(LibraryFolder(), &reason);
+    if (!windows) {
+        std::fprintf(stderr, "brindlecast: --gui cannot show windows here: %s\n",
+                     base::encodings::Utf8FromWide(reason).c_str());
+        return 2;
+    }
+    if (file.empty()) {
+        ui::CFileDialogRequest request;
+        request.title = L"Choose a presentation to publish";
+        request.filter = L"PowerPoint presentations (*.ppt)|*.ppt|All files|*||";
+        std::wstring chosen;
+        if (!windows->GetOpenFileName(request, chosen)) return 1;
+        file = base::encodings::Utf8FromWide(chosen);
+    }
+    file = Absolute(file);
+
+    // Read until the program ends; the end gives its memory back wholesale.
+    static PowerPoint::Loader::LoadResult& loaded = *new PowerPoint::Loader::LoadResult();
+    try {
+        loaded = PowerPoint::Loader::LoadPresentation(file);
+    } catch (const PowerPoint::Loader::CPptLoadError& e) {
+        return Failed(windows, e.GetMessage());
+    } catch (const std::exception& e) {
+        return Failed(windows, L"cannot load " + Wide(file) + L": " + Wide(e.what()));
+    }
+
+    CComPtr<IBrindlecastFree> control;
+    CComPtr<IBrindlecastScript> script;
+    if (!CreateControl(control, script)) return Failed(windows, L"the converter could not be started");
+    if (!language.empty() && FAILED(Answer(script, L"lang", Wide(language)))) return Usage("bad value for --lang");
+    if (FAILED(Answer(script, L"view", L"window")))
+        return Failed(windows, L"the converter cannot show its windows (is its installation complete?)");
+    for (const std::wstring& warning : loaded.warnings) {
+        CBstr text(L"Reading the presentation: " + warning);
+        script->AddWarning(text);
+    }
+    IBrindlecastScript* log = script.Get();
+    render::SetRenderLog([log](const std::string& line) {
+        CBstr text(L"Drawing: " + Wide(line));
+        log->AddWarning(text);
+    });
+    CComPtr<PowerPoint::_Presentation> presentation = loaded.document->Presentation();
+    control->Export(presentation.Get(), nullptr);
+    render::SetRenderLog(nullptr);
+    LONG outcome = kOutcomeNone;
+    script->get_LastOutcome(&outcome);
+    return outcome == kOutcomeSucceeded ? 0 : 1;
+}
+
+int ShowBox(Mode mode, const std::string& language) {
+    CComPtr<IBrindlecastFree> control;
+    CComPtr<IBrindlecastScript> script;
+    if (!CreateControl(control, script)) return Failed(nullptr, L"the converter could not be started");
+    if (!language.empty() && FAILED(Answer(script, L"lang", Wide(language)))) return Usage("bad value for --lang");
+    // Windowed where a display is, else the terminal view.
+    if (!ui::OpenWindowSystem(LibraryFolder()) || FAILED(Answer(script, L"view", L"window")))
+        Answer(script, L"terminal", ::isatty(1) == 1 && ::isatty(2) == 1 ? L"1" : L"0");
+    if (mode == kOptions)
+        control->Options();
+    else
+        control->About();
+    return 0;
+}
+
+}  // namespace
+
+bool RunWindowsCommand(int argc, char** argv, int& status) {
+    Mode mode = kNone;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--gui") == 0 || std::strcmp(argv[i], "--options") == 0 ||
+            std::strcmp(argv[i], "--about") == 0)
+            mode = kGui;
+    }
+    if (mode == kNone) return false;
+
+    enum { kGuiOption = 300, kOptionsOption, kAboutOption, kLangOption };
+    const option options[] = {
+        {"gui", no_argument, nullptr, kGuiOption},     {"options", no_argument, nullptr, kOptionsOption},
+        {"about", no_argument, nullptr, kAboutOption}, {"lang", required_argument, nullptr, kLangOption},
+        {"help", no_argument, nullptr, 'h'},           {nullptr, 0, nullptr, 0},
+    };
+    mode = kNone;
+    std::string language;
+    ::opterr = 0;
+    ::optind = 1;
+    for (;;) {
+        const int id = ::getopt_long(argc, argv, ":h", options, nullptr);
+        if (id == -1) break;
+        switch (id) {
+        case 'h':
+            std::fputs(kWindowsUsage, stdout);
+            status = 0;
+            return true;
+        case kGuiOption:
+        case kOptionsOption:
+        case kAboutOption: {
+            const Mode chosen = id == kGuiOption ? kGui : id == kOptionsOption ? kOptions : kAbout;
+            if (mode != kNone && mode != chosen) {
+                status = Usage("--gui, --options and --about go one at a time");
+                return true;
+            }
+            mode = chosen;
+            break;
+        }
+        case kLangOption: {
+            int value = 0;
+            if (!ui::ParseWholeNumber(Wide(::optarg ? ::optarg : ""), value) || value < 1 || value > 0xFFFF) {
+                status = Usage("--lang needs a language id such as 1033");
+                return true;
+            }
+            language = ::optarg;
+            break;
+        }
+        case ':':
+            status = Usage("--lang needs a value");
+            return true;
+        default:
+            status =
+                Usage(std::string(argv[::optind - 1]) + " does not go with the windows (--gui, --options, --about)");
+            return true;
+        }
+    }
+    const int files = argc - ::optind;
+    if (mode != kGui && files > 0) {
+        status = Usage("--options and --about take no presentation");
+        return true;
+    }
+    if (files > 1) {
+        status = Usage("more than one presentation given");
+        return true;
+    }
+    status = mode == kGui ? Publish(files == 1 ? argv[::optind] : std::string(), language) : ShowBox(mode, language);
+    return true;
+}
