@@ -25,8 +25,11 @@ function(bc_add_gtest)
     BC_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     BC_BINARY_DIR="${CMAKE_BINARY_DIR}"
     BC_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus/ppt")
+  # Tests never read the machine's registry that a set-up may have written: theirs is empty
+  # unless a test makes one.
   gtest_discover_tests(${T_NAME}
     PROPERTIES LABELS "${T_LABELS}"
+               ENVIRONMENT "BRINDLECAST_MACHINE_REGISTRY=${CMAKE_BINARY_DIR}/tests-machine-registry"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
