@@ -463,7 +463,7 @@ int main(int argc, char** argv) {
     const std::string outputPath = OutputPath(request.output);
     const COutputTarget target = ResolveOutputTarget(outputPath);
     if (target.kind == COutputTarget::kFolder)
-        return BadArguments(request.output + " is a folder (" + target.refusal + "); -o needs a file name");
+        return BadArguments("-o " + Quoted(request.output) + ": " + target.refusal + "; -o needs a file name");
     if (target.kind == COutputTarget::kOther)
         return BadArguments("-o " + Quoted(request.output) + " cannot take a movie: " + target.refusal);
     if (target.IsFile(request.input))

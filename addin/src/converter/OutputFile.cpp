@@ -266,8 +266,8 @@ COutputTarget ResolveOutputTarget(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
         const std::string name = NameOf(current);
-        if (name.empty()) return Refused(COutputTarget::kFolder, current, "a name that ends in '/' names a folder");
-        if (name == "." || name == "..") return Refused(COutputTarget::kFolder, current, "it names a folder");
+        if (name.empty()) return Refused(COutputTarget::kFolder, current, "a name that ends in '/' is a folder");
+        if (name == "." || name == "..") return Refused(COutputTarget::kFolder, current, "it is a folder");
         // The folder through the file system, so that ".." after a link goes where the link went.
         char buffer[PATH_MAX];
         if (!::realpath(FolderOf(current).c_str(), buffer)) {

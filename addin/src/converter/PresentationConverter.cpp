@@ -143,6 +143,13 @@ std::string PresentationFile(PowerPoint::_Presentation* presentation) {
 }  // namespace
 
 void CPresentationConverter::PrepareFolders() {
+    // What the output is, and whether it can take the movie, is known before the export: a
+    // folder, a disk or the presentation itself never can, and nothing is made for them.
+    m_output = ResolveOutputTarget(NativePath(m_outputFilePath));
+    if (m_output.kind == COutputTarget::kFolder) {
+        throw CConvertException(GetMessageString(L"ERR_WRITE_OUTPUT_FILE_ERROR") +
+                                NamedPlace(L"File name", m_outputFilePath, m_output.refusal));
+    }
     const std::wstring wanted = GetFolderOfPath(m_outputFilePath);
     const std::wstring folder = CreateFolder(wanted);
     if (folder.empty()) {
@@ -151,8 +158,6 @@ void CPresentationConverter::PrepareFolders() {
     }
     m_outputFolder = folder;
 
-    // What the output is, and whether it can take the movie, is known before the export: a
-    // folder, a disk or the presentation itself never can.
     m_output = ResolveOutputTarget(NativePath(m_outputFilePath));
     std::string problem = OutputProblem(m_output);
     if (problem.empty() && m_output.IsFile(PresentationFile(m_presentation)))

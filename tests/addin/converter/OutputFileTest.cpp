@@ -136,7 +136,7 @@ TEST(OutputTarget, EachKindOfNameAndWhatTheMovieDoesThere) {
          },
          COutputTarget::kFolder, "", "it is a folder"},
         {"a name ending in '/'", [&] { return f + "/newdir/"; }, COutputTarget::kFolder, "", "ends in '/'"},
-        {"a name ending in '..'", [&] { return f + "/.."; }, COutputTarget::kFolder, "", "names a folder"},
+        {"a name ending in '..'", [&] { return f + "/.."; }, COutputTarget::kFolder, "", "it is a folder"},
         {"a relative name", [&] { return std::string("deck.swf"); }, COutputTarget::kOther, "", "not a whole path"},
         {"/dev/null", [&] { return std::string("/dev/null"); }, COutputTarget::kStream, "/dev/null", "", 0, false,
          [&] {

@@ -316,11 +316,19 @@ TEST_F(ConverterTest, OutputErrorsNameTheFileAndTheReason) {
         // A folder in the movie's place is found before the export, not after it.
         {"a folder", true, true,
          L"[ERR_WRITE_OUTPUT_FILE_ERROR] File name is: '" + m_settings.OutputFilePath + L"': it is a folder", ""},
+        // A name that ends in '/' names a folder: refused, and none is made for it.
+        {"a name ending in '/'", false, true,
+         L"[ERR_WRITE_OUTPUT_FILE_ERROR] File name is: '" + m_settings.OutputFilePath +
+             L"/': a name that ends in '/' is a folder",
+         ""},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(output);
         if (c.folderThere) std::filesystem::create_directories(output + "/inside");
         m_settings.ReplaceExistingOutput = c.replace;
+        const bool slash = std::string(c.what).find("'/'") != std::string::npos;
+        const std::wstring name = m_settings.OutputFilePath;
+        if (slash) m_settings.OutputFilePath += L"/";
         CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
         bool compiled = false;
         converter.compile = [&](std::vector<std::uint8_t>& bytes) {
@@ -334,7 +342,11 @@ TEST_F(ConverterTest, OutputErrorsNameTheFileAndTheReason) {
         } else {
             EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.what << ": " << NativePath(message);
         }
-        EXPECT_EQ(compiled, !c.folderThere) << c.what;
+        m_settings.OutputFilePath = name;
+        EXPECT_EQ(compiled, !c.folderThere && !slash) << c.what;
+        if (slash) {
+            EXPECT_FALSE(std::filesystem::exists(output)) << "no folder is made for it";
+        }
         if (*c.left) {
             std::ifstream in(output);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.left) << c.what;

@@ -246,12 +246,17 @@ struct Case {
     int runs = 1;  // started together, all on the same files
     std::vector<std::string> sameAs = {};
     bool asOtherUser = false;
+    bool warns = false;  // stderr holds warnings only, one line each
 };
 
 std::string Expand(const std::string& text, const Work& work) {
     std::string out = text;
     for (std::size_t at; (at = out.find("{w}")) != std::string::npos;) out.replace(at, 3, work.dir);
     for (std::size_t at; (at = out.find("{sample}")) != std::string::npos;) out.replace(at, 8, kSample);
+    for (std::size_t at; (at = out.find("{corpus}")) != std::string::npos;) {
+        std::string why;
+        out.replace(at, 8, e2e::CorpusDir(why));
+    }
     return out;
 }
 
@@ -410,7 +415,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {"{sample}", "-o", "{w}/newdir/"},
          nullptr,
          2,
-         {"names a folder"},
+         {"-o '{w}/newdir/': a name that ends in '/' is a folder; -o needs a file name"},
          {{"newdir", Is::kAbsent}}},
         {"a link to a file: the file is replaced, the link stays",
          {"{sample}", "-o", "{w}/link.swf", "--yes"},
@@ -624,6 +629,32 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
         {"slides beyond the presentation", {"{sample}", "-o", "{w}/out.swf", "--slides", "2,9"}, nullptr, 2,
          {"--slides 2,9: the presentation has 4 slides"}, {{"out.swf", Is::kAbsent}}},
 
+        // Warnings: for scripts as for people.
+        {"warnings go to standard error, one line each, and the run succeeds",
+         {"{corpus}/sound.ppt", "-o", "{w}/out.swf"},
+         [](Work& w) {
+             std::string why;
+             if (e2e::CorpusDir(why).empty()) w.skip = why;
+         },
+         0,
+         {"Warning: "},
+         {{"out.swf", Is::kMovie}},
+         Is::kAbsent,
+         0,
+         1,
+         {},
+         false,
+         true},
+        {"--quiet silences them",
+         {"{corpus}/sound.ppt", "-o", "{w}/out.swf", "--quiet"},
+         [](Work& w) {
+             std::string why;
+             if (e2e::CorpusDir(why).empty()) w.skip = why;
+         },
+         0,
+         {},
+         {{"out.swf", Is::kMovie}}},
+
         // Selected and current slides.
         {"--slides takes a list; order and repeats do not matter",
          {"{sample}", "-o", "{w}/out.swf", "--slides", "3,1,1"},
@@ -688,6 +719,13 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
             const std::string& said = c.status == 0 && c.args[0] == "--help" ? r.out : r.err;
             for (const std::string& fragment : c.said)
                 EXPECT_NE(said.find(Expand(fragment, work)), std::string::npos) << line << "\n" << said;
+            if (c.warns) {
+                std::istringstream lines(r.err);
+                int count = 0;
+                for (std::string text; std::getline(lines, text); ++count)
+                    EXPECT_EQ(text.rfind("Warning: ", 0), 0u) << text;
+                EXPECT_GT(count, 0);
+            }
             // A movie written without warnings says nothing.
             if (c.status == 0 && c.said.empty()) {
                 EXPECT_EQ(r.err, "") << line;
