@@ -8,9 +8,9 @@
 #include "registry/Registry.h"
 
 #include <dlfcn.h>
+#include <getopt.h>
 #include <unistd.h>
 #include <cerrno>
-#include <getopt.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -344,9 +344,8 @@ bool CompilerIsReachable(std::string& message) {
         factory->Release();
         return true;
     }
-    std::string why = com::LastLoadError();
-    if (hr == REGDB_E_CLASSNOTREG || why.empty()) why = Narrow(HResultMessage(hr));
-    if (hr == REGDB_E_CLASSNOTREG) why = "no component is registered for it";
+    std::string why = hr == REGDB_E_CLASSNOTREG ? "no component is registered for it" : com::LastLoadError();
+    if (why.empty()) why = Narrow(HResultMessage(hr));
     message = "Tarnquill is not installed. Error code: " + std::to_string(static_cast<int>(hr)) + " (" + why + ").";
     for (const std::string& problem : registry::CheckFiles()) message += "\nbrindlecast: " + problem + ".";
     message += "\nbrindlecast: " + RegisterAgainAdvice();
@@ -407,8 +406,7 @@ bool LargePagesOnRequest() {
     std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string modes;
     std::getline(setting, modes);
-    return modes.find("[always]") != std::string::npos ||
-           modes.find("[madvise]") != std::string::npos;
+    return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
 }
 
 // A long deck touches about 90 MiB of fresh memory. In 4 KiB pages that is some 24,000 page
@@ -433,8 +431,10 @@ void StartAgainOnLargePages(char** argv) {
     if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
     ::execv("/proc/self/exe", argv);
     // Not started again: leave the environment as it was for anything this process starts.
-    if (tunables) ::setenv("GLIBC_TUNABLES", tunables, 1);
-    else ::unsetenv("GLIBC_TUNABLES");
+    if (tunables)
+        ::setenv("GLIBC_TUNABLES", tunables, 1);
+    else
+        ::unsetenv("GLIBC_TUNABLES");
 #else
     (void)argv;
 #endif

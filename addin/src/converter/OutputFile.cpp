@@ -133,8 +133,7 @@ public:
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         const struct timespec now {};
-        while (::sigtimedwait(&pipe, nullptr, &now) > 0) {
-        }
+        while (::sigtimedwait(&pipe, nullptr, &now) > 0) {}
         ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
     }
     CPipeSignalHeld(const CPipeSignalHeld&) = delete;
@@ -199,8 +198,7 @@ int OpenStream(const std::string& path, const std::function<void()>& waitCheck) 
 int WriteStream(const COutputTarget& target, const std::vector<std::uint8_t>& bytes,
                 const std::function<void()>& waitCheck) {
     CPipeSignalHeld held;
-    if (target.kind == COutputTarget::kDescriptor)
-        return WriteThrough(target.descriptor, bytes, waitCheck) ? 0 : errno;
+    if (target.kind == COutputTarget::kDescriptor) return WriteThrough(target.descriptor, bytes, waitCheck) ? 0 : errno;
     CDescriptor fd(OpenStream(target.path, waitCheck));
     if (fd.Get() < 0) return errno;
     if (!WriteThrough(fd.Get(), bytes, waitCheck)) return errno;

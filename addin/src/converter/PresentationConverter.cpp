@@ -105,8 +105,8 @@ std::string TemporaryBase(std::string& problem) {
         std::vector<char> buffer(4096);
         while (!::getcwd(buffer.data(), buffer.size())) {
             if (errno != ERANGE || buffer.size() > (1u << 20)) {
-                problem = "'" + base + "' (TMPDIR) is relative and the working folder is unknown: " +
-                          std::strerror(errno);
+                problem =
+                    "'" + base + "' (TMPDIR) is relative and the working folder is unknown: " + std::strerror(errno);
                 return std::string();
             }
             buffer.resize(buffer.size() * 2);
@@ -219,13 +219,14 @@ void CPresentationConverter::WriteOutputFile(const std::wstring& xmlPath, const 
     // An earlier good file is only replaced by a complete new one.
     CFileHolder holder;
     int err = bytes.empty() ? ENODATA : 0;
-    if (!err && (!holder.Create(m_output, m_settings->ReplaceExistingOutput) ||
-                 !holder.Write(bytes.data(), bytes.size())))
+    if (!err &&
+        (!holder.Create(m_output, m_settings->ReplaceExistingOutput) || !holder.Write(bytes.data(), bytes.size())))
         err = EINVAL;
     // A reader of a pipe may keep the movie waiting; Cancel still ends the wait.
-    if (!err) err = holder.Commit([this] {
-        if (m_progressSink) m_progressSink->CheckCancelNow();
-    });
+    if (!err)
+        err = holder.Commit([this] {
+            if (m_progressSink) m_progressSink->CheckCancelNow();
+        });
     if (err) {
         holder.Close();
         std::string reason = std::strerror(err);

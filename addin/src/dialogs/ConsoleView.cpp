@@ -1,12 +1,12 @@
 #include "addin/dialogs/ConsoleView.h"
 
 #include "BcVersion.h"
+#include "addin/converter/OutputFile.h"
 #include "addin/dialogs/AboutDialog.h"
 #include "addin/dialogs/ErrorReportDialog.h"
 #include "addin/dialogs/OptionsDialog.h"
 #include "addin/dialogs/ProgressDialog.h"
 #include "addin/dialogs/PublishDialog.h"
-#include "addin/converter/OutputFile.h"
 #include "addin/settings/Settings.h"
 #include "genswf/utils/Utils.h"
 #include "shell/Shell.h"
@@ -94,7 +94,8 @@ void CConsoleView::ShowWarnings(const CProgressDialog& dialog) {
     if (answers.GetFlag(L"quiet")) return;
     for (const std::wstring& warning : dialog.GetWarnings()) output.WriteLine(L"Warning: " + Printable(warning));
     if (dialog.GetWarningsLeftOut() > 0)
-        output.WriteLine(L"Warning: " + std::to_wstring(dialog.GetWarningsLeftOut()) + L" more warnings are not shown.");
+        output.WriteLine(L"Warning: " + std::to_wstring(dialog.GetWarningsLeftOut()) +
+                         L" more warnings are not shown.");
 }
 
 void CConsoleView::PumpProgress(CProgressDialog& dialog) {

@@ -270,7 +270,8 @@ bool Refresh(int store, int index, bool lockHeld) {
         hive.identity = now;
         hive.folderIdentity = folderNow;
         if (folderError != 0) {
-            const std::string fix = machineWide ? "as root: chmod a+rx '" + folder + "'" : "chmod u+rx '" + folder + "'";
+            const std::string fix =
+                machineWide ? "as root: chmod a+rx '" + folder + "'" : "chmod u+rx '" + folder + "'";
             return Unusable(hive, path, "its folder cannot be read: " + std::string(std::strerror(folderError)), fix);
         }
         if (!folderNow.exists) {

@@ -69,9 +69,9 @@ TEST(OutputTarget, EachKindOfNameAndWhatTheMovieDoesThere) {
         const char* what;
         std::function<std::string()> prepare;  // returns the name, or "" to skip the case
         COutputTarget::Kind kind;
-        std::string leadsTo;            // the target's path; empty: not checked
-        const char* refusal = "";       // in the refusal or the problem
-        int written = 0;                // WriteOutput's result, for writable kinds
+        std::string leadsTo;       // the target's path; empty: not checked
+        const char* refusal = "";  // in the refusal or the problem
+        int written = 0;           // WriteOutput's result, for writable kinds
         bool replaceExisting = true;
         std::function<void()> check = nullptr;  // after the write
     } cases[] = {
@@ -82,7 +82,8 @@ TEST(OutputTarget, EachKindOfNameAndWhatTheMovieDoesThere) {
              Write(f + "/old.swf", "old");
              return f + "/old.swf";
          },
-         COutputTarget::kRegularFile, f + "/old.swf", "", 0, true, [&] { EXPECT_EQ(Read(f + "/old.swf"), kMovieText); }},
+         COutputTarget::kRegularFile, f + "/old.swf", "", 0, true,
+         [&] { EXPECT_EQ(Read(f + "/old.swf"), kMovieText); }},
         {"a regular file that may not be replaced",
          [&] {
              Write(f + "/kept.swf", "kept");

@@ -206,8 +206,9 @@ TEST_F(ConverterTest, TemporaryFolderFollowsTmpdir) {
     } cases[] = {
         {"tmp", L""},
         {"./tmp/", L""},
-        {"/proc/no-such-place", L"[ERR_CANNOT_CREATE_TEMPORARY_FOLDER] Folder name is: '/proc/no-such-place' (TMPDIR): "
-                                L"No such file or directory"},
+        {"/proc/no-such-place",
+         L"[ERR_CANNOT_CREATE_TEMPORARY_FOLDER] Folder name is: '/proc/no-such-place' (TMPDIR): "
+         L"No such file or directory"},
         {"file", L"/file' (TMPDIR): Not a directory"},
     };
     std::vector<char> previous(4096);

@@ -7,6 +7,7 @@
 // cancel it when it starts (ui::CInterruptGuard), so the signal arrives then and is honoured at
 // the export's first check, after its temporary folder was made and before the output is
 // touched.
+#include "DeckBuilder.h"
 #include "E2eSupport.h"
 #include "FileBytes.h"
 #include "registry/Registry.h"
@@ -90,9 +91,8 @@ public:
     explicit CTemporaryAccount(CWorkArea& area) {
         m_name = "bctest" + std::to_string(::getpid());
         m_home = area.Folder(m_name);
-        const e2e::ProcessResult made =
-            e2e::Run({"/usr/sbin/useradd", "--no-create-home", "--home-dir", m_home, "--shell", "/usr/sbin/nologin",
-                      "--user-group", m_name});
+        const e2e::ProcessResult made = e2e::Run({"/usr/sbin/useradd", "--no-create-home", "--home-dir", m_home,
+                                                  "--shell", "/usr/sbin/nologin", "--user-group", m_name});
         if (made.status != 0) {
             m_error = "useradd: " + made.err;
             return;
@@ -181,8 +181,7 @@ public:
     e2e::ProcessResult Finish() {
         e2e::ProcessResult result;
         int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         result.out = Text(m_capture.Native() + "/out");
         result.err = Text(m_capture.Native() + "/err");
@@ -218,8 +217,8 @@ struct After {
 struct Work {
     std::string dir;
     std::vector<std::pair<std::string, std::string>> env;
-    std::string tmp;       // the temporary folder the run uses: no "bclite" folder may stay there
-    std::thread reader;    // a FIFO's or a socket's reader
+    std::string tmp;     // the temporary folder the run uses: no "bclite" folder may stay there
+    std::thread reader;  // a FIFO's or a socket's reader
     bool reading = false;
     std::string received;  // what the reader got
     std::string skip;      // why the case cannot run here
@@ -253,10 +252,6 @@ std::string Expand(const std::string& text, const Work& work) {
     std::string out = text;
     for (std::size_t at; (at = out.find("{w}")) != std::string::npos;) out.replace(at, 3, work.dir);
     for (std::size_t at; (at = out.find("{sample}")) != std::string::npos;) out.replace(at, 8, kSample);
-    for (std::size_t at; (at = out.find("{corpus}")) != std::string::npos;) {
-        std::string why;
-        out.replace(at, 8, e2e::CorpusDir(why));
-    }
     return out;
 }
 
@@ -271,6 +266,15 @@ void WriteViewedAtThird(const std::string& path) {
     ASSERT_EQ(bytes.substr(at + 8, 4), std::string("\x00\x01\x00\x00", 4));  // 256, the first slide
     bytes.replace(at + 8, 4, std::string("\x02\x01\x00\x00", 4));
     Put(path, bytes);
+}
+
+// A deck whose one shape the renderer can only draw as its frame: it converts with a warning.
+void WriteWarnedDeck(const std::string& path) {
+    testdeck::Deck deck;
+    deck.slides = {
+        testdeck::Slide({testdeck::SpShape(201, 1026, 0xA00, {testdeck::ClientAnchor(1440, 576, 2880, 1152)})})};
+    const testdeck::Bytes bytes = deck.SavedFile();
+    Put(path, std::string(bytes.begin(), bytes.end()));
 }
 
 bool IsKind(const std::string& path, mode_t kind) {
@@ -334,8 +338,8 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
         {"an earlier run's --slides current and --auto-advance do not stick",
          {"{sample}", "-o", "{w}/b.swf"},
          [](Work& w) {
-             const e2e::ProcessResult r = e2e::Run(
-                 {kHost, kSample, "-o", w.Path("first.swf"), "--slides", "current", "--auto-advance", "5"});
+             const e2e::ProcessResult r =
+                 e2e::Run({kHost, kSample, "-o", w.Path("first.swf"), "--slides", "current", "--auto-advance", "5"});
              EXPECT_EQ(r.status, 0) << r.err;
          },
          0,
@@ -357,16 +361,18 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {"--help"},
          nullptr,
          0,
-         {"all (the default)", "slides wait\n                           for a click", "8191 a side",
-          "33554432", "nothing is remembered"},
+         {"all (the default)", "slides wait\n                           for a click", "8191 a side", "33554432",
+          "nothing is remembered"},
          {}},
 
         // What -o names.
         {"a character device with the numbers of /dev/null is written to, not replaced",
          {"{sample}", "-o", "{w}/null"},
          [](Work& w) {
-             if (::geteuid() != 0) w.skip = "making a device needs root";
-             else ASSERT_EQ(::mknod(w.Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+             if (::geteuid() != 0)
+                 w.skip = "making a device needs root";
+             else
+                 ASSERT_EQ(::mknod(w.Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
          },
          0,
          {},
@@ -399,8 +405,10 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
         {"a block device is refused",
          {"{sample}", "-o", "{w}/disk", "--yes"},
          [](Work& w) {
-             if (::geteuid() != 0) w.skip = "making a device needs root";
-             else ASSERT_EQ(::mknod(w.Path("disk").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
+             if (::geteuid() != 0)
+                 w.skip = "making a device needs root";
+             else
+                 ASSERT_EQ(::mknod(w.Path("disk").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
          },
          2,
          {"it is a block device"},
@@ -486,19 +494,45 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          2},
 
         // Signals end the export as Ctrl-C does.
-        {"Ctrl-C", {"{sample}", "-o", "{w}/out.swf", "--yes"}, earlierMovie("out.swf"), 128 + SIGINT, cancelled,
-         {{"out.swf", Is::kText, "earlier"}}, Is::kAbsent, SIGINT},
-        {"SIGTERM", {"{sample}", "-o", "{w}/out.swf", "--yes"}, earlierMovie("out.swf"), 128 + SIGTERM,
-         {"The export was cancelled (Terminated)."}, {{"out.swf", Is::kText, "earlier"}}, Is::kAbsent, SIGTERM},
-        {"SIGHUP", {"{sample}", "-o", "{w}/out.swf", "--yes"}, earlierMovie("out.swf"), 128 + SIGHUP, cancelled,
-         {{"out.swf", Is::kText, "earlier"}}, Is::kAbsent, SIGHUP},
-        {"SIGQUIT", {"{sample}", "-o", "{w}/out.swf", "--yes"}, earlierMovie("out.swf"), 128 + SIGQUIT, cancelled,
-         {{"out.swf", Is::kText, "earlier"}}, Is::kAbsent, SIGQUIT},
+        {"Ctrl-C",
+         {"{sample}", "-o", "{w}/out.swf", "--yes"},
+         earlierMovie("out.swf"),
+         128 + SIGINT,
+         cancelled,
+         {{"out.swf", Is::kText, "earlier"}},
+         Is::kAbsent,
+         SIGINT},
+        {"SIGTERM",
+         {"{sample}", "-o", "{w}/out.swf", "--yes"},
+         earlierMovie("out.swf"),
+         128 + SIGTERM,
+         {"The export was cancelled (Terminated)."},
+         {{"out.swf", Is::kText, "earlier"}},
+         Is::kAbsent,
+         SIGTERM},
+        {"SIGHUP",
+         {"{sample}", "-o", "{w}/out.swf", "--yes"},
+         earlierMovie("out.swf"),
+         128 + SIGHUP,
+         cancelled,
+         {{"out.swf", Is::kText, "earlier"}},
+         Is::kAbsent,
+         SIGHUP},
+        {"SIGQUIT",
+         {"{sample}", "-o", "{w}/out.swf", "--yes"},
+         earlierMovie("out.swf"),
+         128 + SIGQUIT,
+         cancelled,
+         {{"out.swf", Is::kText, "earlier"}},
+         Is::kAbsent,
+         SIGQUIT},
 
         // Components: found before the export, or the message says how to register them again.
         {"no component registered",
          {"{sample}", "-o", "{w}/out.swf"},
-         [](Work& w) { w.env.push_back({"BRINDLECAST_REGISTRY", w.Path("empty-registry")}); },
+         [](Work& w) {
+             w.env.push_back({"BRINDLECAST_REGISTRY", w.Path("empty-registry")});
+         },
          1,
          {"Tarnquill is not installed. Error code: -2147221164 (no component is registered for it).",
           "bcregsvr' --all-users '" BC_BINARY_DIR "/lib/libtarnquill.so'"},
@@ -532,8 +566,10 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          [](Work& w) {
              w.env.push_back({"BRINDLECAST_REGISTRY", w.Path("reg")});
              RegisterIn(w, "reg");
-             if (::geteuid() != 0) w.skip = "giving a folder away needs root";
-             else ASSERT_EQ(::chown(w.Path("reg").c_str(), 65534, 65534), 0);
+             if (::geteuid() != 0)
+                 w.skip = "giving a folder away needs root";
+             else
+                 ASSERT_EQ(::chown(w.Path("reg").c_str(), 65534, 65534), 0);
          },
          1,
          {"its folder '{w}/reg' can be changed by others: it belongs to user nobody"},
@@ -559,9 +595,9 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {"{sample}", "-o", "{w}/out.swf"},
          [](Work& w) {
              for (const std::string& library : {kTarnquill, kAddin}) {
-                 const e2e::ProcessResult r = e2e::Run(
-                     {kRegsvr, "--all-users", library},
-                     {std::string(), {{"BRINDLECAST_MACHINE_REGISTRY", w.Path("machine")}}, nullptr});
+                 const e2e::ProcessResult r =
+                     e2e::Run({kRegsvr, "--all-users", library},
+                              {std::string(), {{"BRINDLECAST_MACHINE_REGISTRY", w.Path("machine")}}, nullptr});
                  EXPECT_EQ(r.status, 0) << r.err;
              }
              struct stat info {};
@@ -586,7 +622,9 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {{"out.swf", Is::kAbsent}}},
         {"TMPDIR is missing",
          {"{sample}", "-o", "{w}/out.swf"},
-         [](Work& w) { w.env.push_back({"TMPDIR", w.Path("none")}); },
+         [](Work& w) {
+             w.env.push_back({"TMPDIR", w.Path("none")});
+         },
          1,
          {"'{w}/none' (TMPDIR): No such file or directory"},
          {{"out.swf", Is::kAbsent}}},
@@ -621,23 +659,31 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          1,
          {},
          true},
-        {"a size the compiler cannot hold", {"{sample}", "-o", "{w}/out.swf", "--width", "5793", "--height", "5793"},
-         nullptr, 2, {"a movie of 5793 x 5793 pixels is more than the 33554432 pixels the compiler holds"},
+        {"a size the compiler cannot hold",
+         {"{sample}", "-o", "{w}/out.swf", "--width", "5793", "--height", "5793"},
+         nullptr,
+         2,
+         {"a movie of 5793 x 5793 pixels is more than the 33554432 pixels the compiler holds"},
          {{"out.swf", Is::kAbsent}}},
-        {"a side the compiler cannot hold", {"{sample}", "-o", "{w}/out.swf", "--width", "8192"}, nullptr, 2,
-         {"--width needs a number from 1 to 8191"}, {}},
-        {"slides beyond the presentation", {"{sample}", "-o", "{w}/out.swf", "--slides", "2,9"}, nullptr, 2,
-         {"--slides 2,9: the presentation has 4 slides"}, {{"out.swf", Is::kAbsent}}},
+        {"a side the compiler cannot hold",
+         {"{sample}", "-o", "{w}/out.swf", "--width", "8192"},
+         nullptr,
+         2,
+         {"--width needs a number from 1 to 8191"},
+         {}},
+        {"slides beyond the presentation",
+         {"{sample}", "-o", "{w}/out.swf", "--slides", "2,9"},
+         nullptr,
+         2,
+         {"--slides 2,9: the presentation has 4 slides"},
+         {{"out.swf", Is::kAbsent}}},
 
         // Warnings: for scripts as for people.
         {"warnings go to standard error, one line each, and the run succeeds",
-         {"{corpus}/sound.ppt", "-o", "{w}/out.swf"},
-         [](Work& w) {
-             std::string why;
-             if (e2e::CorpusDir(why).empty()) w.skip = why;
-         },
+         {"{w}/warned.ppt", "-o", "{w}/out.swf"},
+         [](Work& w) { WriteWarnedDeck(w.Path("warned.ppt")); },
          0,
-         {"Warning: "},
+         {"Warning: Drawing: shape type 201 is drawn as its frame\n"},
          {{"out.swf", Is::kMovie}},
          Is::kAbsent,
          0,
@@ -646,11 +692,8 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          false,
          true},
         {"--quiet silences them",
-         {"{corpus}/sound.ppt", "-o", "{w}/out.swf", "--quiet"},
-         [](Work& w) {
-             std::string why;
-             if (e2e::CorpusDir(why).empty()) w.skip = why;
-         },
+         {"{w}/warned.ppt", "-o", "{w}/out.swf", "--quiet"},
+         [](Work& w) { WriteWarnedDeck(w.Path("warned.ppt")); },
          0,
          {},
          {{"out.swf", Is::kMovie}}},

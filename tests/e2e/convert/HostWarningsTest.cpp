@@ -113,8 +113,8 @@ TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOneLineEach) {
     EXPECT_EQ(scripted.status, 0) << scripted.err;
     EXPECT_EQ(scripted.out, "");
     for (const char* warning : warnings)
-        EXPECT_NE(scripted.err.find(std::string("Warning: ") + warning + "\n"), std::string::npos)
-            << warning << "\n" << scripted.err;
+        EXPECT_NE(scripted.err.find(std::string("Warning: ") + warning + "\n"), std::string::npos) << warning << "\n"
+                                                                                                   << scripted.err;
     EXPECT_TRUE(Exists(piped));
     const e2e::ProcessResult quiet = e2e::Run({kHost, deck, "-o", piped, "--yes", "--quiet"});
     EXPECT_EQ(quiet.status, 0) << quiet.err;

@@ -413,8 +413,8 @@ TEST(Registry, TheMachinesRegistryIsReadUnderTheUsers) {
     const std::wstring clsid = L"CLSID\\{0B49FC2B-A0A1-4870-8991-A228600B48D8}";
     AsMachineOwner(registry, [&] {
         ASSERT_TRUE(registry::WriteString(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L"", L"/machine/lib.so"));
-        ASSERT_TRUE(registry::WriteString(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L"ThreadingModel",
-                                          L"Apartment"));
+        ASSERT_TRUE(
+            registry::WriteString(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L"ThreadingModel", L"Apartment"));
         ASSERT_TRUE(registry::WriteString(HKEY_LOCAL_MACHINE, kProduct, L"Installation Folder", L"/opt/machine"));
         // The user's own hive is never the machine's.
         ASSERT_TRUE(registry::WriteString(HKEY_CURRENT_USER, kProduct, L"Seen", L"no"));
