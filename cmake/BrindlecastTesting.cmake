@@ -6,12 +6,14 @@ include(GoogleTest)
 
 set(BC_TEST_AREAS foundation movie compiler parser host text effects addin e2e)
 
-# In the sanitizer build every test, and every program a test starts, reads the project's
-# leak suppressions (third-party libraries only).
-set(BC_TEST_PROPERTIES "")
+# Every test, and every program a test starts, reads a machine-wide registry of the build's own
+# (empty unless a test makes one), never the one a set-up wrote; in the sanitizer build also the
+# project's leak suppressions (third-party libraries only).
+set(BC_TEST_ENVIRONMENT "BRINDLECAST_MACHINE_REGISTRY=${CMAKE_BINARY_DIR}/tests-machine-registry")
 if(BC_SANITIZE)
-  set(BC_TEST_PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  list(APPEND BC_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 endif()
+set(BC_TEST_PROPERTIES ENVIRONMENT "${BC_TEST_ENVIRONMENT}")
 
 # bc_test_label(<var>): the label of the tests in the current folder, tests/<label>/...
 function(bc_test_label var)
@@ -36,6 +38,8 @@ function(bc_add_gtest)
   if(T_WRAPPER)
     set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${T_WRAPPER}")
   endif()
+  # Tests never read the machine's registry that a set-up may have written: theirs is empty
+  # unless a test makes one.
   gtest_discover_tests(${T_NAME}
     PROPERTIES LABELS "${T_LABELS}" ${BC_TEST_PROPERTIES}
     DISCOVERY_TIMEOUT 60)

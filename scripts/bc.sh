@@ -67,10 +67,36 @@ build() { # build DIR [TARGET...]: everything, or the targets named
 DEMO_TARGETS=(brindlecast bcregsvr tarnquill)
 
 register() { # register DIR: every in-process component of the build
-  local dir="$1" regsvr="$1/bin/bcregsvr"
+  # The main build is registered for every user of the machine (the machine's registry, which
+  # root owns), and for this user too, so that an older registration of the user's own, which
+  # would take precedence, names this build. Other builds (the sanitizer build of the tests), and
+  # every build of a user who is not root, are registered for this user only.
+  local dir="$1" regsvr="$1/bin/bcregsvr" everyone=0 lib
   [ -x "$regsvr" ] || return 0
+  if [ "$dir" = "$BUILD" ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+      everyone=1
+    else
+      echo "Registering the components for $(id -un) only: as root, scripts/bc.sh setup registers them for every user."
+    fi
+  fi
+  if [ "$everyone" = 1 ]; then
+    # Other users load the components from this build: every folder above it must let them in.
+    local up="$dir/lib"
+    while [ "$up" != "/" ] && [ -n "$up" ]; do
+      if [ -n "$(find "$up" -maxdepth 0 ! -perm -o+x 2>/dev/null)" ]; then
+        echo "Note: other users cannot enter $up, so only root can convert; clone the project where all can read it."
+        break
+      fi
+      up="$(dirname "$up")"
+    done
+  fi
   for lib in "$dir"/lib/libtarnquill.so "$dir"/lib/libbrindlecast_addin.so; do
-    [ -f "$lib" ] && "$regsvr" "$lib"
+    [ -f "$lib" ] || continue
+    if [ "$everyone" = 1 ]; then
+      "$regsvr" --all-users "$lib"
+    fi
+    "$regsvr" "$lib"
   done
   return 0
 }

@@ -153,7 +153,10 @@ bool CPersistDirectory::FollowEditChain(const std::vector<uint8_t>& currentUser,
         }
         seen.insert(offset);
         const CPptByteView edit(stream.data() + offset + 8, kUserEditFields);
-        if (first) documentReference = edit.U32(16);
+        if (first) {
+            documentReference = edit.U32(16);
+            m_lastViewedSlideId = edit.U32(0);
+        }
         first = false;
         const uint64_t directoryAt = edit.U32(12);
         if (!s.Has(directoryAt, 8) || s.U16(directoryAt + 2) != kRecordPersistDirectoryAtom) {
@@ -190,6 +193,7 @@ void CPersistDirectory::WalkAllDirectories(uint32_t& documentReference, bool& ha
             if (record && record->IsContainer() && record->GetType() == kRecordDocument) {
                 documentReference = reference;
                 haveDocumentReference = true;
+                m_lastViewedSlideId = child->GetBytes().U32(0);
             }
         }
     }

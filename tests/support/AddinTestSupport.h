@@ -11,16 +11,21 @@
 #include <fstream>
 #include <string>
 
-// A fresh, empty registry for one test.
+// A fresh, empty registry for one test, with an empty machine's registry under it.
 class CTestRegistry {
 public:
-    CTestRegistry() : m_env("BRINDLECAST_REGISTRY", m_folder.Native().c_str()) { registry::ResetForTesting(); }
+    CTestRegistry()
+        : m_env("BRINDLECAST_REGISTRY", m_folder.Native().c_str()),
+          m_machine("BRINDLECAST_MACHINE_REGISTRY", (m_folder.Native() + "/machine").c_str()) {
+        registry::ResetForTesting();
+    }
     ~CTestRegistry() { registry::ResetForTesting(); }
     const CScratchFolder& Folder() const { return m_folder; }
 
 private:
     CScratchFolder m_folder;
     CEnvOverride m_env;
+    CEnvOverride m_machine;
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {

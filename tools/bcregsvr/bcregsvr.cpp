@@ -1,12 +1,18 @@
-// bcregsvr [-u] LIBRARY.so: registers (or unregisters) an in-process component by calling its
-// DllRegisterServer (or DllUnregisterServer).
+// bcregsvr [--all-users] [-u] LIBRARY.so: registers (or unregisters) an in-process component by
+// calling its DllRegisterServer (or DllUnregisterServer), in the user's registry or in the
+// machine's, which every user reads.
 
 #include "BcVersion.h"
 #include "com/ComLite.h"
+#include "registry/Ownership.h"
+#include "registry/Registry.h"
 
 #include <dlfcn.h>
 #include <getopt.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,14 +21,18 @@ namespace {
 
 void PrintUsage(std::FILE* out) {
     std::fputs(
-        "usage: bcregsvr [-u] LIBRARY.so\n"
+        "usage: bcregsvr [--all-users] [-u] LIBRARY.so\n"
         "Registers the in-process component in LIBRARY.so (calls its DllRegisterServer).\n"
+        "  --all-users       register for every user of the machine, in the machine's registry\n"
+        "                    ($BRINDLECAST_MACHINE_REGISTRY, else /var/lib/brindlecast/registry);\n"
+        "                    its owner (root) runs this\n"
         "  -u, --unregister  unregister instead (calls DllUnregisterServer)\n"
         "  -h, --help        show this text\n"
         "  --version         show the version\n"
         "Exit status: 0 on success, 1 when loading or registering fails, 2 for wrong arguments.\n"
-        "The registry folder is $BRINDLECAST_REGISTRY, else $XDG_CONFIG_HOME/brindlecast/registry,\n"
-        "else ~/.config/brindlecast/registry.\n",
+        "Without --all-users the user's registry is written: $BRINDLECAST_REGISTRY, else\n"
+        "$XDG_CONFIG_HOME/brindlecast/registry, else ~/.config/brindlecast/registry. A user's own\n"
+        "registration takes precedence over the machine's.\n",
         out);
 }
 
@@ -42,8 +52,10 @@ std::string Offending(char** argv) {
 
 int main(int argc, char** argv) {
     bool unregister = false;
-    enum { kVersion = 256 };
+    bool allUsers = false;
+    enum { kVersion = 256, kAllUsers };
     static const option kOptions[] = {{"unregister", no_argument, nullptr, 'u'},
+                                      {"all-users", no_argument, nullptr, kAllUsers},
                                       {"help", no_argument, nullptr, 'h'},
                                       {"version", no_argument, nullptr, kVersion},
                                       {nullptr, 0, nullptr, 0}};
@@ -58,6 +70,9 @@ int main(int argc, char** argv) {
             return 0;
         case 'u':
             unregister = true;
+            break;
+        case kAllUsers:
+            allUsers = true;
             break;
         default:
             std::fprintf(stderr, "bcregsvr: unknown option %s\n", Offending(argv).c_str());
@@ -86,6 +101,15 @@ int main(int argc, char** argv) {
     // A bare file name means the file here, not a search of the library path.
     std::string path = library;
     if (path.find('/') == std::string::npos) path = "./" + path;
+    // Its code runs here, often as root, and every user runs it once it is registered: a
+    // library that another user could change is refused.
+    const std::string untrusted = registry::WhoElseCanChangePath(path);
+    if (!untrusted.empty()) {
+        std::fprintf(stderr, "bcregsvr: cannot load %s: %s\n", library, untrusted.c_str());
+        return 1;
+    }
+    // The machine's registry is written as its owner writes any registry of his.
+    if (allUsers) ::setenv("BRINDLECAST_REGISTRY", registry::MachineRegistryFolder().c_str(), 1);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
@@ -106,8 +130,19 @@ int main(int argc, char** argv) {
     if (FAILED(hr)) {
         std::fprintf(stderr, "bcregsvr: %s in %s failed: 0x%08X (%s)\n", entry, library, static_cast<unsigned>(hr),
                      Narrow(HResultMessage(hr)).c_str());
+        // Why the registry could not take it: a file it may not use, or a folder it cannot write.
+        for (const std::string& problem : registry::CheckFiles())
+            std::fprintf(stderr, "bcregsvr: %s\n", problem.c_str());
+        const std::string folder = registry::RegistryFolder();
+        if (::access(folder.c_str(), W_OK) != 0 && errno != ENOENT)
+            std::fprintf(stderr, "bcregsvr: the registry folder '%s' cannot be written: %s%s\n", folder.c_str(),
+                         std::strerror(errno), allUsers ? " (--all-users is for root)" : "");
         return 1;
     }
-    std::printf("%s %s\n", unregister ? "Unregistered" : "Registered", library);
+    if (allUsers)
+        std::printf("%s %s for every user (%s)\n", unregister ? "Unregistered" : "Registered", library,
+                    registry::MachineRegistryFolder().c_str());
+    else
+        std::printf("%s %s\n", unregister ? "Unregistered" : "Registered", library);
     return 0;
 }

@@ -1,21 +1,30 @@
-// Command-line host: loads a presentation and exports it through the add-in's control.
+// Command-line host: loads a presentation and exports it through the add-in's control. The
+// options answer the dialogs for this run only: nothing given here is kept for the next run.
 #include "BcVersion.h"
 #include "Windows.h"
 #include "addin/control/BrindlecastFree.h"
+#include "addin/converter/OutputFile.h"
 #include "base/encodings/TextEncoding.h"
 #include "com/ComBstr.h"
 #include "com/ComPtr.h"
 #include "com/ComRuntime.h"
+#include "genswf/utils/PresentationUtils.h"
 #include "powerpoint/loader/PptLoader.h"
+#include "registry/Registry.h"
 #include "render/BcRender.h"
+#include "tarnquill/Tarnquill.h"
 #include "ui/ScriptedAnswers.h"
 
 #include <getopt.h>
 #include <malloc.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,24 +37,47 @@ using namespace addin;
 
 namespace {
 
-const char kUsage[] =
-    "Usage: brindlecast FILE.ppt -o OUT.swf [options]\n"
-    "Converts a PowerPoint 97-2003 presentation into a Flash movie.\n"
-    "\n"
-    "  -o, --output OUT.swf     the movie to write\n"
-    "  --width N, --height N    the movie's size in pixels (default: the slide size)\n"
-    "  --slides all|current|N-M which slides to convert (default: the saved choice)\n"
-    "  --auto-advance SECONDS   move to the next slide after this many seconds\n"
-    "  --no-auto-advance        slides wait for a click (undoes a saved --auto-advance)\n"
-    "  --debug                  keep the temporary files\n"
-    "  --lang ID                interface language id (1033: US English)\n"
-    "  --yes                    replace an existing output file\n"
-    "  --open                   open the output folder and the movie afterwards\n"
-    "  --gui [FILE.ppt]         publish with windows instead (brindlecast --gui --help)\n"
-    "  --options, --about       the Options window, the About box\n"
-    "  -h, --help, --version\n"
-    "\n"
-    "Ctrl-C cancels a running export. Exit status: 0 done, 1 failed, 2 bad arguments.\n";
+// The compiler's stage is at most 8191 pixels a side, and it holds pictures of at most 32 Mi
+// pixels; the slide pictures cover the whole movie.
+constexpr int kMaxSide = 8191;
+constexpr long long kMaxMoviePixels = 32LL * 1024 * 1024;
+constexpr int kMaxAutoAdvance = 3600;
+
+std::string Usage() {
+    return "Usage: brindlecast FILE.ppt -o OUT.swf [options]\n"
+           "Converts a PowerPoint 97-2003 presentation into a Flash movie.\n"
+           "\n"
+           "  -o, --output OUT.swf     the movie to write; '-' writes it to standard output. A file\n"
+           "                           that exists is kept unless --yes is given; a device or FIFO\n"
+           "                           (/dev/null, /dev/stdout) is written to\n"
+           "  --width N, --height N    the movie's size in pixels (default: the slide size); at most\n"
+           "                           " +
+           std::to_string(kMaxSide) + " a side and " + std::to_string(kMaxMoviePixels) +
+           " pixels in all\n"
+           "  --slides LIST            which slides to convert: all (the default), current (the slide\n"
+           "                           the presentation was last viewed at), or slide numbers and\n"
+           "                           ranges such as 1,3,5-7\n"
+           "  --auto-advance SECONDS   move to the next slide after 1 to " +
+           std::to_string(kMaxAutoAdvance) +
+           " seconds (default: slides wait\n"
+           "                           for a click)\n"
+           "  --no-auto-advance        slides wait for a click (the default)\n"
+           "  --yes                    replace an existing output file\n"
+           "  --quiet                  no warnings and no progress (errors are still written)\n"
+           "  --debug                  keep the temporary files\n"
+           "  --lang ID                interface language id for this run (1033: US English)\n"
+           "  --open                   open the output folder and the movie afterwards\n"
+           "  --gui [FILE.ppt]         publish with windows instead (brindlecast --gui --help)\n"
+           "  --options, --about       the Options window, the About box\n"
+           "  -h, --help, --version\n"
+           "\n"
+           "Only the options given count: nothing is remembered for the next run.\n"
+           "Errors and warnings go to standard error, one line each.\n"
+           "Ctrl-C, SIGTERM, SIGHUP and SIGQUIT cancel a running export; its temporary files go\n"
+           "and an earlier movie is kept.\n"
+           "Exit status: 0 done (warnings or not), 1 failed, 2 bad arguments, 128 + the signal's\n"
+           "number when a signal stopped it.\n";
+}
 
 enum OptionId {
     kWidth = 256,
@@ -57,6 +89,7 @@ enum OptionId {
     kLang,
     kYes,
     kOpen,
+    kQuiet,
     kVersion,
 };
 
@@ -71,9 +104,32 @@ const option kOptions[] = {
     {"lang", required_argument, nullptr, kLang},
     {"yes", no_argument, nullptr, kYes},
     {"open", no_argument, nullptr, kOpen},
+    {"quiet", no_argument, nullptr, kQuiet},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
+};
+
+// Which slides: "all", "current", or "selected" with the slide numbers in presentation order.
+struct SlideChoice {
+    std::string mode = "all";
+    std::string text;          // as given, for messages
+    std::vector<int> numbers;  // 1-based, ascending, each once
+};
+
+// What the command line asks for.
+struct Request {
+    std::string input;
+    std::string output;  // as given
+    int width = 0;       // 0: the slide's
+    int height = 0;
+    SlideChoice slides;
+    int autoAdvance = 0;  // seconds; 0: slides wait for a click
+    bool debug = false;
+    bool yes = false;
+    bool open = false;
+    bool quiet = false;
+    int lang = 0;  // 0: the saved or the user's language
 };
 
 int BadArguments(const std::string& message) {
@@ -81,16 +137,48 @@ int BadArguments(const std::string& message) {
     return 2;
 }
 
-int Failed(const std::wstring& message) {
-    std::fprintf(stderr, "brindlecast: %s\n", base::encodings::Utf8FromWide(message).c_str());
+int Failed(const std::string& message) {
+    std::fprintf(stderr, "brindlecast: %s\n", message.c_str());
     return 1;
 }
 
 std::wstring Wide(const std::string& text) { return base::encodings::WideFromUtf8(text); }
+std::string Narrow(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-bool IsPositiveNumber(const std::string& text, int max) {
-    int value = 0;
-    return ui::ParseWholeNumber(Wide(text), value) && value >= 1 && value <= max;
+bool ParseNumber(const std::string& text, int min, int max, int& value) {
+    return ui::ParseWholeNumber(Wide(text), value) && value >= min && value <= max;
+}
+
+// "all", "current", or numbers and ranges: "1,3,5-7". Every slide once, in presentation order,
+// as a selection of slides is.
+bool ParseSlides(const std::string& text, SlideChoice& choice) {
+    choice = SlideChoice();
+    choice.text = text;
+    if (text == "all" || text == "current") {
+        choice.mode = text;
+        return true;
+    }
+    choice.mode = "selected";
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string piece = text.substr(start, comma - start);
+        const std::size_t dash = piece.find('-');
+        int first = 0;
+        int last = 0;
+        if (!ParseNumber(piece.substr(0, dash), 1, INT_MAX, first)) return false;
+        last = first;
+        if (dash != std::string::npos && !ParseNumber(piece.substr(dash + 1), first, INT_MAX, last)) return false;
+        // A range longer than any presentation is refused with the slide count later.
+        if (last - first > 100000) last = first + 100000;
+        for (int n = first; n <= last; ++n) choice.numbers.push_back(n);
+        start = comma + 1;
+    }
+    std::sort(choice.numbers.begin(), choice.numbers.end());
+    choice.numbers.erase(std::unique(choice.numbers.begin(), choice.numbers.end()), choice.numbers.end());
+    return !choice.numbers.empty();
 }
 
 // The option getopt stopped at, as the user wrote it, for the message.
@@ -101,17 +189,23 @@ std::string OffendingOption(int argc, char** argv, int index, int shortOption) {
     return arg;
 }
 
+std::string WorkingFolder() {
+    std::vector<char> buffer(4096);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
 // A path as the user typed it, made absolute against the working folder, with "." and ".."
-// steps and doubled separators taken out.
+// steps and doubled separators taken out (the presentation's).
 std::string AbsolutePath(const std::string& path) {
     std::string full = path;
     if (full.empty() || full[0] != '/') {
-        std::vector<char> buffer(4096);
-        while (!::getcwd(buffer.data(), buffer.size())) {
-            if (errno != ERANGE || buffer.size() > (1u << 20)) return path;
-            buffer.resize(buffer.size() * 2);
-        }
-        full = std::string(buffer.data()) + "/" + path;
+        const std::string here = WorkingFolder();
+        if (here.empty()) return path;
+        full = here + "/" + path;
     }
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -131,28 +225,185 @@ std::string AbsolutePath(const std::string& path) {
     return result.empty() ? "/" : result;
 }
 
+// The output as a whole path the file system resolves: its ".." steps go where its links lead,
+// not where the text does. '-' is standard output.
+std::string OutputPath(const std::string& output) {
+    if (output == "-") return "/dev/stdout";
+    if (output[0] == '/') return output;
+    const std::string here = WorkingFolder();
+    return here.empty() ? output : (here == "/" ? "" : here) + "/" + output;
+}
+
 bool IsFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Whether the kernel gives 2 MiB pages to memory that asks for them.
-bool LargePagesOnRequest() {
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string modes;
-    std::getline(setting, modes);
-    return modes.find("[always]") != std::string::npos ||
-           modes.find("[madvise]") != std::string::npos;
+// Reads the options into `request`; returns -1 to go on, else the exit status.
+int ReadCommandLine(int argc, char** argv, Request& request) {
+    ::opterr = 0;
+    for (;;) {
+        const int id = ::getopt_long(argc, argv, ":o:h", kOptions, nullptr);
+        if (id == -1) break;
+        const std::string value = ::optarg ? ::optarg : "";
+        switch (id) {
+        case 'h':
+            std::fputs(Usage().c_str(), stdout);
+            return 0;
+        case kVersion:
+            std::printf("brindlecast %s\n", BC_VERSION_STRING);
+            return 0;
+        case 'o':
+            if (value.empty()) return BadArguments("-o needs a file name");
+            request.output = value;
+            break;
+        case kWidth:
+        case kHeight:
+            if (!ParseNumber(value, 1, kMaxSide, id == kWidth ? request.width : request.height))
+                return BadArguments(std::string(id == kWidth ? "--width" : "--height") + " needs a number from 1 to " +
+                                    std::to_string(kMaxSide));
+            break;
+        case kSlides:
+            if (!ParseSlides(value, request.slides))
+                return BadArguments("--slides needs all, current, or slide numbers and ranges such as 1,3,5-7");
+            break;
+        case kAutoAdvance:
+            if (!ParseNumber(value, 1, kMaxAutoAdvance, request.autoAdvance))
+                return BadArguments("--auto-advance needs seconds from 1 to " + std::to_string(kMaxAutoAdvance));
+            break;
+        case kNoAutoAdvance:
+            request.autoAdvance = 0;
+            break;
+        case kLang:
+            if (!ParseNumber(value, 1, 0xFFFF, request.lang))
+                return BadArguments("--lang needs a language id such as 1033");
+            break;
+        case kDebug:
+            request.debug = true;
+            break;
+        case kYes:
+            request.yes = true;
+            break;
+        case kOpen:
+            request.open = true;
+            break;
+        case kQuiet:
+            request.quiet = true;
+            break;
+        case ':':
+            return BadArguments(OffendingOption(argc, argv, ::optind, ::optopt) + " needs a value");
+        default: {
+            const std::string name = OffendingOption(argc, argv, ::optind, ::optopt);
+            for (const option* known = kOptions; known->name; ++known) {
+                if (name == std::string("--") + known->name) return BadArguments(name + " takes no value");
+            }
+            return BadArguments("unknown option " + name);
+        }
+        }
+    }
+    if (::optind >= argc) return BadArguments("no presentation given");
+    if (argc - ::optind > 1) return BadArguments("more than one presentation given");
+    request.input = argv[::optind];
+    if (request.input.empty()) return BadArguments("no presentation given");
+    if (request.output.empty()) return BadArguments("no output file given (-o OUT.swf)");
+    if (request.width > 0 && request.height > 0 &&
+        static_cast<long long>(request.width) * request.height > kMaxMoviePixels)
+        return BadArguments("a movie of " + std::to_string(request.width) + " x " + std::to_string(request.height) +
+                            " pixels is more than the " + std::to_string(kMaxMoviePixels) +
+                            " pixels the compiler holds");
+    return -1;
 }
 
-// A long deck touches about 90 MiB of fresh memory. In 4 KiB pages that is some 24,000 page
-// faults, a third of the export's time on a virtual machine; in 2 MiB pages it is a few
-// hundred. The C library puts its heaps on such pages when GLIBC_TUNABLES asks it to, and it
-// reads that setting only as the program starts: the host starts itself once more with the
-// setting added. It does not where the setting is already there (a user's own choice, or the
-// second start), where the kernel has no such pages, where a library is preloaded (a memory
-// checker or another allocator, which would not follow or not heed it), or where the program
-// cannot be started again (then it carries on as it is).
+// The folder of this program (its build or installation's bin/).
+std::string ProgramFolder() {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return std::string();
+    const std::string path(buffer, static_cast<std::size_t>(length));
+    return path.substr(0, path.find_last_of('/'));
+}
+
+// How to register this installation's components again.
+std::string RegisterAgainAdvice() {
+    const std::string bin = ProgramFolder();
+    const std::string lib = bin.empty() ? std::string() : bin.substr(0, bin.find_last_of('/')) + "/lib";
+    const std::string regsvr = bin + "/bcregsvr";
+    if (bin.empty() || ::access(regsvr.c_str(), X_OK) != 0 || ::access((lib + "/libtarnquill.so").c_str(), F_OK) != 0)
+        return "Register the components again: 'make demo' (or scripts/bc.sh setup) as root, in the project's folder.";
+    const std::string tarnquill = Quoted(lib + "/libtarnquill.so");
+    const std::string addin = Quoted(lib + "/libbrindlecast_addin.so");
+    return "Register the components again, for every user (as root):\n  " + Quoted(regsvr) + " --all-users " +
+           tarnquill + " && " + Quoted(regsvr) + " --all-users " + addin +
+           "\nor for yourself only, the same without --all-users.";
+}
+
+// The compiler is reached through its registration. A run that cannot reach it says so, with
+// the fix, before any work is done.
+bool CompilerIsReachable(std::string& message) {
+    IClassFactory* factory = nullptr;
+    const HRESULT hr = CoGetClassObject(CLSID_TarnquillCompiler, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                                        reinterpret_cast<void**>(&factory));
+    if (SUCCEEDED(hr) && factory) {
+        factory->Release();
+        return true;
+    }
+    std::string why = hr == REGDB_E_CLASSNOTREG ? "no component is registered for it" : com::LastLoadError();
+    if (why.empty()) why = Narrow(HResultMessage(hr));
+    message = "Tarnquill is not installed. Error code: " + std::to_string(static_cast<int>(hr)) + " (" + why + ").";
+    for (const std::string& problem : registry::CheckFiles()) message += "\nbrindlecast: " + problem + ".";
+    message += "\nbrindlecast: " + RegisterAgainAdvice();
+    return false;
+}
+
+// While the export runs, a signal that cancels it is passed on here once the export has
+// cleaned up (see ui::CInterruptGuard); the program then ends by that signal.
+volatile sig_atomic_t g_signal = 0;
+
+extern "C" void RecordSignal(int signal) { g_signal = signal; }
+
+constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+class CSignalRecorder {
+public:
+    CSignalRecorder() {
+        for (std::size_t i = 0; i < std::size(kStoppingSignals); ++i) {
+            m_installed[i] = false;
+            if (::sigaction(kStoppingSignals[i], nullptr, &m_previous[i]) != 0) continue;
+            if (m_previous[i].sa_handler == SIG_IGN) continue;  // nohup and background jobs
+            struct sigaction action {};
+            action.sa_handler = &RecordSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            m_installed[i] = ::sigaction(kStoppingSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~CSignalRecorder() {
+        for (std::size_t i = 0; i < std::size(kStoppingSignals); ++i)
+            if (m_installed[i]) ::sigaction(kStoppingSignals[i], &m_previous[i], nullptr);
+    }
+    CSignalRecorder(const CSignalRecorder&) = delete;
+    CSignalRecorder& operator=(const CSignalRecorder&) = delete;
+
+private:
+    struct sigaction m_previous[std::size(kStoppingSignals)];
+    bool m_installed[std::size(kStoppingSignals)];
+};
+
+// Ends the program as the signal would have: a shell sees 128 + its number, and a script's
+// loop stops at Ctrl-C. SIGQUIT ends it with that status, without the core dump it would make.
+[[noreturn]] void ExitBySignal(int signal) {
+    std::fflush(nullptr);
+    if (signal != SIGQUIT) {
+        ::signal(signal, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signal);
+        ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+        ::raise(signal);
+    }
+    std::_Exit(128 + signal);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define BC_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -161,6 +412,22 @@ bool LargePagesOnRequest() {
 #endif
 #endif
 
+#if !defined(BC_ADDRESS_SANITIZER)
+// Whether the kernel gives 2 MiB pages to memory that asks for them.
+bool LargePagesOnRequest() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(setting, modes);
+    return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
+}
+
+#endif
+
+// A long deck's export spends much of its time in page faults on fresh memory; on 2 MiB pages
+// they are a few hundred instead of tens of thousands. The C library reads GLIBC_TUNABLES only
+// as it starts, so the host starts itself once more with the setting added, except where it is
+// already there (the user's choice, or the second start), where the kernel has no such pages,
+// where a library is preloaded (a memory checker would not follow), or where it cannot.
 void StartAgainOnLargePages(char** argv) {
 #if !defined(BC_ADDRESS_SANITIZER)
     const char* const kSetting = "glibc.malloc.hugetlb";
@@ -175,8 +442,10 @@ void StartAgainOnLargePages(char** argv) {
     if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
     ::execv("/proc/self/exe", argv);
     // Not started again: leave the environment as it was for anything this process starts.
-    if (tunables) ::setenv("GLIBC_TUNABLES", tunables, 1);
-    else ::unsetenv("GLIBC_TUNABLES");
+    if (tunables)
+        ::setenv("GLIBC_TUNABLES", tunables, 1);
+    else
+        ::unsetenv("GLIBC_TUNABLES");
 #else
     (void)argv;
 #endif
@@ -197,100 +466,35 @@ int main(int argc, char** argv) {
     // took longer than the freeing (17-24 ms against 10-13 ms for bug56240).
     ::mallopt(M_MXFAST, 0);
     if (int status = 0; RunWindowsCommand(argc, argv, status)) return status;
-    std::string slides;
-    std::vector<std::pair<std::wstring, std::wstring>> answers;
-    std::string output;
-    std::string autoAdvance;  // "" untouched, "off", or seconds
-    ::opterr = 0;
-    for (;;) {
-        const int id = ::getopt_long(argc, argv, ":o:h", kOptions, nullptr);
-        if (id == -1) break;
-        const std::string value = ::optarg ? ::optarg : "";
-        switch (id) {
-        case 'h':
-            std::fputs(kUsage, stdout);
-            return 0;
-        case kVersion:
-            std::printf("brindlecast %s\n", BC_VERSION_STRING);
-            return 0;
-        case 'o':
-            if (value.empty()) return BadArguments("-o needs a file name");
-            output = value;
-            break;
-        case kWidth:
-        case kHeight:
-            if (!IsPositiveNumber(value, 8191))
-                return BadArguments(std::string(id == kWidth ? "--width" : "--height") +
-                                    " needs a number from 1 to 8191");
-            answers.emplace_back(id == kWidth ? L"width" : L"height", Wide(value));
-            break;
-        case kSlides:
-            slides = value;
-            break;
-        case kAutoAdvance:
-            if (!IsPositiveNumber(value, 3600)) return BadArguments("--auto-advance needs seconds from 1 to 3600");
-            autoAdvance = value;
-            break;
-        case kNoAutoAdvance:
-            autoAdvance = "off";
-            break;
-        case kLang:
-            if (!IsPositiveNumber(value, 0xFFFF)) return BadArguments("--lang needs a language id such as 1033");
-            answers.emplace_back(L"lang", Wide(value));
-            break;
-        case kDebug:
-            answers.emplace_back(L"debug", L"1");
-            break;
-        case kYes:
-            answers.emplace_back(L"yes", L"1");
-            break;
-        case kOpen:
-            answers.emplace_back(L"open", L"1");
-            break;
-        case ':':
-            return BadArguments(OffendingOption(argc, argv, ::optind, ::optopt) + " needs a value");
-        default: {
-            const std::string name = OffendingOption(argc, argv, ::optind, ::optopt);
-            for (const option* known = kOptions; known->name; ++known) {
-                if (name == std::string("--") + known->name) return BadArguments(name + " takes no value");
-            }
-            return BadArguments("unknown option " + name);
-        }
-        }
-    }
-    if (::optind >= argc) return BadArguments("no presentation given");
-    if (argc - ::optind > 1) return BadArguments("more than one presentation given");
-    const std::string input = argv[::optind];
-    if (input.empty()) return BadArguments("no presentation given");
-    if (output.empty()) return BadArguments("no output file given (-o OUT.swf)");
+    Request request;
+    if (const int status = ReadCommandLine(argc, argv, request); status >= 0) return status;
 
-    // The converter takes whole paths; the command line speaks from the working folder.
-    const std::string outputPath = AbsolutePath(output);
-    if (IsFolder(outputPath)) return BadArguments(output + " is a folder; -o needs a file name");
-    answers.emplace_back(L"output", Wide(outputPath));
-    if (autoAdvance == "off")
-        answers.emplace_back(L"no-auto-advance", L"1");
-    else if (!autoAdvance.empty())
-        answers.emplace_back(L"auto-advance", Wide(autoAdvance));
+    // The output is known before any work: a folder, a disk, or the presentation itself never
+    // takes a movie, and a folder that cannot take one is found out now.
+    const std::string inputPath = AbsolutePath(request.input);
+    const std::string outputPath = OutputPath(request.output);
+    const COutputTarget target = ResolveOutputTarget(outputPath);
+    if (target.kind == COutputTarget::kFolder)
+        return BadArguments("-o " + Quoted(request.output) + ": " + target.refusal + "; -o needs a file name");
+    if (target.kind == COutputTarget::kOther)
+        return BadArguments("-o " + Quoted(request.output) + " cannot take a movie: " + target.refusal);
+    if (target.IsFile(request.input))
+        return BadArguments("-o " + Quoted(request.output) +
+                            " is the presentation itself; the movie needs a name of its own");
+    if (const std::string problem = OutputProblem(target); !problem.empty())
+        return Failed("the movie cannot be written to " + Quoted(request.output) + ": " + problem);
+    if (target.kind == COutputTarget::kRegularFile && !request.yes)
+        return Failed(Quoted(request.output) + " already exists (--yes replaces it).");
+    if (IsFolder(inputPath)) return Failed(request.input + " is a folder, not a presentation file.");
 
-    int first = 0;
-    int last = 0;
-    if (slides == "all" || slides == "current") {
-        answers.emplace_back(L"slides", Wide(slides));
-    } else if (!slides.empty()) {
-        const std::size_t dash = slides.find('-');
-        const std::wstring from = Wide(slides.substr(0, dash));
-        const std::wstring to = dash == std::string::npos ? from : Wide(slides.substr(dash + 1));
-        if (!ui::ParseWholeNumber(from, first) || !ui::ParseWholeNumber(to, last) || first < 1 || last < first)
-            return BadArguments("--slides needs all, current or N-M with 1 <= N <= M");
-        answers.emplace_back(L"slides", L"selected");
-    }
-    // Progress is drawn only for a user watching: nothing but errors when the output goes
-    // elsewhere.
-    answers.emplace_back(L"terminal", ::isatty(1) == 1 && ::isatty(2) == 1 ? L"1" : L"0");
+    CoInitialize(nullptr);
+    std::string unreachable;
+    if (!CompilerIsReachable(unreachable)) return Failed(unreachable);
+    // A settings or registry file that is not used (its owner or rights) is said once.
+    if (!request.quiet)
+        for (const std::string& problem : registry::CheckFiles())
+            std::fprintf(stderr, "brindlecast: warning: %s.\n", problem.c_str());
 
-    const std::string inputPath = AbsolutePath(input);
-    if (IsFolder(inputPath)) return Failed(Wide(input) + L" is a folder, not a presentation file.");
     // The presentation is read until the program ends, and the end gives its memory back
     // wholesale: freeing its many objects one by one took longer than the rest of the exit. It
     // stays reachable, so leak checkers do not count it.
@@ -298,39 +502,71 @@ int main(int argc, char** argv) {
     try {
         loaded = PowerPoint::Loader::LoadPresentation(inputPath);
     } catch (const PowerPoint::Loader::CPptLoadError& e) {
-        return Failed(e.GetMessage());
+        return Failed(Narrow(e.GetMessage()));
     } catch (const std::exception& e) {
-        return Failed(L"cannot load " + Wide(input) + L": " + Wide(e.what()));
+        return Failed("cannot load " + Quoted(request.input) + ": " + e.what());
     }
     PowerPoint::Host::CHostDocument& document = *loaded.document;
+    CComPtr<PowerPoint::_Presentation> presentation = document.Presentation();
 
     CComPtr<PowerPoint::SlideRange> range;
-    if (first > 0) {
+    if (request.slides.mode == "selected") {
         const auto& all = document.Slides();
-        if (static_cast<std::size_t>(last) > all.size())
-            return BadArguments("--slides " + slides + ": the presentation has " + std::to_string(all.size()) +
-                                " slides");
-        range = document.MakeSlideRange(
-            std::vector<PowerPoint::Host::CHostSlide*>(all.begin() + (first - 1), all.begin() + last));
+        if (static_cast<std::size_t>(request.slides.numbers.back()) > all.size())
+            return BadArguments("--slides " + request.slides.text + ": the presentation has " +
+                                std::to_string(all.size()) + (all.size() == 1 ? " slide" : " slides"));
+        std::vector<PowerPoint::Host::CHostSlide*> chosen;
+        for (int number : request.slides.numbers) chosen.push_back(all[static_cast<std::size_t>(number) - 1]);
+        range = document.MakeSlideRange(chosen);
+    }
+
+    // The size that is not given is the slide's; together they must fit the compiler.
+    int slideWidth = 0;
+    int slideHeight = 0;
+    if (genswf::GetPresentationSlideSize(presentation.Get(), slideWidth, slideHeight)) {
+        const long long width = request.width > 0 ? request.width : slideWidth;
+        const long long height = request.height > 0 ? request.height : slideHeight;
+        if (width > kMaxSide || height > kMaxSide || width * height > kMaxMoviePixels)
+            return BadArguments("a movie of " + std::to_string(width) + " x " + std::to_string(height) +
+                                " pixels (the slide's size where --width or --height is not given) is more than the "
+                                "compiler holds: " +
+                                std::to_string(kMaxSide) + " a side and " + std::to_string(kMaxMoviePixels) +
+                                " pixels in all");
     }
 
     // The registered component when there is one, else the control of this program.
-    CoInitialize(nullptr);
     CComPtr<IBrindlecastFree> control;
     if (FAILED(CoCreateInstance(CLSID_BrindlecastFree, nullptr, CLSCTX_INPROC_SERVER, UuidOf<IBrindlecastFree>(),
                                 reinterpret_cast<void**>(&control))) ||
         !control) {
         if (FAILED(CreateBrindlecastFree(UuidOf<IBrindlecastFree>(), reinterpret_cast<void**>(&control))) || !control)
-            return Failed(L"the converter could not be started");
+            return Failed("the converter could not be started");
     }
     CComPtr<IBrindlecastScript> script;
     if (FAILED(control->QueryInterface(UuidOf<IBrindlecastScript>(), reinterpret_cast<void**>(&script))) || !script)
-        return Failed(L"the converter cannot be driven from the command line");
+        return Failed("the converter cannot be driven from the command line");
+
+    std::vector<std::pair<std::wstring, std::wstring>> answers;
+    answers.emplace_back(L"output", Wide(outputPath));
+    answers.emplace_back(L"slides", Wide(request.slides.mode));
+    if (request.width > 0) answers.emplace_back(L"width", std::to_wstring(request.width));
+    if (request.height > 0) answers.emplace_back(L"height", std::to_wstring(request.height));
+    if (request.autoAdvance > 0)
+        answers.emplace_back(L"auto-advance", std::to_wstring(request.autoAdvance));
+    else
+        answers.emplace_back(L"no-auto-advance", L"1");
+    if (request.lang > 0) answers.emplace_back(L"lang", std::to_wstring(request.lang));
+    if (request.debug) answers.emplace_back(L"debug", L"1");
+    if (request.yes) answers.emplace_back(L"yes", L"1");
+    if (request.open) answers.emplace_back(L"open", L"1");
+    if (request.quiet) answers.emplace_back(L"quiet", L"1");
+    // Progress is drawn only for a user watching: nothing but errors and warnings when the
+    // output goes elsewhere.
+    answers.emplace_back(L"terminal", ::isatty(1) == 1 && ::isatty(2) == 1 && !request.quiet ? L"1" : L"0");
     for (const auto& answer : answers) {
         CBstr name(answer.first);
         CBstr text(answer.second);
-        if (FAILED(script->SetAnswer(name, text)))
-            return BadArguments("bad value for --" + base::encodings::Utf8FromWide(answer.first));
+        if (FAILED(script->SetAnswer(name, text))) return BadArguments("bad value for --" + Narrow(answer.first));
     }
 
     // What reading the file skipped, and what drawing its shapes could not show as they are,
@@ -344,8 +580,10 @@ int main(int argc, char** argv) {
         script->AddWarning(text);
     });
 
-    CComPtr<PowerPoint::_Presentation> presentation = document.Presentation();
-    control->Export(presentation.Get(), range.Get());
+    {
+        CSignalRecorder signals;
+        control->Export(presentation.Get(), range.Get());
+    }
     render::SetRenderLog(nullptr);
     LONG outcome = kOutcomeNone;
     script->get_LastOutcome(&outcome);
@@ -353,12 +591,17 @@ int main(int argc, char** argv) {
     script->get_LastErrorText(&errorText);
     const std::wstring error = WStringFromBstr(errorText);
 
+    if (g_signal != 0) {
+        if (outcome != kOutcomeSucceeded)
+            Failed(error.empty() ? std::string("The export was cancelled.") : Narrow(error));
+        ExitBySignal(g_signal);
+    }
     switch (outcome) {
     case kOutcomeSucceeded:
         return 0;
     case kOutcomeFailed:
         return 1;  // the error is already written, with its report
     default:
-        return Failed(error.empty() ? std::wstring(L"the export was not done") : error);
+        return Failed(error.empty() ? std::string("the export was not done") : Narrow(error));
     }
 }

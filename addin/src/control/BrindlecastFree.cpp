@@ -140,8 +140,11 @@ public:
             if (value != L"all" && value != L"selected" && value != L"current") return E_INVALIDARG;
         } else if (name == L"lang") {
             if (!ui::ParseWholeNumber(value, number) || number < 0 || number > 0xFFFF) return E_INVALIDARG;
-            settings.LanguageId = number;
-            ReloadLanguages();
+            // The language of this run only: the saved choice stays.
+            languageSettings = settings;
+            languageSettings.SetSavedToRegistry(false);
+            languageSettings.LanguageId = number;
+            ReloadLanguages(&languageSettings);
         } else if (name == L"view") {
             // "window": the dialogs in windows (E_FAIL where none can be shown); "terminal".
             if (value == L"terminal") {
@@ -156,7 +159,7 @@ public:
             return S_OK;
         } else if (name == L"terminal") {
             view.Output().SetTerminal(value != L"0");
-        } else if (name != L"output" && name != L"debug" && name != L"yes" && name != L"open" &&
+        } else if (name != L"output" && name != L"debug" && name != L"yes" && name != L"open" && name != L"quiet" &&
                    name != L"send-report" && name != L"image-quality" && name != L"keep-image-quality") {
             return E_INVALIDARG;
         }
@@ -203,8 +206,8 @@ private:
     // The windows when a host asked for them, else the terminal and the answers.
     IAddinView& View() { return windowView ? static_cast<IAddinView&>(*windowView) : view; }
 
-    void ReloadLanguages() {
-        CRefPtr<CLanguageManager> manager(new CLanguageManager(&settings));
+    void ReloadLanguages(CSettings* from = nullptr) {
+        CRefPtr<CLanguageManager> manager(new CLanguageManager(from ? from : &settings));
         SetLanguageManager(manager);
         manager->LoadLanguages();
     }
@@ -222,17 +225,21 @@ private:
             Fail(GetLanguageManager()->GetMessageString(L"ERR_POWERPOINT_EXCEPTION"), L"No presentation to export.");
             return;
         }
+        // Answers given for one run work on a copy of the settings that is never saved.
+        CSettings oneRun = settings;
+        oneRun.SetSavedToRegistry(false);
+        CSettings& run = view.SavesChoices() ? settings : oneRun;
         // The choices are kept only for an export that went well: a failed or cancelled run
         // leaves the saved settings, and this control's, as they were.
         const CSettings before = settings;
-        CPublishDialog publish(presentation, slideRange, &settings);
+        CPublishDialog publish(presentation, slideRange, &run);
         publish.SetSaveOnPublish(false);
         if (View().RunPublish(publish) != ui::IDOK) {
             settings = before;
             outcome = kOutcomePublishCancelled;
             return;
         }
-        CProgressDialog progress(presentation, slideRange, &settings);
+        CProgressDialog progress(presentation, slideRange, &run);
         for (const std::wstring& warning : hostWarnings) progress.AddWarning(warning);
         struct Running {
             CProgressDialog*& running;
@@ -245,13 +252,15 @@ private:
             outcome = result == CProgressDialog::kCancelled ? kOutcomeCancelled : kOutcomeFailed;
             return;
         }
-        settings.Save();
+        run.Save();
         outcome = kOutcomeSucceeded;
         lastOutputFile = progress.GetOutputFilePath();
         View().OpenOutput(OutputFolderOf(lastOutputFile), lastOutputFile);
     }
 
     CSettings settings;
+    // The settings the language of a "lang" answer was chosen on: this run's, never saved.
+    CSettings languageSettings;
     CConsoleView view;
     std::unique_ptr<CWindowView> windowView;
     LONG outcome = kOutcomeNone;

@@ -1,36 +1,35 @@
 #include "FileHolder.h"
 
-#include "genswf/utils/Utils.h"
-
-#include "base/files/AtomicFile.h"
+#include <cerrno>
 
 namespace addin {
 
-bool CFileHolder::Create(const std::wstring& path) {
+bool CFileHolder::Create(const COutputTarget& target, bool replaceExisting) {
     Close();
-    if (path.empty()) return false;
-    m_path = path;
+    if (!target.Writable()) return false;
+    m_target = target;
+    m_replaceExisting = replaceExisting;
     return true;
 }
 
 bool CFileHolder::Write(const void* data, std::size_t size) {
-    if (m_path.empty() || m_committed) return false;
+    if (!m_target.Writable() || m_committed) return false;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     m_bytes.insert(m_bytes.end(), bytes, bytes + size);
     return true;
 }
 
-bool CFileHolder::Commit() {
-    if (m_path.empty() || m_committed) return false;
-    if (base::files::WriteFileAtomically(genswf::NativePath(m_path), m_bytes) != 0) return false;
-    m_committed = true;
-    return true;
+int CFileHolder::Commit(const std::function<void()>& waitCheck) {
+    if (!m_target.Writable() || m_committed) return EINVAL;
+    const int err = WriteOutput(m_target, m_bytes, m_replaceExisting, waitCheck);
+    if (err == 0) m_committed = true;
+    return err;
 }
 
 void CFileHolder::Close() {
     m_committed = false;
     m_bytes.clear();
-    m_path.clear();
+    m_target = COutputTarget();
 }
 
 }  // namespace addin

@@ -1,9 +1,12 @@
 #pragma once
-// Holds the bytes of a file to be written; they replace the file whole when committed, and
-// nothing is left behind when they are not.
+// Holds the bytes of the output to be written; they reach it whole when committed, and nothing
+// is left behind when they do not.
+
+#include "addin/converter/OutputFile.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,18 +19,20 @@ public:
     CFileHolder(const CFileHolder&) = delete;
     CFileHolder& operator=(const CFileHolder&) = delete;
 
-    // Where the file goes; it is not touched before Commit.
-    bool Create(const std::wstring& path);
+    // Where the output goes; it is not touched before Commit. replaceExisting false keeps a file
+    // that is found at the name by then.
+    bool Create(const COutputTarget& target, bool replaceExisting);
     bool Write(const void* data, std::size_t size);
-    // Replaces the file with the bytes through the atomic writer: readers see the earlier file
-    // or the whole new one. False, the file untouched and nothing left beside it, on failure.
-    bool Commit();
+    // Writes the bytes to the target (WriteOutput): 0, or the errno of the step that failed,
+    // with the target as it was and nothing left beside it.
+    int Commit(const std::function<void()>& waitCheck = nullptr);
     void Close();
 
 private:
     bool m_committed = false;
+    bool m_replaceExisting = true;
     std::vector<std::uint8_t> m_bytes;
-    std::wstring m_path;
+    COutputTarget m_target;
 };
 
 }  // namespace addin

@@ -7,6 +7,13 @@
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 using namespace genswf;
 
 namespace addin {
@@ -57,16 +64,119 @@ void CPresentationConverter::ApplyExportMode() {
     }
 }
 
+namespace {
+
+// " Folder name is: '<folder>': <reason>": the place and the system's reason, set apart from the
+// sentence before.
+std::wstring NamedPlace(const wchar_t* label, const std::wstring& path, const std::string& reason) {
+    std::wstring text = L" " + std::wstring(label) + L" is: '" + path + L"'";
+    if (!reason.empty()) text += L": " + WideFromUtf8(reason);
+    return text;
+}
+
+// Why a folder tree cannot be made: the first level on the way down that is not a folder or
+// cannot take a new folder.
+std::string FolderProblem(const std::wstring& folder) {
+    const std::string native = NativePath(folder);
+    if (native.empty() || native[0] != '/') return "it is not a whole path";
+    std::size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = native.find('/', pos + 1);
+        const std::string level = native.substr(0, pos);
+        if (level.empty() || level == "/") continue;
+        struct stat info {};
+        if (::stat(level.c_str(), &info) != 0) {
+            if (errno != ENOENT) return "'" + level + "': " + std::strerror(errno);
+            // The system's own answer for the first missing level.
+            if (::mkdir(level.c_str(), 0777) != 0) return "'" + level + "': " + std::strerror(errno);
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) return "'" + level + "' is not a folder";
+    }
+    return std::string();
+}
+
+// The folder that holds the temporary folders: TMPDIR (a relative one from the working
+// folder), else /tmp. Empty with the reason when it cannot take them.
+std::string TemporaryBase(std::string& problem) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    if (base[0] != '/') {
+        std::vector<char> buffer(4096);
+        while (!::getcwd(buffer.data(), buffer.size())) {
+            if (errno != ERANGE || buffer.size() > (1u << 20)) {
+                problem =
+                    "'" + base + "' (TMPDIR) is relative and the working folder is unknown: " + std::strerror(errno);
+                return std::string();
+            }
+            buffer.resize(buffer.size() * 2);
+        }
+        base = std::string(buffer.data()) + "/" + base;
+    }
+    const std::string named = tmp && *tmp ? "'" + base + "' (TMPDIR)" : "'" + base + "'";
+    struct stat info {};
+    if (::stat(base.c_str(), &info) != 0) {
+        problem = named + ": " + std::strerror(errno);
+        return std::string();
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        problem = named + ": " + std::strerror(ENOTDIR);
+        return std::string();
+    }
+    if (::access(base.c_str(), W_OK | X_OK) != 0) {
+        problem = named + ": " + std::strerror(errno);
+        return std::string();
+    }
+    return base;
+}
+
+// The presentation's own file, when it has one.
+std::string PresentationFile(PowerPoint::_Presentation* presentation) {
+    if (!presentation) return std::string();
+    BSTR name = nullptr;
+    if (FAILED(presentation->get_FullName(&name)) || !name) return std::string();
+    const std::wstring path = WStringFromBstr(name);
+    SysFreeString(name);
+    return NativePath(path);
+}
+
+}  // namespace
+
 void CPresentationConverter::PrepareFolders() {
-    const std::wstring folder = CreateFolder(GetFolderOfPath(m_outputFilePath));
+    // What the output is, and whether it can take the movie, is known before the export: a
+    // folder, a disk or the presentation itself never can, and nothing is made for them.
+    m_output = ResolveOutputTarget(NativePath(m_outputFilePath));
+    if (m_output.kind == COutputTarget::kFolder) {
+        throw CConvertException(GetMessageString(L"ERR_WRITE_OUTPUT_FILE_ERROR") +
+                                NamedPlace(L"File name", m_outputFilePath, m_output.refusal));
+    }
+    const std::wstring wanted = GetFolderOfPath(m_outputFilePath);
+    const std::wstring folder = CreateFolder(wanted);
     if (folder.empty()) {
         throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_OUTPUT_FOLDER") +
-                                GetFolderOfPath(m_outputFilePath));
+                                NamedPlace(L"Folder name", wanted, FolderProblem(wanted)));
     }
     m_outputFolder = folder;
 
-    const std::wstring temp = CreateUniqueTempFolder(L"bclite", L".tmp", std::wstring());
-    if (temp.empty()) throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER"));
+    m_output = ResolveOutputTarget(NativePath(m_outputFilePath));
+    std::string problem = OutputProblem(m_output);
+    if (problem.empty() && m_output.IsFile(PresentationFile(m_presentation)))
+        problem = "it is the presentation being converted";
+    if (!problem.empty()) {
+        throw CConvertException(GetMessageString(L"ERR_WRITE_OUTPUT_FILE_ERROR") +
+                                NamedPlace(L"File name", m_outputFilePath, problem));
+    }
+
+    const std::string base = TemporaryBase(problem);
+    if (base.empty()) {
+        throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + L" Folder name is: " +
+                                WideFromUtf8(problem));
+    }
+    const std::wstring temp = CreateUniqueTempFolder(L"bclite", L".tmp", WideFromUtf8(base));
+    if (temp.empty()) {
+        throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") +
+                                NamedPlace(L"Folder name", WideFromUtf8(base), std::strerror(errno)));
+    }
     m_tempFolder = IncludeTrailingBackslash(temp);
 }
 
@@ -108,12 +218,24 @@ void CPresentationConverter::WriteOutputFile(const std::wstring& xmlPath, const 
 
     // An earlier good file is only replaced by a complete new one.
     CFileHolder holder;
-    const bool written =
-        holder.Create(outputPath) && !bytes.empty() && holder.Write(bytes.data(), bytes.size()) && holder.Commit();
-    if (!written) {
+    int err = bytes.empty() ? ENODATA : 0;
+    if (!err &&
+        (!holder.Create(m_output, m_settings->ReplaceExistingOutput) || !holder.Write(bytes.data(), bytes.size())))
+        err = EINVAL;
+    // A reader of a pipe may keep the movie waiting; Cancel still ends the wait.
+    if (!err)
+        err = holder.Commit([this] {
+            if (m_progressSink) m_progressSink->CheckCancelNow();
+        });
+    if (err) {
         holder.Close();
+        std::string reason = std::strerror(err);
+        if (err == ENODATA) reason = "the compiler gave no movie";
+        if (err == EEXIST && !m_settings->ReplaceExistingOutput)
+            reason = "another program made a file of this name during the export; it is kept";
         throw CConvertException(LocatedMessage(
-            GetMessageString(L"ERR_WRITE_OUTPUT_FILE_ERROR") + L" File name is: " + outputPath, __FILE__, __LINE__));
+            GetMessageString(L"ERR_WRITE_OUTPUT_FILE_ERROR") + NamedPlace(L"File name", outputPath, reason), __FILE__,
+            __LINE__));
     }
     LogWarnings();
 }

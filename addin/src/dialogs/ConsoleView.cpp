@@ -1,6 +1,7 @@
 #include "addin/dialogs/ConsoleView.h"
 
 #include "BcVersion.h"
+#include "addin/converter/OutputFile.h"
 #include "addin/dialogs/AboutDialog.h"
 #include "addin/dialogs/ErrorReportDialog.h"
 #include "addin/dialogs/OptionsDialog.h"
@@ -9,6 +10,9 @@
 #include "addin/settings/Settings.h"
 #include "genswf/utils/Utils.h"
 #include "shell/Shell.h"
+
+#include <csignal>
+#include <cstring>
 
 using namespace genswf;
 
@@ -23,7 +27,9 @@ int CConsoleView::RunPublish(CPublishDialog& dialog) {
         if (answers.GetInt(L"height", number)) settings->MovieHeight = number;
         publish.RefreshDimensions();
         if (answers.Has(L"output")) publish.OnBrowseResult(answers.Get(L"output"));
-        const std::wstring slides = answers.Get(L"slides");
+        // What is not answered takes the command line's defaults, not a saved choice: all
+        // slides, and slides that wait for a click.
+        const std::wstring slides = answers.Get(L"slides", L"all");
         if (slides == L"all") publish.OnCommand(CPublishDialog::IDC_ALL_SLIDES, ui::BN_CLICKED);
         if (slides == L"selected") publish.OnCommand(CPublishDialog::IDC_SELECTED_SLIDES, ui::BN_CLICKED);
         if (slides == L"current") publish.OnCommand(CPublishDialog::IDC_CURRENT_SLIDE, ui::BN_CLICKED);
@@ -32,12 +38,15 @@ int CConsoleView::RunPublish(CPublishDialog& dialog) {
                 publish.OnCommand(CPublishDialog::IDC_AUTO_TRANSITION, ui::BN_CLICKED);
             publish.SetItemText(CPublishDialog::IDC_DURATION, answers.Get(L"auto-advance"));
             publish.OnCommand(CPublishDialog::IDC_DURATION, ui::EN_CHANGE);
-        } else if (answers.GetFlag(L"no-auto-advance") && publish.GetAutomaticSlideTransition()) {
+        } else if (publish.GetAutomaticSlideTransition()) {
             publish.OnCommand(CPublishDialog::IDC_AUTO_TRANSITION, ui::BN_CLICKED);
         }
-        // The save dialog asks before replacing a file; here the command line says so.
-        if (FileExists(publish.GetOutputFilePath()) && !answers.GetFlag(L"yes")) {
-            lastError = publish.GetOutputFilePath() + L" already exists (--yes replaces it).";
+        // The save dialog asks before replacing a file; here the command line says so. Only a
+        // regular file is replaced: a device, FIFO or this program's own output is written to.
+        const bool replace = answers.GetFlag(L"yes");
+        const COutputTarget target = ResolveOutputTarget(NativePath(publish.GetOutputFilePath()));
+        if (target.kind == COutputTarget::kRegularFile && !replace) {
+            lastError = L"'" + publish.GetOutputFilePath() + L"' already exists (--yes replaces it).";
             publish.OnCommand(ui::IDCANCEL, ui::BN_CLICKED);
             return;
         }
@@ -47,6 +56,7 @@ int CConsoleView::RunPublish(CPublishDialog& dialog) {
             publish.OnCommand(ui::IDCANCEL, ui::BN_CLICKED);
             return;
         }
+        settings->ReplaceExistingOutput = replace;
         if (answers.GetFlag(L"debug")) settings->DebugMode = true;
     });
 }
@@ -55,7 +65,13 @@ int CConsoleView::RunProgress(CProgressDialog& dialog) {
     ui::CInterruptGuard guard;
     const int result = ui::RunModal(dialog, nullptr);
     output.EndProgress();
-    if (result == CProgressDialog::kCancelled) lastError = L"The export was cancelled.";
+    if (result == CProgressDialog::kCancelled) {
+        const int signal = ui::CInterruptGuard::LastSignal();
+        lastError = L"The export was cancelled";
+        if (signal != 0 && signal != SIGINT)
+            lastError += L" (" + WideFromUtf8(::strsignal(signal) ? ::strsignal(signal) : "signal") + L")";
+        lastError += L".";
+    }
     if (result == CProgressDialog::kSucceeded) ShowWarnings(dialog);
     return result;
 }
@@ -74,21 +90,17 @@ std::wstring Printable(const std::wstring& text) {
 }  // namespace
 
 void CConsoleView::ShowWarnings(const CProgressDialog& dialog) {
-    // Off a terminal nothing but errors is written; the export log keeps the warnings.
-    if (!output.IsTerminal()) return;
-    const std::vector<std::wstring>& warnings = dialog.GetWarnings();
-    const int count = static_cast<int>(warnings.size()) + dialog.GetWarningsLeftOut();
-    if (count == 0) return;
-    output.WriteLine(L"The movie was written with " + std::to_wstring(count) +
-                     (count == 1 ? L" warning:" : L" warnings:"));
-    for (const std::wstring& warning : warnings) output.WriteLine(L"  warning: " + Printable(warning));
+    // One line each on standard error, terminal or not, for people and scripts alike.
+    if (answers.GetFlag(L"quiet")) return;
+    for (const std::wstring& warning : dialog.GetWarnings()) output.WriteLine(L"Warning: " + Printable(warning));
     if (dialog.GetWarningsLeftOut() > 0)
-        output.WriteLine(L"  and " + std::to_wstring(dialog.GetWarningsLeftOut()) + L" more");
+        output.WriteLine(L"Warning: " + std::to_wstring(dialog.GetWarningsLeftOut()) +
+                         L" more warnings are not shown.");
 }
 
 void CConsoleView::PumpProgress(CProgressDialog& dialog) {
     if (ui::CInterruptGuard::TakeInterrupt()) dialog.OnCommand(ui::IDCANCEL, ui::BN_CLICKED);
-    if (!output.IsTerminal()) return;
+    if (!output.IsTerminal() || answers.GetFlag(L"quiet")) return;
     const ui::CControlState* slides = dialog.FindControl(CProgressDialog::IDC_SLIDE_PROGRESS);
     const ui::CControlState* shapes = dialog.FindControl(CProgressDialog::IDC_SHAPE_PROGRESS);
     std::wstring lines = dialog.GetTitle() + L"\n" + dialog.GetItemText(CProgressDialog::IDC_TASK) + L"\n";

@@ -75,6 +75,7 @@ void CSettings::Save() {
     // The machine-wide key belongs to the installation: "Installation Folder" is written by
     // the set-up only, so a user whose read failed cannot blank it, and "DebugMode" is never
     // written.
+    if (!savedToRegistry) return;
     CRegistryKey publish;
     if (publish.Create(HKEY_CURRENT_USER, kPublishKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS) ==
         ERROR_SUCCESS) {
@@ -94,6 +95,7 @@ void CSettings::Save() {
 }
 
 void CSettings::SaveLanguageId() {
+    if (!savedToRegistry) return;
     CRegistryKey options;
     if (options.Create(HKEY_CURRENT_USER, kOptionsKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS) ==
         ERROR_SUCCESS)

@@ -50,6 +50,9 @@ public:
     std::shared_ptr<CPptRecord> GetRecord(uint32_t persistId) const;
     // The document of the latest save; empty when the file has none.
     std::shared_ptr<CPptContainer> GetDocument() const { return m_document; }
+    // The slide id of the slide the presentation was last viewed at, as the latest edit records
+    // it; 0 when it records none.
+    uint32_t GetLastViewedSlideId() const { return m_lastViewedSlideId; }
 
     // The entries of the document's slide list of an instance (0: slides, 1: masters, 2: notes)
     // with the sheets they name, in list order. When the file was recovered, entries that no
@@ -73,6 +76,7 @@ private:
     std::map<uint32_t, uint32_t> m_offsets;
     std::shared_ptr<CPptContainer> m_document;
     bool m_recovered = false;
+    uint32_t m_lastViewedSlideId = 0;
     std::vector<std::wstring> m_warnings;
 };
 

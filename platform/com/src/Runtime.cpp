@@ -2,10 +2,13 @@
 
 #include "base/encodings/TextEncoding.h"
 #include "com/ComRuntime.h"
+#include "registry/Ownership.h"
 #include "registry/Registry.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,16 +27,28 @@ HRESULT LoadLibraryOnce(const std::string& path, void** handle) {
         t_lastLoadError.clear();
         return S_OK;
     }
-    // A bare name would make dlopen search the library path, as the system loader does.
-    if (path.find('/') != std::string::npos && access(path.c_str(), F_OK) != 0) {
-        t_lastLoadError = path + ": no such file";
+    // Only a whole path names one file: a bare name would let the loader's search choose it.
+    if (path.empty() || path[0] != '/') {
+        t_lastLoadError = "'" + path + "' is not a whole path";
         return CO_E_DLLNOTFOUND;
     }
-    void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (access(path.c_str(), F_OK) != 0) {
+        t_lastLoadError = "'" + path + "': " + std::strerror(errno);
+        return CO_E_DLLNOTFOUND;
+    }
+    // Code that another user could change or replace is never run: the library, and every
+    // folder above it, must be root's or this user's and closed to others' writes.
+    std::string resolved;
+    const std::string why = registry::WhoElseCanChangePath(path, &resolved);
+    if (!why.empty()) {
+        t_lastLoadError = "'" + path + "' is not loaded: " + why;
+        return CO_E_ERRORINDLL;
+    }
+    void* lib = dlopen(resolved.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
-        const char* why = dlerror();
-        t_lastLoadError = why ? why : path + ": cannot be loaded";
-        return path.find('/') == std::string::npos ? CO_E_DLLNOTFOUND : CO_E_ERRORINDLL;
+        const char* loaderError = dlerror();
+        t_lastLoadError = loaderError ? loaderError : "'" + path + "' cannot be loaded";
+        return CO_E_ERRORINDLL;
     }
     g_libraries[path] = lib;
     t_lastLoadError.clear();

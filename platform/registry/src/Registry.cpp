@@ -1,8 +1,9 @@
-// The registry: an in-memory tree per hive, mirrored by one text file per hive.
+// The registry: an in-memory tree per hive and registry, mirrored by one text file per hive.
 //
-// The file is the truth. Reads re-stat it and reload when it changed; every change takes the
-// hive's lock file, reloads, applies the change and replaces the file atomically, so writers
-// in different processes merge instead of overwriting each other.
+// The files are the truth. Reads re-stat them and reload when they changed; every change takes
+// the hive's lock file, reloads, applies the change and replaces the file atomically, so
+// writers in different processes merge instead of overwriting each other. Changes go to the
+// user's registry only; reads of the shared hives overlay it on the machine's.
 
 #include "registry/Registry.h"
 #include "HiveFile.h"
@@ -10,6 +11,7 @@
 #include "base/bytes/ByteView.h"
 #include "base/files/AtomicFile.h"
 #include "base/files/WholeFile.h"
+#include "registry/Ownership.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -38,6 +40,12 @@ namespace {
 
 constexpr int kHiveCount = 3;
 const char* const kHiveNames[kHiveCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
+constexpr int kCurrentUserHive = 1;
+// The user's registry takes every change; the machine's is read under it.
+constexpr int kUserStore = 0;
+constexpr int kMachineStore = 1;
+constexpr int kStoreCount = 2;
+const char* const kDefaultMachineFolder = "/var/lib/brindlecast/registry";
 constexpr std::size_t kMaxValueName = 16383;
 constexpr std::size_t kMaxDepth = 512;
 constexpr DWORD kMaxValueData = 1u << 20;
@@ -49,6 +57,9 @@ struct FileIdentity {
     off_t size = 0;
     long long mtimeSec = 0;
     long mtimeNsec = 0;
+    // A change of owner or permissions decides whether the file may be used: it reloads too.
+    uid_t uid = 0;
+    mode_t mode = 0;
 
     static FileIdentity Of(const struct stat& st) {
         FileIdentity id;
@@ -58,12 +69,14 @@ struct FileIdentity {
         id.size = st.st_size;
         id.mtimeSec = st.st_mtim.tv_sec;
         id.mtimeNsec = st.st_mtim.tv_nsec;
+        id.uid = st.st_uid;
+        id.mode = st.st_mode;
         return id;
     }
     bool operator==(const FileIdentity& o) const {
         if (exists != o.exists) return false;
-        return !exists ||
-               (dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec && mtimeNsec == o.mtimeNsec);
+        return !exists || (dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
+                           mtimeNsec == o.mtimeNsec && uid == o.uid && mode == o.mode);
     }
     bool operator!=(const FileIdentity& o) const { return !(*this == o); }
 };
@@ -72,14 +85,20 @@ struct Hive {
     bool loaded = false;
     std::string filePath;  // where the content came from
     FileIdentity identity;
+    FileIdentity folderIdentity;
     bool corrupt = false;  // the file at identity could not be parsed and is still there
     std::string corruptReason;
+    // The file or its folder may not be used (another user can change it, or it cannot be
+    // read): the tree is empty and nothing is written.
+    bool unusable = false;
     RegKeyNode root;
 };
 
 std::mutex g_mutex;
-Hive g_hives[kHiveCount];
+Hive g_hives[kStoreCount][kHiveCount];
 std::set<BcRegistryKey*> g_handles;
+// Why a file is not used, by its path; kept while it stays so.
+std::map<std::string, std::string> g_problems;
 
 int PredefinedHive(HKEY key) {
     if (key == HKEY_CLASSES_ROOT) return 0;
@@ -109,7 +128,28 @@ std::string HomeFolder() {
     return "/tmp";
 }
 
-bool MakeFolders(const std::string& path) {
+std::string WithoutTrailingSlashes(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// The user's registry folder is the machine's when its owner writes the machine's registry.
+bool WritingMachineRegistry() { return registry::RegistryFolder() == registry::MachineRegistryFolder(); }
+
+// The machine's registry serves the shared hives, unless it is the user's own folder.
+bool StoreServes(int store, int hive) {
+    if (store == kUserStore) return true;
+    return hive != kCurrentUserHive && !WritingMachineRegistry();
+}
+
+std::string StoreFolder(int store) {
+    return store == kUserStore ? registry::RegistryFolder() : registry::MachineRegistryFolder();
+}
+
+std::string HivePath(int store, int index) { return StoreFolder(store) + "/" + kHiveNames[index] + ".reg"; }
+
+// Creates the missing folders of path; the machine's registry must stay readable by everyone.
+bool MakeFolders(const std::string& path, mode_t mode) {
     if (path.empty()) return false;
     std::string partial;
     std::size_t pos = 0;
@@ -117,7 +157,11 @@ bool MakeFolders(const std::string& path) {
         pos = path.find('/', pos + 1);
         partial = path.substr(0, pos);
         if (partial.empty()) continue;
-        if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (mkdir(partial.c_str(), mode) == 0) {
+            chmod(partial.c_str(), mode);  // whatever the umask took away
+        } else if (errno != EEXIST) {
+            return false;
+        }
     }
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -127,7 +171,7 @@ bool MakeFolders(const std::string& path) {
 class CHiveLock {
 public:
     explicit CHiveLock(const std::string& lockPath) {
-        m_fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0) {
             m_error = errno;
             return;
@@ -177,22 +221,42 @@ bool MoveCorruptAside(const std::string& path, const FileIdentity& parsed, const
     return true;
 }
 
-std::string HivePath(int index) { return registry::RegistryFolder() + "/" + kHiveNames[index] + ".reg"; }
+void NoteProblem(const std::string& path, const std::string& text) { g_problems[path] = text; }
+
+void ClearProblem(const std::string& path) { g_problems.erase(path); }
+
+// Marks the hive empty and not to be written, with the reason kept for CheckFiles.
+bool Unusable(Hive& hive, const std::string& path, const std::string& why, const std::string& fix) {
+    hive.root = RegKeyNode();
+    hive.unusable = true;
+    NoteProblem(path, "the registry file '" + path + "' is not used: " + why + ". Fix: " + fix);
+    return false;
+}
 
 // Brings the hive in line with its file; a file that cannot be parsed is moved aside (under the
 // hive lock, taken here unless lockHeld). False when the hive must not be written: its file
-// could not be read, or a corrupt file stays in place. The tree is empty in those cases.
-bool Refresh(int index, bool lockHeld) {
-    Hive& hive = g_hives[index];
-    const std::string path = HivePath(index);
+// or folder could not be read or may be changed by another user, or a corrupt file stays in
+// place. The tree is empty in those cases.
+bool Refresh(int store, int index, bool lockHeld) {
+    Hive& hive = g_hives[store][index];
+    const std::string folder = StoreFolder(store);
+    const std::string path = HivePath(store, index);
+    const bool machineWide = store == kMachineStore || WritingMachineRegistry();
     // A writer always re-reads: file identity can repeat (inode reuse within the clock's
     // granularity), and a stale base would lose another process's write.
     if (lockHeld) hive.loaded = false;
     for (int attempt = 0; attempt < 8; ++attempt) {
         struct stat st;
+        FileIdentity folderNow;
+        int folderError = 0;
+        if (stat(folder.c_str(), &st) == 0)
+            folderNow = FileIdentity::Of(st);
+        else if (errno != ENOENT)
+            folderError = errno;
         FileIdentity now;
-        if (stat(path.c_str(), &st) == 0) now = FileIdentity::Of(st);
-        if (hive.loaded && hive.filePath == path && hive.identity == now) {
+        if (lstat(path.c_str(), &st) == 0) now = FileIdentity::Of(st);
+        if (hive.loaded && hive.filePath == path && hive.identity == now && hive.folderIdentity == folderNow) {
+            if (hive.unusable) return false;
             if (!hive.corrupt) return true;
             if (!lockHeld || !MoveCorruptAside(path, hive.identity, hive.corruptReason)) return false;
             hive.loaded = false;
@@ -201,29 +265,69 @@ bool Refresh(int index, bool lockHeld) {
         hive.loaded = true;
         hive.filePath = path;
         hive.corrupt = false;
+        hive.unusable = false;
         hive.root = RegKeyNode();
-        hive.identity = FileIdentity();
-        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        hive.identity = now;
+        hive.folderIdentity = folderNow;
+        if (folderError != 0) {
+            const std::string fix =
+                machineWide ? "as root: chmod a+rx '" + folder + "'" : "chmod u+rx '" + folder + "'";
+            return Unusable(hive, path, "its folder cannot be read: " + std::string(std::strerror(folderError)), fix);
+        }
+        if (!folderNow.exists) {
+            ClearProblem(path);
+            return true;  // no registry yet: empty hives
+        }
+        // Whoever can change the folder can put any file in it.
+        struct stat folderInfo {};
+        if (stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
+            return Unusable(hive, path, "'" + folder + "' is not a folder", "remove it");
+        std::string why = registry::WhoElseCanChange(folderInfo);
+        if (!why.empty())
+            return Unusable(hive, path, "its folder '" + folder + "' can be changed by others: " + why,
+                            registry::OwnershipFix(folder, machineWide));
+        if (!now.exists) {
+            ClearProblem(path);
+            return true;  // no file yet: an empty hive
+        }
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) {
-            if (errno == ENOENT) return true;  // no file yet: an empty hive
-            hive.loaded = false;
-            return false;
+            const int err = errno;
+            if (err == ENOENT) continue;  // removed meanwhile: look again
+            if (err == ELOOP) return Unusable(hive, path, "it is a symbolic link", "remove it");
+            const std::string fix = machineWide ? "as root: chmod a+r '" + path + "'" : "chmod u+r '" + path + "'";
+            return Unusable(hive, path, std::string("it cannot be read: ") + std::strerror(err), fix);
+        }
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            close(fd);
+            return Unusable(hive, path, "it is not a regular file", "remove it");
+        }
+        why = registry::WhoElseCanChange(info);
+        if (!why.empty()) {
+            close(fd);
+            return Unusable(hive, path, why, registry::OwnershipFix(path, machineWide));
         }
         std::vector<std::uint8_t> bytes;
-        const int readError = fstat(fd, &st) == 0 ? base::files::ReadWholeFile(fd, bytes, kMaxHiveFileSize) : errno;
+        const int readError = base::files::ReadWholeFile(fd, bytes, kMaxHiveFileSize);
         close(fd);
         // A file over the limit is damaged like one that does not parse.
         const bool tooLarge = readError == EFBIG;
-        if (readError != 0 && !tooLarge) {
-            hive.loaded = false;
-            return false;
-        }
-        hive.identity = FileIdentity::Of(st);
+        if (readError != 0 && !tooLarge)
+            return Unusable(hive, path, std::string("it cannot be read: ") + std::strerror(readError), "remove it");
+        hive.identity = FileIdentity::Of(info);
+        ClearProblem(path);
         std::string error = "file too large";
         if (!tooLarge && ParseHive(std::string(bytes.begin(), bytes.end()), hive.root, error)) return true;
         hive.root = RegKeyNode();
         hive.corrupt = true;
         hive.corruptReason = error;
+        // Only the registry's owner may move a damaged file of the machine's aside.
+        if (store == kMachineStore) {
+            NoteProblem(path, "the registry file '" + path + "' is not used: it cannot be read (" + error +
+                                  "). Fix: as root, register the components again");
+            return false;
+        }
         bool moved;
         if (lockHeld) {
             moved = MoveCorruptAside(path, hive.identity, error);
@@ -238,6 +342,12 @@ bool Refresh(int index, bool lockHeld) {
         hive.loaded = false;
     }
     return false;
+}
+
+// Refreshes every registry that serves the hive.
+void RefreshView(int hive) {
+    for (int store = 0; store < kStoreCount; ++store)
+        if (StoreServes(store, hive)) Refresh(store, hive, false);
 }
 
 }  // namespace
@@ -286,6 +396,20 @@ RegKeyNode* FindKey(RegKeyNode& root, const std::vector<std::wstring>& foldedPat
     return key;
 }
 
+// A key as the two registries hold it (null where one lacks it); call RefreshView first.
+struct KeyView {
+    RegKeyNode* user = nullptr;
+    RegKeyNode* machine = nullptr;
+    bool Exists() const { return user || machine; }
+};
+
+KeyView FindView(int hive, const std::vector<std::wstring>& path) {
+    KeyView view;
+    view.user = FindKey(g_hives[kUserStore][hive].root, path);
+    if (StoreServes(kMachineStore, hive)) view.machine = FindKey(g_hives[kMachineStore][hive].root, path);
+    return view;
+}
+
 HKEY NewHandle(int hive, std::vector<std::wstring> path, REGSAM sam) {
     auto* handle = new BcRegistryKey{hive, std::move(path), sam};
     g_handles.insert(handle);
@@ -294,26 +418,32 @@ HKEY NewHandle(int hive, std::vector<std::wstring> path, REGSAM sam) {
 
 std::wstring ValueKey(const wchar_t* name) { return Fold(name ? std::wstring(name) : std::wstring()); }
 
+// Applies op to the user's hive under its lock and writes the file when op changed it.
 template <class Op>
 LONG Mutate(int index, Op op) {
     const std::string folder = registry::RegistryFolder();
-    if (!MakeFolders(folder)) return ErrorFromErrno(errno);
-    const std::string path = HivePath(index);
+    const bool shared = WritingMachineRegistry();
+    if (!MakeFolders(folder, shared ? 0755 : 0700)) return ErrorFromErrno(errno);
+    const std::string path = HivePath(kUserStore, index);
+    if (!Refresh(kUserStore, index, false) && g_hives[kUserStore][index].unusable) return ERROR_ACCESS_DENIED;
     CHiveLock lock(LockPathOf(path));
     if (!lock.Held()) return ErrorFromErrno(lock.Error());
-    if (!Refresh(index, true)) return ERROR_WRITE_FAULT;  // never write over a file we could not read
-    Hive& hive = g_hives[index];
+    Hive& hive = g_hives[kUserStore][index];
+    if (!Refresh(kUserStore, index, true))  // never write over a file we could not read
+        return hive.unusable ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT;
     bool changed = false;
     LONG rc = op(hive.root, changed);
     if (rc != ERROR_SUCCESS || !changed) return rc;
 
     const std::string text = SerializeHive(hive.root, kHiveNames[index]);
-    if (int err = base::files::WriteFileAtomically(path, text.data(), text.size(), 0600)) {
+    const unsigned mode = shared ? 0644 : 0600;
+    if (int err = base::files::WriteFileAtomically(path, text.data(), text.size(), mode)) {
         hive.loaded = false;  // drop the unsaved change: the file is the truth
         return ErrorFromErrno(err);
     }
+    if (shared) chmod(path.c_str(), mode);  // readable by every user, whatever the umask
     struct stat st;
-    if (stat(path.c_str(), &st) == 0)
+    if (lstat(path.c_str(), &st) == 0)
         hive.identity = FileIdentity::Of(st);
     else
         hive.loaded = false;
@@ -322,6 +452,30 @@ LONG Mutate(int index, Op op) {
 
 void FoldAll(const std::vector<std::wstring>& names, std::vector<std::wstring>& path) {
     for (const std::wstring& name : names) path.push_back(Fold(name));
+}
+
+// The key in the user's tree, made where it is missing; new levels take the names the
+// machine's registry gives them.
+RegKeyNode* FindOrMakeKey(RegKeyNode& root, const RegKeyNode* machineRoot, const std::vector<std::wstring>& foldedPath,
+                          bool& changed) {
+    RegKeyNode* key = &root;
+    const RegKeyNode* machine = machineRoot;
+    for (const std::wstring& name : foldedPath) {
+        const RegKeyNode* machineChild = nullptr;
+        if (machine) {
+            const auto it = machine->subKeys.find(name);
+            if (it != machine->subKeys.end()) machineChild = it->second.get();
+        }
+        auto& slot = key->subKeys[name];
+        if (!slot) {
+            slot = std::make_unique<RegKeyNode>();
+            slot->name = machineChild ? machineChild->name : name;
+            changed = true;
+        }
+        key = slot.get();
+        machine = machineChild;
+    }
+    return key;
 }
 
 }  // namespace
@@ -340,17 +494,19 @@ LONG RegCreateKeyExW(HKEY root, const wchar_t* subKey, DWORD, wchar_t*, DWORD, R
     std::vector<std::wstring> full = base;
     FoldAll(names, full);
 
-    Refresh(hive, false);
-    if (FindKey(g_hives[hive].root, full)) {
+    RefreshView(hive);
+    if (FindView(hive, full).Exists()) {
         if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
         *result = NewHandle(hive, std::move(full), sam);
         return ERROR_SUCCESS;
     }
     if (!(parentSam & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+    if (!FindView(hive, base).Exists()) return ERROR_KEY_DELETED;
+    const RegKeyNode* machineRoot =
+        StoreServes(kMachineStore, hive) ? &g_hives[kMachineStore][hive].root : static_cast<RegKeyNode*>(nullptr);
     bool created = false;
     LONG rc = Mutate(hive, [&](RegKeyNode& rootNode, bool& changed) {
-        RegKeyNode* key = FindKey(rootNode, base);
-        if (!key) return ERROR_KEY_DELETED;
+        RegKeyNode* key = FindOrMakeKey(rootNode, machineRoot, base, changed);
         for (const std::wstring& name : names) {
             auto& slot = key->subKeys[Fold(name)];
             if (!slot) {
@@ -380,8 +536,8 @@ LONG RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD, REGSAM sam, HKEY* re
     std::vector<std::wstring> names;
     if (!SplitSubKey(subKey, names)) return ERROR_FILE_NOT_FOUND;  // no key can have that name
     FoldAll(names, path);
-    Refresh(hive, false);
-    if (!FindKey(g_hives[hive].root, path)) return ERROR_FILE_NOT_FOUND;
+    RefreshView(hive);
+    if (!FindView(hive, path).Exists()) return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(hive, std::move(path), sam);
     return ERROR_SUCCESS;
 }
@@ -403,6 +559,16 @@ LONG CopyData(const RegValue& value, DWORD* type, unsigned char* data, DWORD* cb
     return ERROR_SUCCESS;
 }
 
+// The value as read: the user's, else the machine's.
+const RegValue* FindValue(const KeyView& view, const std::wstring& foldedName) {
+    for (RegKeyNode* node : {view.user, view.machine}) {
+        if (!node) continue;
+        const auto it = node->values.find(foldedName);
+        if (it != node->values.end()) return &it->second;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 LONG RegQueryValueExW(HKEY key, const wchar_t* name, DWORD* reserved, DWORD* type, unsigned char* data, DWORD* cbData) {
@@ -413,12 +579,12 @@ LONG RegQueryValueExW(HKEY key, const wchar_t* name, DWORD* reserved, DWORD* typ
     if (!Resolve(key, hive, path, sam)) return ERROR_INVALID_HANDLE;
     if (reserved || (data && !cbData)) return ERROR_INVALID_PARAMETER;
     if (!(sam & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    Refresh(hive, false);
-    RegKeyNode* node = FindKey(g_hives[hive].root, path);
-    if (!node) return path.empty() ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    auto it = node->values.find(ValueKey(name));
-    if (it == node->values.end()) return ERROR_FILE_NOT_FOUND;
-    return CopyData(it->second, type, data, cbData);
+    RefreshView(hive);
+    const KeyView view = FindView(hive, path);
+    if (!view.Exists()) return path.empty() ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    const RegValue* value = FindValue(view, ValueKey(name));
+    if (!value) return ERROR_FILE_NOT_FOUND;
+    return CopyData(*value, type, data, cbData);
 }
 
 LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD, DWORD type, const unsigned char* data, DWORD cbData) {
@@ -431,8 +597,13 @@ LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD, DWORD type, const unsi
     if ((!data && cbData) || cbData > kMaxValueData || valueName.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
     if (!(sam & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
+    RefreshView(hive);
+    // A key only the machine's registry has takes the user's value in the user's registry.
+    const bool inMachine = FindView(hive, path).machine != nullptr;
+    const RegKeyNode* machineRoot = inMachine ? &g_hives[kMachineStore][hive].root : nullptr;
     return Mutate(hive, [&](RegKeyNode& root, bool& changed) {
         RegKeyNode* node = FindKey(root, path);
+        if (!node && machineRoot) node = FindOrMakeKey(root, machineRoot, path, changed);
         if (!node) return ERROR_KEY_DELETED;
         const std::wstring folded = Fold(valueName);
         auto it = node->values.find(folded);
@@ -454,10 +625,11 @@ LONG RegDeleteValueW(HKEY key, const wchar_t* name) {
     REGSAM sam;
     if (!Resolve(key, hive, path, sam)) return ERROR_INVALID_HANDLE;
     if (!(sam & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    Refresh(hive, false);
-    RegKeyNode* node = FindKey(g_hives[hive].root, path);
-    if (!node) return path.empty() ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    if (node->values.count(ValueKey(name)) == 0) return ERROR_FILE_NOT_FOUND;
+    RefreshView(hive);
+    const KeyView view = FindView(hive, path);
+    if (!view.Exists()) return path.empty() ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    if (!view.user || view.user->values.count(ValueKey(name)) == 0)
+        return FindValue(view, ValueKey(name)) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
     return Mutate(hive, [&](RegKeyNode& root, bool& changed) {
         RegKeyNode* current = FindKey(root, path);
         if (!current) return ERROR_KEY_DELETED;
@@ -479,8 +651,13 @@ LONG DeleteKey(HKEY root, const wchar_t* subKey, bool tree) {
     FoldAll(names, path);
     const bool emptyOnly = tree && names.empty();                // RegDeleteTreeW(key, null) empties the key
     if (path.empty() && !emptyOnly) return ERROR_ACCESS_DENIED;  // a hive root cannot go
-    Refresh(hive, false);
-    if (!FindKey(g_hives[hive].root, path)) return ERROR_FILE_NOT_FOUND;
+    RefreshView(hive);
+    const KeyView view = FindView(hive, path);
+    if (!view.Exists()) return ERROR_FILE_NOT_FOUND;
+    // What the machine's registry holds stays; only its owner can take it away.
+    if (view.machine && (!emptyOnly || !view.machine->values.empty() || !view.machine->subKeys.empty()))
+        return ERROR_ACCESS_DENIED;
+    if (!view.user) return ERROR_FILE_NOT_FOUND;
     return Mutate(hive, [&](RegKeyNode& rootNode, bool& changed) {
         RegKeyNode* node = FindKey(rootNode, path);
         if (!node) return ERROR_FILE_NOT_FOUND;
@@ -498,6 +675,24 @@ LONG DeleteKey(HKEY root, const wchar_t* subKey, bool tree) {
     });
 }
 
+// The names of a key's sub keys or values as read: the machine's overlaid by the user's, in
+// folded-name order.
+std::map<std::wstring, const RegKeyNode*> SubKeysOf(const KeyView& view) {
+    std::map<std::wstring, const RegKeyNode*> keys;
+    for (RegKeyNode* node : {view.machine, view.user})
+        if (node)
+            for (const auto& [folded, child] : node->subKeys) keys[folded] = child.get();
+    return keys;
+}
+
+std::map<std::wstring, const RegValue*> ValuesOf(const KeyView& view) {
+    std::map<std::wstring, const RegValue*> values;
+    for (RegKeyNode* node : {view.machine, view.user})
+        if (node)
+            for (const auto& [folded, value] : node->values) values[folded] = &value;
+    return values;
+}
+
 }  // namespace
 
 LONG RegDeleteKeyW(HKEY root, const wchar_t* subKey) { return DeleteKey(root, subKey, false); }
@@ -513,11 +708,12 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, wchar_t* name, DWORD* cchName, DWORD* 
     if (!Resolve(key, hive, path, sam)) return ERROR_INVALID_HANDLE;
     if (!name || !cchName || reserved) return ERROR_INVALID_PARAMETER;
     if (!(sam & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    Refresh(hive, false);
-    RegKeyNode* node = FindKey(g_hives[hive].root, path);
-    if (!node) return ERROR_KEY_DELETED;
-    if (index >= node->subKeys.size()) return ERROR_NO_MORE_ITEMS;
-    auto it = node->subKeys.begin();
+    RefreshView(hive);
+    const KeyView view = FindView(hive, path);
+    if (!view.Exists()) return path.empty() ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    const auto keys = SubKeysOf(view);
+    if (index >= keys.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = keys.begin();
     std::advance(it, index);
     const std::wstring& text = it->second->name;
     if (*cchName <= text.size()) return ERROR_MORE_DATA;
@@ -539,17 +735,18 @@ LONG RegEnumValueW(HKEY key, DWORD index, wchar_t* name, DWORD* cchName, DWORD* 
     if (!Resolve(key, hive, path, sam)) return ERROR_INVALID_HANDLE;
     if (!name || !cchName || reserved || (data && !cbData)) return ERROR_INVALID_PARAMETER;
     if (!(sam & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    Refresh(hive, false);
-    RegKeyNode* node = FindKey(g_hives[hive].root, path);
-    if (!node) return path.empty() ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
-    if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
-    auto it = node->values.begin();
+    RefreshView(hive);
+    const KeyView view = FindView(hive, path);
+    if (!view.Exists()) return path.empty() ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    const auto values = ValuesOf(view);
+    if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = values.begin();
     std::advance(it, index);
-    const std::wstring& text = it->second.name;
+    const std::wstring& text = it->second->name;
     if (*cchName <= text.size()) return ERROR_MORE_DATA;
     std::memcpy(name, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
     *cchName = static_cast<DWORD>(text.size());
-    return CopyData(it->second, type, data, cbData);
+    return CopyData(*it->second, type, data, cbData);
 }
 
 LONG RegCloseKey(HKEY key) {
@@ -664,18 +861,40 @@ std::string RegistryFolder() {
         folder = std::string(xdg) + "/brindlecast/registry";
     else
         folder = HomeFolder() + "/.config/brindlecast/registry";
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
+    return WithoutTrailingSlashes(folder);
+}
+
+std::string MachineRegistryFolder() {
+    const char* own = std::getenv("BRINDLECAST_MACHINE_REGISTRY");
+    return WithoutTrailingSlashes(own && *own ? std::string(own) : std::string(kDefaultMachineFolder));
+}
+
+std::vector<std::string> CheckFiles() {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    std::vector<std::string> problems;
+    std::set<std::string> paths;
+    for (int hive = 0; hive < kHiveCount; ++hive) {
+        for (int store = 0; store < kStoreCount; ++store) {
+            if (!StoreServes(store, hive)) continue;
+            Refresh(store, hive, false);
+            paths.insert(HivePath(store, hive));
+        }
+    }
+    for (const auto& [path, text] : g_problems)
+        if (paths.count(path)) problems.push_back(text);
+    return problems;
 }
 
 std::string HiveFilePath(HKEY root) {
     int index = PredefinedHive(root);
-    return index < 0 ? std::string() : HivePath(index);
+    return index < 0 ? std::string() : HivePath(kUserStore, index);
 }
 
 void ResetForTesting() {
     std::lock_guard<std::mutex> guard(g_mutex);
-    for (Hive& hive : g_hives) hive = Hive();
+    for (auto& store : g_hives)
+        for (Hive& hive : store) hive = Hive();
+    g_problems.clear();
 }
 
 }  // namespace registry

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <csignal>
 
+#include <pthread.h>
+
 namespace ui {
 
 std::wstring ProgressBarText(const std::wstring& label, int rangeMin, int rangeMax, int position, int width) {
@@ -79,31 +81,62 @@ void CTerminalOutput::EndProgress() {
 
 namespace {
 
-std::atomic<bool> g_interrupted{false};
-std::atomic<int> g_guards{0};
-struct sigaction g_previous;
+constexpr int kCancellingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kSignalCount = sizeof kCancellingSignals / sizeof kCancellingSignals[0];
 
-extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
+std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_lastSignal{0};
+std::atomic<int> g_guards{0};
+struct sigaction g_previous[kSignalCount];
+bool g_handled[kSignalCount];
+sigset_t g_previousMask;
+
+extern "C" void OnInterrupt(int signal) {
+    g_lastSignal.store(signal);
+    g_interrupted.store(true);
+}
 
 }  // namespace
 
 CInterruptGuard::CInterruptGuard() {
-    if (g_guards.fetch_add(1) == 0) {
-        g_interrupted.store(false);
+    if (g_guards.fetch_add(1) != 0) return;
+    g_interrupted.store(false);
+    g_lastSignal.store(0);
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int i = 0; i < kSignalCount; ++i) {
+        g_handled[i] = false;
+        if (::sigaction(kCancellingSignals[i], nullptr, &g_previous[i]) != 0) continue;
+        if (g_previous[i].sa_handler == SIG_IGN) continue;  // the caller chose not to be stopped by it
         struct sigaction action {};
         action.sa_handler = &OnInterrupt;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        ::sigaction(SIGINT, &action, &g_previous);
+        if (::sigaction(kCancellingSignals[i], &action, nullptr) != 0) continue;
+        g_handled[i] = true;
+        sigaddset(&handled, kCancellingSignals[i]);
     }
+    // A pending one is delivered here, to the handler just installed.
+    ::pthread_sigmask(SIG_UNBLOCK, &handled, &g_previousMask);
 }
 
 CInterruptGuard::~CInterruptGuard() {
-    if (g_guards.fetch_sub(1) == 1) ::sigaction(SIGINT, &g_previous, nullptr);
+    if (g_guards.fetch_sub(1) != 1) return;
+    for (int i = 0; i < kSignalCount; ++i)
+        if (g_handled[i]) ::sigaction(kCancellingSignals[i], &g_previous[i], nullptr);
+    // Raised again before the mask comes back, so that the earlier handling sees it now.
+    const int signal = g_lastSignal.load();
+    if (signal != 0) ::raise(signal);
+    ::pthread_sigmask(SIG_SETMASK, &g_previousMask, nullptr);
 }
 
 bool CInterruptGuard::TakeInterrupt() { return g_interrupted.exchange(false); }
 
-void CInterruptGuard::RaiseInterrupt() { g_interrupted.store(true); }
+void CInterruptGuard::RaiseInterrupt() {
+    g_lastSignal.store(0);
+    g_interrupted.store(true);
+}
+
+int CInterruptGuard::LastSignal() { return g_lastSignal.load(); }
 
 }  // namespace ui

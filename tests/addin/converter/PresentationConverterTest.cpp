@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -174,21 +175,60 @@ TEST_F(ConverterTest, OutputFolderIsCreatedLevelByLevelOrRefused) {
     CTestConverter(nullptr, &m_settings, nullptr, nullptr).Convert();
     EXPECT_TRUE(FileExists(m_settings.OutputFilePath));
 
-    m_settings.OutputFilePath = L"relative/deck.swf";
-    CTestConverter relative(nullptr, &m_settings, nullptr, nullptr);
-    EXPECT_EQ(bctest::MessageOf([&] { relative.Convert(); }), L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER]relative");
-
+    // The place is set apart from the sentence, with the reason.
+    struct Case {
+        std::wstring output;
+        std::wstring message;
+    } cases[] = {
+        {L"relative/deck.swf", L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: 'relative': it is not a whole path"},
+        {m_root + L"/blocker/deck.swf", L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: '" + m_root +
+                                            L"/blocker': '" + m_root + L"/blocker' is not a folder"},
+        {L"/proc/no-such-place/deck.swf",
+         L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: '/proc/no-such-place': '/proc/no-such-place': No such "
+         L"file or directory"},
+    };
     ASSERT_TRUE(WriteWholeFile(m_root + L"/blocker", "x", 1));
-    m_settings.OutputFilePath = m_root + L"/blocker/deck.swf";
-    CTestConverter blocked(nullptr, &m_settings, nullptr, nullptr);
-    EXPECT_EQ(bctest::MessageOf([&] { blocked.Convert(); }),
-              L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER]" + m_root + L"/blocker");
+    for (const Case& c : cases) {
+        m_settings.OutputFilePath = c.output;
+        CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
+        EXPECT_EQ(bctest::MessageOf([&] { converter.Convert(); }), c.message);
+    }
+    EXPECT_EQ(TempFolderCount(), 0);
 }
 
-TEST_F(ConverterTest, MissingTemporaryFolderIsReported) {
-    ::setenv("TMPDIR", "/proc/no-such-place", 1);
-    CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
-    EXPECT_EQ(bctest::MessageOf([&] { converter.Convert(); }), L"[ERR_CANNOT_CREATE_TEMPORARY_FOLDER]");
+// TMPDIR as users set it: a relative one is taken from the working folder; a missing one, or a
+// file, is named with the system's reason.
+TEST_F(ConverterTest, TemporaryFolderFollowsTmpdir) {
+    ASSERT_TRUE(WriteWholeFile(m_root + L"/file", "x", 1));
+    struct Case {
+        std::string tmpdir;
+        const wchar_t* message;  // in the error; empty: converts
+    } cases[] = {
+        {"tmp", L""},
+        {"./tmp/", L""},
+        {"/proc/no-such-place",
+         L"[ERR_CANNOT_CREATE_TEMPORARY_FOLDER] Folder name is: '/proc/no-such-place' (TMPDIR): "
+         L"No such file or directory"},
+        {"file", L"/file' (TMPDIR): Not a directory"},
+    };
+    std::vector<char> previous(4096);
+    ASSERT_NE(::getcwd(previous.data(), previous.size()), nullptr);
+    ASSERT_EQ(::chdir(NativePath(m_root).c_str()), 0);
+    for (const Case& c : cases) {
+        ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
+        const std::wstring message = bctest::MessageOf([&] { converter.Convert(); });
+        if (*c.message) {
+            EXPECT_NE(message.find(c.message), std::wstring::npos) << c.tmpdir << ": " << NativePath(message);
+        } else {
+            EXPECT_EQ(message, L"(no exception)") << c.tmpdir;
+            EXPECT_NE(converter.seenTempFolder.find(L"/tmp/bclite"), std::wstring::npos)
+                << NativePath(converter.seenTempFolder);
+            EXPECT_EQ(converter.seenTempFolder[0], L'/');
+        }
+        EXPECT_EQ(TempFolderCount(), 0) << c.tmpdir;
+    }
+    ASSERT_EQ(::chdir(previous.data()), 0);
 }
 
 TEST_F(ConverterTest, FailuresCleanUpAndKeepTheEarlierOutput) {
@@ -256,17 +296,65 @@ TEST_F(ConverterTest, FailuresCleanUpAndKeepTheEarlierOutput) {
     }
 }
 
-TEST_F(ConverterTest, OutputErrorNamesTheFileAndThePlace) {
-    // The target is a folder: the finished movie cannot take its place.
-    ASSERT_TRUE(CreateFolderTree(m_settings.OutputFilePath + L"/inside"));
-    CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
-    const std::wstring message = bctest::MessageOf([&] { converter.Convert(); });
-    EXPECT_EQ(message.rfind(L"[ERR_WRITE_OUTPUT_FILE_ERROR] File name is: " + m_settings.OutputFilePath +
-                                L" in file addin/src/converter/PresentationConverter.cpp at line ",
-                            0),
-              0u)
-        << NativePath(message);
-    EXPECT_EQ(LeftBesideOutput(), 0);
+TEST_F(ConverterTest, OutputErrorsNameTheFileAndTheReason) {
+    const std::string output = NativePath(m_settings.OutputFilePath);
+    ASSERT_TRUE(CreateFolderTree(GetFolderOfPath(m_settings.OutputFilePath)));
+    const std::vector<std::uint8_t> movie = {'F', 'W', 'S', 8};
+    struct Case {
+        const char* what;
+        bool folderThere;
+        bool replace;
+        std::wstring message;  // how it starts; empty: written
+        const char* left;      // the output's bytes afterwards, when it is a file
+    } cases[] = {
+        // Another program makes the file while the movie is compiled: it is kept.
+        {"a file made during the export", false, false,
+         L"[ERR_WRITE_OUTPUT_FILE_ERROR] File name is: '" + m_settings.OutputFilePath +
+             L"': another program made a file of this name during the export; it is kept in file "
+             L"addin/src/converter/PresentationConverter.cpp at line ",
+         "theirs"},
+        {"a file made during the export, replacing agreed", false, true, L"", "FWS\x08"},
+        // A folder in the movie's place is found before the export, not after it.
+        {"a folder", true, true,
+         L"[ERR_WRITE_OUTPUT_FILE_ERROR] File name is: '" + m_settings.OutputFilePath + L"': it is a folder", ""},
+        // A name that ends in '/' names a folder: refused, and none is made for it.
+        {"a name ending in '/'", false, true,
+         L"[ERR_WRITE_OUTPUT_FILE_ERROR] File name is: '" + m_settings.OutputFilePath +
+             L"/': a name that ends in '/' is a folder",
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(output);
+        if (c.folderThere) std::filesystem::create_directories(output + "/inside");
+        m_settings.ReplaceExistingOutput = c.replace;
+        const bool slash = std::string(c.what).find("'/'") != std::string::npos;
+        const std::wstring name = m_settings.OutputFilePath;
+        if (slash) m_settings.OutputFilePath += L"/";
+        CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
+        bool compiled = false;
+        converter.compile = [&](std::vector<std::uint8_t>& bytes) {
+            compiled = true;
+            std::ofstream(output) << "theirs";
+            bytes = movie;
+        };
+        const std::wstring message = bctest::MessageOf([&] { converter.Convert(); });
+        if (c.message.empty()) {
+            EXPECT_EQ(message, L"(no exception)") << c.what;
+        } else {
+            EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.what << ": " << NativePath(message);
+        }
+        m_settings.OutputFilePath = name;
+        EXPECT_EQ(compiled, !c.folderThere && !slash) << c.what;
+        if (slash) {
+            EXPECT_FALSE(std::filesystem::exists(output)) << "no folder is made for it";
+        }
+        if (*c.left) {
+            std::ifstream in(output);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.left) << c.what;
+        }
+        EXPECT_EQ(LeftBesideOutput(), 0) << c.what;
+        EXPECT_EQ(TempFolderCount(), 0) << c.what;
+    }
 }
 
 TEST_F(ConverterTest, DebugModeKeepsTheTemporaryFiles) {

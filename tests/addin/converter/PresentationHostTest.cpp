@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
 using namespace addin;
@@ -154,6 +156,41 @@ TEST(ConverterExportMode, ChoosesTheSlideRange) {
         converter.Convert();
         EXPECT_EQ(converter.sawRange, c.expectRange) << c.mode;
         EXPECT_EQ(converter.exported, c.expected) << c.mode;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The movie never takes the presentation's place: not under its own name, a link to it or
+// another name of the same file, whether or not replacing was agreed.
+TEST(ConverterOutput, NeverThePresentationItself) {
+    CScratchFolder folder;
+    const std::string root = folder.Native();
+    auto doc = CHostDocument::Create();
+    doc->AddSlide();
+    doc->path = folder.Path();
+    doc->name = L"deck.ppt";
+    const std::string deck = root + "/deck.ppt";
+    { std::ofstream(deck) << "presentation"; }
+    ASSERT_EQ(::symlink("deck.ppt", (root + "/link.swf").c_str()), 0);
+    ASSERT_EQ(::link(deck.c_str(), (root + "/same.swf").c_str()), 0);
+    for (const char* name : {"deck.ppt", "link.swf", "same.swf"}) {
+        CSettings settings;
+        settings.OutputFilePath = folder.Path() + L"/" + WideFromUtf8(name);
+        settings.ReplaceExistingOutput = true;
+        CRangeRecordingConverter converter(doc->Presentation(), &settings, nullptr, nullptr);
+        std::wstring message;
+        try {
+            converter.Convert();
+        } catch (const CBaseException& e) {
+            message = e.GetMessage();
+        }
+        EXPECT_NE(message.find(L"': it is the presentation being converted"), std::wstring::npos)
+            << name << ": " << NativePath(message);
+        std::ifstream in(deck);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "presentation") << name;
     }
 }
 

@@ -120,6 +120,21 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(loaded.ImageQuality, 75);
 }
 
+// Choices for one run (a command line's) are never written, whichever way they are saved.
+TEST_F(SettingsTest, SettingsForOneRunAreNeverSaved) {
+    CSettings settings;
+    settings.SetSavedToRegistry(false);
+    settings.ExportMode = 2;
+    settings.LanguageId = 1031;
+    settings.Save();
+    settings.SaveLanguageId();
+    EXPECT_FALSE(registry::KeyExists(HKEY_CURRENT_USER, kPublish));
+    EXPECT_FALSE(registry::KeyExists(HKEY_CURRENT_USER, kOptions));
+    CSettings copy = settings;
+    copy.Save();
+    EXPECT_FALSE(registry::KeyExists(HKEY_CURRENT_USER, kOptions));
+}
+
 TEST_F(SettingsTest, StoredTextsMapExactly) {
     struct Case {
         const wchar_t* range;

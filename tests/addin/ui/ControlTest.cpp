@@ -124,4 +124,18 @@ TEST(Control, ExportsThatNeverReachTheConverter) {
         EXPECT_EQ(c.Answer(bad.first, bad.second), E_INVALIDARG) << genswf::Utf8FromWide(bad.first);
 }
 
+// A language given for one run is that run's: the saved choice stays.
+TEST(Control, ALanguageAnswerIsNotSaved) {
+    CUiTestInstallation install;
+    Control c;
+    const std::wstring options = L"Software\\Ombrel Works\\Brindlecast 1 Roru\\Options";
+    ASSERT_TRUE(registry::WriteDword(HKEY_CURRENT_USER, options, L"LanguageId", 5));
+    ASSERT_EQ(c.Answer(L"lang", L"1033"), S_OK);
+    EXPECT_EQ(registry::ReadDword(HKEY_CURRENT_USER, options, L"LanguageId", 0), 5u);
+    CBstr known(L"IDS_SLIDE");
+    LONG has = 0;
+    EXPECT_EQ(c.control->get_HasMessage(known, &has), S_OK);
+    EXPECT_EQ(has, 1);
+}
+
 }  // namespace

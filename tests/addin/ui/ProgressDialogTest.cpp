@@ -238,12 +238,14 @@ TEST_F(ProgressDialogTest, CompileTaskFollowsThePercentAndWarningsAreKeptOnce) {
 }
 
 // The console view on a stream that is or is not taken for a terminal.
-std::string RunOnConsole(bool terminal, std::function<void(genswf::CProgressSink&)> step, CSettings* settings) {
+std::string RunOnConsole(bool terminal, std::function<void(genswf::CProgressSink&)> step, CSettings* settings,
+                         bool quiet = false) {
     std::FILE* stream = std::tmpfile();
     std::string text;
     {
         CConsoleView view(stream);
         view.Output().SetTerminal(terminal);
+        if (quiet) view.Answers().Set(L"quiet", L"1");
         CTestProgressDialog dialog(settings, std::move(step));
         dialog.DoModal(view);
     }
@@ -261,21 +263,36 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-TEST_F(ProgressDialogTest, WarningsOfAWrittenMovieAreListedOnceOnATerminalOnly) {
+// Scripts see the warnings as people do: one line each, once, terminal or not; --quiet
+// silences them.
+TEST_F(ProgressDialogTest, WarningsOfAWrittenMovieAreListedOnceOneLineEach) {
     const auto warn = [](genswf::CProgressSink& sink) {
         sink.AddWarning(L"Slide 1: its sound cannot be played and is left out.");
         sink.AddWarning(L"A link to \x1b]0;owned\x07x is left out.");
         sink.AddWarning(L"Slide 1: its sound cannot be played and is left out.");
     };
-    const std::string shown = RunOnConsole(true, warn, &install.settings);
-    EXPECT_EQ(Occurrences(shown, "The movie was written with 2 warnings:\n"), 1u) << shown;
-    EXPECT_EQ(Occurrences(shown, "  warning: Slide 1: its sound cannot be played and is left out.\n"), 1u) << shown;
-    // The deck's control characters do not reach the terminal.
-    EXPECT_EQ(Occurrences(shown, "  warning: A link to  ]0;owned x is left out.\n"), 1u) << shown;
-    EXPECT_EQ(shown.find('\x07'), std::string::npos);
+    const std::string expected =
+        "Warning: Slide 1: its sound cannot be played and is left out.\n"
+        // The deck's control characters do not reach the terminal.
+        "Warning: A link to  ]0;owned x is left out.\n";
+    // On a terminal they follow the progress drawing.
+    const std::string terminal = RunOnConsole(true, warn, &install.settings);
+    ASSERT_GE(terminal.size(), expected.size()) << terminal;
+    EXPECT_EQ(terminal.substr(terminal.size() - expected.size()), expected) << terminal;
+    EXPECT_EQ(Occurrences(terminal, "Warning: "), 2u) << terminal;
+    EXPECT_EQ(RunOnConsole(false, warn, &install.settings), expected);
+    EXPECT_EQ(RunOnConsole(false, warn, &install.settings, true), "");
 
-    // Off a terminal: nothing but errors.
-    EXPECT_EQ(RunOnConsole(false, warn, &install.settings), "");
+    // A flood of warnings ends with how many more there were.
+    const std::string flood = RunOnConsole(
+        false,
+        [](genswf::CProgressSink& sink) {
+            for (int i = 0; i < 105; ++i) sink.AddWarning(L"record " + std::to_wstring(i) + L" skipped");
+        },
+        &install.settings);
+    EXPECT_EQ(Occurrences(flood, "\n"), genswf::CProgressSink::kMaxWarnings + 1) << flood;
+    EXPECT_NE(flood.find("Warning: 5 more warnings are not shown.\n"), std::string::npos) << flood;
+
     // A failed export (its error goes to the error report) wrote no movie to warn about.
     const std::string failed = RunOnConsole(
         true,
@@ -284,12 +301,7 @@ TEST_F(ProgressDialogTest, WarningsOfAWrittenMovieAreListedOnceOnATerminalOnly) 
             throw CConvertException(L"bad folder");
         },
         &install.settings);
-    EXPECT_EQ(failed.find("written with"), std::string::npos) << failed;
-    // No warnings, no summary.
-    EXPECT_EQ(RunOnConsole(
-                  true, [](genswf::CProgressSink&) {}, &install.settings)
-                  .find("warning"),
-              std::string::npos);
+    EXPECT_EQ(failed.find("Warning: "), std::string::npos) << failed;
 }
 
 }  // namespace

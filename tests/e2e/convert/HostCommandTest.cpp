@@ -128,7 +128,8 @@ TEST(HostCommand, AFailedRunKeepsTheEarlierMovieAndTheSavedChoices) {
     CScratchFolder work;
     const std::string movie = work.Native() + "/deck.swf";
     ASSERT_EQ(Host({kSample, "-o", movie, "--auto-advance", "3"}).status, 0);
-    EXPECT_TRUE(SavedSettings().AutomaticSlideTransition);
+    // The command line's answers hold for their run only.
+    EXPECT_FALSE(SavedSettings().AutomaticSlideTransition);
     WriteBytes(movie, "earlier");
 
     // No temporary folder can be made: the export fails after Publish.
@@ -139,8 +140,8 @@ TEST(HostCommand, AFailedRunKeepsTheEarlierMovieAndTheSavedChoices) {
     EXPECT_NE(failed.err.find("Error: "), std::string::npos) << failed.err;
     EXPECT_EQ(e2e::ReadText(movie), "earlier");
     const CSettings kept = SavedSettings();
-    EXPECT_TRUE(kept.AutomaticSlideTransition);
-    EXPECT_EQ(kept.AutomaticSlideTransitionDelay, 3);
+    EXPECT_FALSE(kept.AutomaticSlideTransition);
+    EXPECT_EQ(kept.AutomaticSlideTransitionDelay, CSettings::kDefaultTransitionDelay);
 
     // --no-auto-advance is the way back once a run succeeds.
     ASSERT_EQ(Host({kSample, "-o", movie, "--yes", "--no-auto-advance"}).status, 0);
@@ -167,7 +168,7 @@ TEST(HostCommand, CtrlCCancelsCleanly) {
     };
     const e2e::ProcessResult r = Host({e2e::CorpusFile("41246-1.ppt"), "-o", movie, "--yes"}, interrupt);
     ASSERT_TRUE(sent);
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
     EXPECT_NE(r.err.find("cancelled"), std::string::npos) << r.err;
     EXPECT_EQ(e2e::ReadText(movie), "earlier");
     EXPECT_EQ(e2e::CountEntries(install.Temp().Native(), "bclite"), 0);

@@ -1,6 +1,6 @@
 // A deck that converts with warnings, as the command-line host shows it: the movie is written
-// and the run succeeds; a terminal hears how many warnings and each one, a pipe hears nothing,
-// and the export log keeps them.
+// and the run succeeds; standard error has each warning once, one line each, on a terminal or a
+// pipe, --quiet silences them, and the export log keeps them.
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
 #include "base/encodings/TextEncoding.h"
@@ -100,27 +100,31 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOnlyWhereAUserWatches) {
+TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOneLineEach) {
     e2e::CInstallation install;
     CScratchFolder work;
     const std::string deck = WriteWarningDeck(work.Native());
+    const char* const warnings[] = {"Slide 1: its sound cannot be played and is left out.",
+                                    "Drawing: shape type 201 is drawn as its frame"};
 
-    // Output to pipes: nothing but errors, and there are none.
+    // Output to pipes, as a script has it: each warning on a line of its own.
     const std::string piped = work.Native() + "/piped.swf";
-    const e2e::ProcessResult quiet = e2e::Run({kHost, deck, "-o", piped});
-    EXPECT_EQ(quiet.status, 0) << quiet.err;
-    EXPECT_EQ(quiet.out, "");
-    EXPECT_EQ(quiet.err, "");
+    const e2e::ProcessResult scripted = e2e::Run({kHost, deck, "-o", piped});
+    EXPECT_EQ(scripted.status, 0) << scripted.err;
+    EXPECT_EQ(scripted.out, "");
+    for (const char* warning : warnings)
+        EXPECT_NE(scripted.err.find(std::string("Warning: ") + warning + "\n"), std::string::npos) << warning << "\n"
+                                                                                                   << scripted.err;
     EXPECT_TRUE(Exists(piped));
+    const e2e::ProcessResult quiet = e2e::Run({kHost, deck, "-o", piped, "--yes", "--quiet"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
 
-    // On a terminal: the summary and each warning once; the export log (kept by --debug) too.
+    // On a terminal: each warning once; the export log (kept by --debug) too.
     const std::string shown = work.Native() + "/shown.swf";
     const TerminalRun run = RunOnTerminal({kHost, deck, "-o", shown, "--debug"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Exists(shown));
-    EXPECT_NE(run.output.find("The movie was written with 2 warnings:"), std::string::npos) << run.output;
-    const char* const warnings[] = {"Slide 1: its sound cannot be played and is left out.",
-                                    "Drawing: shape type 201 is drawn as its frame"};
     for (const char* warning : warnings) {
         const std::size_t first = run.output.find(warning);
         EXPECT_NE(first, std::string::npos) << warning << "\n" << run.output;

@@ -91,7 +91,8 @@ TEST(EffectRegistry, EveryCodeHasItsOwnObjectOfItsClass) {
             SCOPED_TRACE(code);
             CRefPtr<CTransitionEffect> effect = registry.GetEffect(code);
             ASSERT_TRUE(effect);
-            EXPECT_EQ(row.type, typeid(*effect));
+            const CTransitionEffect& object = *effect;
+            EXPECT_EQ(row.type, typeid(object));
             EXPECT_FLOAT_EQ(row.duration, effect->GetDuration());
             EXPECT_EQ(row.flag, effect->GetClassFlag());
             EXPECT_TRUE(seen.insert(effect.Get()).second) << "shared with another code";
@@ -101,7 +102,9 @@ TEST(EffectRegistry, EveryCodeHasItsOwnObjectOfItsClass) {
     EXPECT_EQ(74u, codes);
     EXPECT_EQ(74u, registry.GetEffectCount());
     // The default effect is no entry of the map.
-    EXPECT_EQ(typeid(CDefaultTransition), typeid(*registry.GetDefaultEffect()));
+    const CRefPtr<CTransitionEffect> defaultEffect = registry.GetDefaultEffect();
+    const CTransitionEffect& defaultObject = *defaultEffect;
+    EXPECT_EQ(typeid(CDefaultTransition), typeid(defaultObject));
     EXPECT_EQ(0u, seen.count(registry.GetDefaultEffect().Get()));
 }
 
@@ -113,7 +116,9 @@ TEST(EffectRegistry, UnknownCodesGetTheCut) {
         EXPECT_EQ(cut.Get(), registry.GetEffect(code).Get());
     }
     EXPECT_NE(cut.Get(), registry.GetEffect(3844).Get());
-    EXPECT_EQ(typeid(CNoTransition), typeid(*registry.GetEffect(0)));
+    const CRefPtr<CTransitionEffect> none = registry.GetEffect(0);
+    const CTransitionEffect& noneObject = *none;
+    EXPECT_EQ(typeid(CNoTransition), typeid(noneObject));
 }
 
 TEST(EffectRegistry, RandomWalksTheCodesInAscendingOrder) {

@@ -64,7 +64,8 @@ TEST_F(ExporterTest, RegistryMapsEveryNumberToItsClassOrTheFallback) {
     for (const Case& c : cases) {
         auto exporter = factory->GetExporter(Record(c.number, false, 0, 0, 1));
         ASSERT_TRUE(exporter);
-        EXPECT_EQ(std::string(c.type.name()), typeid(*exporter).name()) << "effect " << c.number;
+        const auto& object = *exporter;
+        EXPECT_EQ(std::string(c.type.name()), typeid(object).name()) << "effect " << c.number;
     }
     EXPECT_TRUE(dynamic_cast<CStaticEffectExporter*>(factory->GetExporter(nullptr).get()));
     EXPECT_TRUE(dynamic_cast<CEmbeddedMovieExporter*>(factory->GetEmbeddedMovieExporter().get()));

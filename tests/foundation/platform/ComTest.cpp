@@ -152,7 +152,8 @@ TEST(ComBstr, LengthPrefixConversionsAndOwnership) {
     CBstr moved = std::move(copy);
     EXPECT_EQ(copy.Get(), nullptr);
     EXPECT_EQ(moved.Length(), 4u);
-    moved = moved;  // self-assignment keeps it
+    CBstr& same = moved;
+    moved = same;  // self-assignment keeps it
     EXPECT_EQ(moved.ToWString(), L"text");
     BSTR* out = &moved;  // receiving an out value frees the old one first
     EXPECT_EQ(*out, nullptr);
@@ -277,7 +278,8 @@ TEST(ComPtr, ReferencesBalanceAndQueryInterfaceUsesTheInterfaceId) {
             CComPtr<IClassFactory> r = std::move(q);
             EXPECT_EQ(q.Get(), nullptr);
             EXPECT_EQ(raw->Refs(), 2u);
-            r = r;  // self-assignment
+            auto& same = r;
+            r = same;  // self-assignment
             EXPECT_EQ(raw->Refs(), 2u);
         }
         EXPECT_EQ(raw->Refs(), 1u);

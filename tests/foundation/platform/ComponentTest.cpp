@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -210,6 +212,41 @@ TEST(ComComponent, LoaderFailuresAreDistinctHresults) {
     }
 }
 
+// Code that another user could change is never loaded: the library itself, or a folder above it
+// that others may write.
+TEST(ComComponent, LibrariesOthersCanChangeAreNotLoaded) {
+    CTempRegistry registry;
+    const std::string folder = registry.Folder() + "/libs";
+    std::filesystem::create_directories(folder + "/open");
+    const std::string writable = folder + "/writable.so";
+    const std::string inOpenFolder = folder + "/open/component.so";
+    std::filesystem::copy_file(BC_TINY_COMPONENT, writable);
+    std::filesystem::copy_file(BC_TINY_COMPONENT, inOpenFolder);
+    ASSERT_EQ(chmod(writable.c_str(), 0666), 0);
+    ASSERT_EQ(chmod((folder + "/open").c_str(), 0777), 0);
+    const struct {
+        std::string path;
+        HRESULT expected;
+        std::string said;
+    } cases[] = {
+        {writable, CO_E_ERRORINDLL, "'" + writable + "' is not loaded: '" + writable + "': every user can write to it"},
+        {inOpenFolder, CO_E_ERRORINDLL, "': every user can write to it"},
+        {"libtiny.so", CO_E_DLLNOTFOUND, "'libtiny.so' is not a whole path"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(registry::WriteString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", L"", Wide(c.path)));
+        void* out = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CoCreateInstance(CLSID_TinyGreeter, nullptr, CLSCTX_ALL, IID_IUnknown, &out), c.expected) << c.path;
+        EXPECT_EQ(out, nullptr);
+        EXPECT_NE(com::LastLoadError().find(c.said), std::string::npos) << com::LastLoadError();
+    }
+    // Made safe, the same copy loads.
+    ASSERT_EQ(chmod(writable.c_str(), 0644), 0);
+    ASSERT_TRUE(registry::WriteString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", L"", Wide(writable)));
+    CComPtr<ITinyGreeter> greeter;
+    EXPECT_EQ(greeter.CoCreateInstance(CLSID_TinyGreeter), S_OK);
+}
+
 TEST(ComComponent, BcregsvrRegistersAndUnregisters) {
     CTempRegistry registry;
     const std::string tool = BC_REGSVR;
@@ -234,7 +271,7 @@ TEST(ComComponent, BcregsvrRegistersAndUnregisters) {
     };
     const Case cases[] = {
         {"--version", 0, std::string("bcregsvr ") + BC_VERSION_STRING},
-        {"--help", 0, "usage: bcregsvr [-u] LIBRARY.so"},
+        {"--help", 0, "usage: bcregsvr [--all-users] [-u] LIBRARY.so"},
         {"", 2, "usage:"},
         {"--bogus", 2, "unknown option"},
         {"a.so b.so", 2, "only one library"},

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -390,4 +392,116 @@ TEST(Registry, RegistryFolderFollowsTheEnvironment) {
     EXPECT_EQ(registry::RegistryFolder(), std::string(std::getenv("HOME")) + "/.config/brindlecast/registry");
     if (xdg) setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
     setenv("BRINDLECAST_REGISTRY", registry.Folder().c_str(), 1);
+}
+
+namespace {
+
+// Writes through the machine's registry as its owner does (bcregsvr --all-users): the user's
+// registry folder pointed at it.
+void AsMachineOwner(const CTempRegistry& registry, const std::function<void()>& write) {
+    setenv("BRINDLECAST_REGISTRY", registry.MachineFolder().c_str(), 1);
+    registry::ResetForTesting();
+    write();
+    setenv("BRINDLECAST_REGISTRY", registry.Folder().c_str(), 1);
+    registry::ResetForTesting();
+}
+
+}  // namespace
+
+TEST(Registry, TheMachinesRegistryIsReadUnderTheUsers) {
+    CTempRegistry registry;
+    const std::wstring clsid = L"CLSID\\{0B49FC2B-A0A1-4870-8991-A228600B48D8}";
+    AsMachineOwner(registry, [&] {
+        ASSERT_TRUE(registry::WriteString(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L"", L"/machine/lib.so"));
+        ASSERT_TRUE(
+            registry::WriteString(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L"ThreadingModel", L"Apartment"));
+        ASSERT_TRUE(registry::WriteString(HKEY_LOCAL_MACHINE, kProduct, L"Installation Folder", L"/opt/machine"));
+        // The user's own hive is never the machine's.
+        ASSERT_TRUE(registry::WriteString(HKEY_CURRENT_USER, kProduct, L"Seen", L"no"));
+    });
+    // Readable by every user, written by its owner alone.
+    struct stat info {};
+    ASSERT_EQ(stat((registry.MachineFolder() + "/HKEY_CLASSES_ROOT.reg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    ASSERT_EQ(stat(registry.MachineFolder().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+
+    EXPECT_EQ(registry::ReadString(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L""), L"/machine/lib.so");
+    EXPECT_EQ(registry::ReadString(HKEY_LOCAL_MACHINE, kProduct, L"Installation Folder"), L"/opt/machine");
+    EXPECT_EQ(registry::ReadString(HKEY_CURRENT_USER, kProduct, L"Seen", L"none"), L"none");
+
+    // The user's value wins; the machine's others still show; writes stay in the user's files.
+    ASSERT_TRUE(registry::WriteString(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L"", L"/home/me/lib.so"));
+    EXPECT_EQ(registry::ReadString(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L""), L"/home/me/lib.so");
+    EXPECT_EQ(registry::ReadString(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
+    EXPECT_EQ(CTempRegistry::ReadFile(registry.MachineFolder() + "/HKEY_CLASSES_ROOT.reg").find("/home/me"),
+              std::string::npos);
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, (clsid + L"\\InprocServer32").c_str(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    std::vector<std::wstring> names;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[64];
+        DWORD cch = 64;
+        if (RegEnumValueW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.push_back(name);
+    }
+    RegCloseKey(key);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"", L"ThreadingModel"}));
+
+    // What only the machine's registry holds is its owner's to remove.
+    EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, kProduct.c_str()), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(registry::DeleteValue(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L""));
+    EXPECT_EQ(registry::ReadString(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L""), L"/machine/lib.so");
+    EXPECT_FALSE(registry::DeleteValue(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L""));
+    EXPECT_TRUE(registry::CheckFiles().empty());
+}
+
+// A registry file or folder that someone other than root and the user can change is read as
+// empty and never written; CheckFiles names it and says how to make it safe.
+TEST(Registry, FilesOthersCanChangeAreNotUsed) {
+    CTempRegistry registry;
+    const std::string hive = registry.Folder() + "/HKEY_CLASSES_ROOT.reg";
+    ASSERT_TRUE(registry::WriteString(HKEY_CLASSES_ROOT, L"Kept", L"", L"x"));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+        const char* said;
+        bool needsRoot = false;
+    } cases[] = {
+        {"a file every user can write", [&] { chmod(hive.c_str(), 0666); }, [&] { chmod(hive.c_str(), 0600); },
+         "is not used: every user can write to it. Fix: chown "},
+        {"a file of another user", [&] { EXPECT_EQ(chown(hive.c_str(), 65534, 65534), 0); },
+         [&] { EXPECT_EQ(chown(hive.c_str(), 0, 0), 0); }, "is not used: it belongs to user nobody", true},
+        {"a folder its group can write", [&] { chmod(registry.Folder().c_str(), 0770); },
+         [&] { chmod(registry.Folder().c_str(), 0700); }, "can be changed by others: the group ", true},
+        {"a link in the file's place",
+         [&] {
+             rename(hive.c_str(), (hive + ".real").c_str());
+             EXPECT_EQ(symlink((hive + ".real").c_str(), hive.c_str()), 0);
+         },
+         [&] { rename((hive + ".real").c_str(), hive.c_str()); }, "is not used: it is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && geteuid() != 0) continue;
+        // A group of root's is root: the folder case needs a group of someone else's.
+        const bool group = std::string(c.what).find("group") != std::string::npos;
+        if (group) {
+            ASSERT_EQ(chown(registry.Folder().c_str(), geteuid(), 100), 0);
+        }
+        c.change();
+        EXPECT_EQ(registry::ReadString(HKEY_CLASSES_ROOT, L"Kept", L"", L"none"), L"none") << c.what;
+        EXPECT_FALSE(registry::WriteString(HKEY_CLASSES_ROOT, L"Other", L"", L"y")) << c.what;
+        const std::vector<std::string> problems = registry::CheckFiles();
+        ASSERT_EQ(problems.size(), std::string(c.what).find("folder") != std::string::npos ? 3u : 1u) << c.what;
+        EXPECT_NE(problems[0].find("the registry file '" + hive + "' "), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find(c.said), std::string::npos) << problems[0];
+        c.undo();
+        if (group) {
+            ASSERT_EQ(chown(registry.Folder().c_str(), geteuid(), getegid()), 0);
+        }
+        EXPECT_EQ(registry::ReadString(HKEY_CLASSES_ROOT, L"Kept", L"", L"none"), L"x") << c.what;
+        EXPECT_TRUE(registry::CheckFiles().empty()) << c.what;
+    }
 }

@@ -39,10 +39,12 @@ enum BrindlecastOutcome : LONG {
 };
 
 struct IBrindlecastScript : IUnknown {
-    // Answers for the dialogs: "output", "width", "height", "slides" (all|selected|current),
-    // "auto-advance" (seconds), "no-auto-advance" (1: slides wait for a click), "debug", "lang", "yes", "open",
-    // "terminal" (progress on stderr), "view" ("window": the dialogs in windows, E_FAIL where
-    // none can be shown; "terminal"). E_INVALIDARG for an unknown name or a value out of range.
+    // Answers for the dialogs, for the exports of this control only (nothing is saved): "output",
+    // "width", "height", "slides" (all|selected|current; default all), "auto-advance" (seconds;
+    // default: slides wait for a click), "no-auto-advance" (1: slides wait for a click), "debug",
+    // "lang", "yes" (an existing output file may be replaced), "open", "quiet" (no warnings, no
+    // progress), "terminal" (progress on stderr), "view" ("window": the dialogs in windows, E_FAIL
+    // where none can be shown; "terminal"). E_INVALIDARG for an unknown name or a value out of range.
     virtual HRESULT SetAnswer(BSTR name, BSTR value) = 0;
     virtual HRESULT get_LastOutcome(LONG* outcome) = 0;
     // "caption: description" of the last failure; empty after a success.

@@ -2,6 +2,7 @@
 // Runs one export from start to end: which slides go out, the output and temporary folders,
 // the movie description, the compiler, the output file and the clean-up.
 
+#include "addin/converter/OutputFile.h"
 #include "com/ComPtr.h"
 #include "genswf/utils/ProgressSink.h"
 #include "powerpoint/model/PowerPoint.h"
@@ -55,6 +56,8 @@ protected:
     CComPtr<PowerPoint::SlideRange> m_slideRange;
     std::wstring m_outputFolder;
     std::wstring m_outputFilePath;
+    // What the output name stands for, found before the export.
+    COutputTarget m_output;
     std::wstring m_tempFolder;
     std::shared_ptr<genswf::CMovie> m_movie;
     std::shared_future<void> m_descriptionCheck;

@@ -25,6 +25,10 @@ public:
     virtual void PumpProgress(CProgressDialog& dialog) = 0;
     // After a successful export: show the output folder and the movie.
     virtual void OpenOutput(const std::wstring& folder, const std::wstring& file) = 0;
+    // Whether the choices made in Publish become the user's saved settings: yes for a person
+    // choosing in the dialog; no for answers given for one run (a command line), which change
+    // nothing a later run starts from.
+    virtual bool SavesChoices() const { return true; }
 };
 
 }  // namespace addin

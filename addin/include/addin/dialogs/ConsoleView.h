@@ -1,7 +1,8 @@
 #pragma once
 // The add-in's view for a terminal and a command line: dialogs are answered from scripted
-// answers, progress is drawn on stderr when it is a terminal, Ctrl-C is Cancel, and errors are
-// written with their report's mail link.
+// answers that hold for one run, progress is drawn on stderr when it is a terminal, Ctrl-C (and
+// SIGTERM, SIGHUP, SIGQUIT) is Cancel, and errors and warnings are written to stderr, errors
+// with their report's mail link.
 
 #include "addin/dialogs/AddinView.h"
 #include "ui/ScriptedAnswers.h"
@@ -25,6 +26,8 @@ public:
     int RunAbout(CAboutDialog& dialog) override;
     void PumpProgress(CProgressDialog& dialog) override;
     void OpenOutput(const std::wstring& folder, const std::wstring& file) override;
+    // Its answers hold for one run.
+    bool SavesChoices() const override { return false; }
 
     // The last error written ("caption: description"), or why Publish was refused.
     const std::wstring& GetLastError() const { return lastError; }
@@ -33,7 +36,7 @@ public:
     void ReportFailure(const std::wstring& caption, const std::wstring& description);
 
 private:
-    // After a good export on a terminal: how many warnings, then each once.
+    // After a good export: each warning once, one line each, unless quiet.
     void ShowWarnings(const CProgressDialog& dialog);
 
     ui::CScriptedAnswers answers;

@@ -43,6 +43,18 @@ public:
     bool KeepOriginalImageQuality = false;
     int ImageQuality = 75;
     int LanguageId = 0;
+    // Whether an existing file at OutputFilePath may be replaced (the save dialog asked, or the
+    // command line said so); when not, a file found there at the end of the export is kept and
+    // the export fails. Not stored.
+    bool ReplaceExistingOutput = true;
+
+    // Off for choices that hold for one run only (a command line's answers): Save and
+    // SaveLanguageId then write nothing.
+    void SetSavedToRegistry(bool saved) { savedToRegistry = saved; }
+    bool IsSavedToRegistry() const { return savedToRegistry; }
+
+private:
+    bool savedToRegistry = true;
 };
 
 }  // namespace addin

@@ -4,7 +4,8 @@
 // An in-process component is a shared library exporting DllGetClassObject, DllCanUnloadNow,
 // DllRegisterServer and DllUnregisterServer. CoCreateInstance reads the default value of
 // HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32 (the library's path), loads the library once
-// per path and keeps it loaded, and asks its class factory for the object.
+// per path and keeps it loaded, and asks its class factory for the object. Only libraries that
+// no other user can change are loaded (see registry/Ownership.h).
 
 #include "ComBase.h"
 #include "ComBstr.h"
@@ -29,8 +30,10 @@ void CoUninitialize();
 
 // Failures: E_POINTER (null ppv), CLASS_E_NOAGGREGATION (an outer object: no class here supports
 // aggregation), REGDB_E_CLASSNOTREG (no InprocServer32 path, or no in-process context asked
-// for), CO_E_DLLNOTFOUND (the library file is missing), CO_E_ERRORINDLL (it cannot be loaded or
-// lacks DllGetClassObject), else whatever the library's factory returns. *ppv is null on failure.
+// for), CO_E_DLLNOTFOUND (the library file is missing, or the path is not a whole path),
+// CO_E_ERRORINDLL (it cannot be loaded, lacks DllGetClassObject, or is not loaded because a user
+// other than root and this one could change it or a folder above it), else whatever the
+// library's factory returns. *ppv is null on failure; LastLoadError says why a load failed.
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pvReserved, REFIID riid, void** ppv);
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, void** ppv);
 

@@ -424,6 +424,10 @@ LoadResult Load(std::vector<std::uint8_t> bytes, const std::wstring& fullPath, c
     ReadMasters(ctx);
     if (ctx.masters.empty()) ctx.Warn(L"the file holds no master; slides use a default one");
     ReadSlides(ctx);
+    // The window opens at the slide the presentation was last viewed at; a file that names none
+    // (or one that is not among its slides) opens at the first.
+    const auto viewed = ctx.slidesById.find(ctx.directory->GetLastViewedSlideId());
+    if (viewed != ctx.slidesById.end() && ctx.directory->GetLastViewedSlideId() != 0) doc->viewSlide = viewed->second;
 
     // New slides and shapes must not take ids the file already uses.
     LONG maxSlideId = 0;

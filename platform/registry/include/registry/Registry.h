@@ -1,7 +1,21 @@
 #pragma once
 // The registry: hives HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, kept as one
-// UTF-8 text file per hive in $BRINDLECAST_REGISTRY (default $XDG_CONFIG_HOME/brindlecast/registry,
-// else ~/.config/brindlecast/registry).
+// UTF-8 text file per hive in two folders:
+// - the user's registry, $BRINDLECAST_REGISTRY (default $XDG_CONFIG_HOME/brindlecast/registry,
+//   else ~/.config/brindlecast/registry), which holds all three hives;
+// - the machine's registry, shared by every user of the machine, $BRINDLECAST_MACHINE_REGISTRY
+//   (default /var/lib/brindlecast/registry), which holds HKEY_CLASSES_ROOT and
+//   HKEY_LOCAL_MACHINE. Its owner (root) writes it by pointing BRINDLECAST_REGISTRY at it (what
+//   `bcregsvr --all-users` does); it is then written readable by all.
+// HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE read as the machine's keys and values overlaid by the
+// user's (the user's value wins); every change goes to the user's registry. A key or value that
+// exists only in the machine's registry cannot be deleted through the user's
+// (ERROR_ACCESS_DENIED).
+//
+// Only files that no other user can change are used: a registry folder or hive file that
+// belongs to a user other than root and this process's user, or that others may write, is
+// skipped (read as empty, never written); so is a hive file that cannot be read. CheckFiles()
+// says which files were skipped, why, and how to fix them.
 //
 // Key paths use '\' separators. Key and value names compare case-insensitively (ASCII) and keep
 // the case they were first written with. The unnamed (default) value is nullptr or L"".
@@ -16,6 +30,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct BcRegistryKey;
 using HKEY = BcRegistryKey*;
@@ -97,8 +112,13 @@ bool DeleteTree(HKEY root, const std::wstring& path);
 std::string Utf16BytesFromWide(const std::wstring& text);
 std::wstring WideFromUtf16Bytes(const unsigned char* data, std::size_t size);
 
-// The folder of the hive files (UTF-8), as resolved from the environment now.
+// The folder of the user's hive files (UTF-8), as resolved from the environment now.
 std::string RegistryFolder();
+// The folder of the machine's hive files (UTF-8), as resolved from the environment now.
+std::string MachineRegistryFolder();
+// Reads every hive file of both registries and returns one line for each that is not used:
+// "the registry file '<path>' is not used: <why>. Fix: <commands>". Empty when all are usable.
+std::vector<std::string> CheckFiles();
 // The hive file of a root key, e.g. "<folder>/HKEY_CURRENT_USER.reg"; empty for other keys.
 std::string HiveFilePath(HKEY root);
 // Forgets everything held in memory, as a new process would start (tests).

@@ -31,8 +31,14 @@ private:
     int m_progressLines = 0;
 };
 
-// While alive, Ctrl-C (SIGINT) sets a flag instead of ending the process; the previous
-// handling comes back with the guard's end. Guards nest.
+// While alive, Ctrl-C (SIGINT), SIGTERM, SIGHUP and SIGQUIT set a flag instead of ending the
+// process: the running export takes it as its Cancel, cleans up and returns. A signal that was
+// ignored when the guard began (nohup, a background job) stays ignored. The four are unblocked
+// while the guard lives, so one that a parent blocked, or that arrived blocked before the guard,
+// cancels all the same (tests use this to cancel at a known point). When the guard ends, the
+// earlier handling and signal mask come back, and a signal that cancelled is raised again under
+// that earlier handling: a program that does not handle it ends by it, after the clean-up.
+// Guards nest; only the outermost one acts.
 class CInterruptGuard {
 public:
     CInterruptGuard();
@@ -40,10 +46,13 @@ public:
     CInterruptGuard(const CInterruptGuard&) = delete;
     CInterruptGuard& operator=(const CInterruptGuard&) = delete;
 
-    // True once per Ctrl-C: the flag is cleared by reading it.
+    // True once per signal: the flag is cleared by reading it.
     static bool TakeInterrupt();
-    // Raises the flag as a Ctrl-C would (tests, and callers that cancel on other signals).
+    // Raises the flag as a Ctrl-C would, without a signal (tests, and callers that cancel for
+    // their own reasons).
     static void RaiseInterrupt();
+    // The signal that raised the flag last, or 0 (none, or RaiseInterrupt).
+    static int LastSignal();
 };
 
 }  // namespace ui
