@@ -17,11 +17,11 @@ struct CharFace {
     bool found = false;                           // the face has the character
 };
 
-// The face of a character of a run in `faceName`: that face when it has the character; else the
-// run's far-east face (when the file names one); else the stand-by faces the movie falls back on
-// (Arial for text, Symbol and the picture faces for the symbol codes 0xF020-0xF0FF); else the
-// installed face that fontconfig sorts first for the run's face among those that have it.
-// A function of its arguments alone (the fonts installed aside).
+// The face of a character of a run in `faceName`: that face when it has the character; else, for
+// text, the run's far-east face (when the file names one) and then Arial, or, for the symbol
+// codes 0xF020-0xF0FF, Symbol and the picture faces (the movie's stand-by faces, in its order);
+// else the installed face that fontconfig sorts first for the run's face among those that have
+// it. A function of its arguments alone (and of the fonts installed).
 CharFace FaceForChar(const std::wstring& faceName, const std::wstring& farEastName, bool bold, bool italic,
                      char32_t code);
 
