@@ -85,8 +85,8 @@ void CFontManager::WarnMissingChars() {
             codes += code;
         }
         if (m_movie)
-            m_movie->Warn(missing.first + L": no installed font has the character(s) " + missing.second + L" (" +
-                          codes + L"); their places stay blank.");
+            m_movie->Warn(missing.first + L": no font the movie can embed has the character(s) " + missing.second +
+                          L" (" + codes + L"); their places stay blank.");
     }
     m_missingChars.clear();
 }

@@ -1,5 +1,6 @@
 // The font passes: a piece of text cut into stretches that one font shows and one link covers.
 
+#include "fonts/FaceChoice.h"
 #include "genswf/fonts/FontManager.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
@@ -12,6 +13,7 @@
 #include "genswf/ppt/PptTextRange.h"
 #include "genswf/shapes/BasicShape.h"
 #include "genswf/shapes/Shape.h"
+#include "genswf/shapes/ShapeHolder.h"
 #include "genswf/slides/Slide.h"
 #include "genswf/slides/SlideActions.h"
 #include "genswf/text/BulletRecord.h"
@@ -21,8 +23,6 @@
 #include "genswf/text/TextParagraph.h"
 #include "genswf/text/TextPiece.h"
 #include "genswf/text/TextStyle.h"
-#include "fonts/FaceChoice.h"
-#include "genswf/shapes/ShapeHolder.h"
 #include "libpptparser/Presentation.h"
 
 #include <algorithm>
@@ -76,8 +76,7 @@ struct RunSource {
 // the font of the text before it (or after it), so that the text after it keeps its place; it
 // is added to `missing`.
 std::vector<Stretch> CutRun(CFontManager& manager, CMovie* movie, const std::wstring& text,
-                            const std::shared_ptr<CPptFont>& snapshot, const RunSource& source,
-                            std::wstring& missing) {
+                            const std::shared_ptr<CPptFont>& snapshot, const RunSource& source, std::wstring& missing) {
     std::vector<Stretch> stretches;
     int begin = 0;
     int end = static_cast<int>(text.size());
@@ -416,8 +415,7 @@ void CFontManager::CollectParsedRunFonts(CTextWordItem& word, CTextLineItem& lin
         source.position = s;
         std::wstring missing;
         const std::vector<Stretch> stretches = CutRun(*this, m_movie, text, snapshot, source, missing);
-        if (!missing.empty())
-            NoteMissingChars(ShapePlace(slide ? slide->GetSlideIndex() : -1, shapeName), missing);
+        if (!missing.empty()) NoteMissingChars(ShapePlace(slide ? slide->GetSlideIndex() : -1, shapeName), missing);
         for (const Stretch& stretch : stretches) {
             CComPtr<PowerPoint::TextRange> piece;
             if (whole->Characters(s + stretch.start + 1, stretch.length, &piece) < 0 || !piece) continue;

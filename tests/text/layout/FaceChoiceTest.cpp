@@ -57,8 +57,8 @@ TEST(FaceChoice, TheLayoutMeasuresEachCharacterInTheFaceThatDrawsIt) {
     CTextLayout layout;
     layout.SetInput(in);
 
-    const float expected[] = {Metrics()->AdvanceEm(L'a') * size, kanji.metrics->AdvanceEm(kKanji) * size,
-                              Metrics()->AdvanceEm(L'b') * size, check.metrics->AdvanceEm(kCheck) * size,
+    const float expected[] = {Metrics()->AdvanceEm(L'a') * size,     kanji.metrics->AdvanceEm(kKanji) * size,
+                              Metrics()->AdvanceEm(L'b') * size,     check.metrics->AdvanceEm(kCheck) * size,
                               Metrics()->AdvanceEm(kNowhere) * size, Metrics()->AdvanceEm(L'c') * size};
     const std::wstring faces[] = {L"Arial", kanji.faceName, L"Arial", check.faceName, L"Arial", L"Arial"};
     float pen = kLeft;

@@ -183,8 +183,8 @@ TEST(DeckText, LinesOfAnotherScriptShowInTheFaceTheLayoutChose) {
 
     std::shared_ptr<CShape> shape = deck.SlideShape(0, 0);
     ASSERT_TRUE(shape->GetTextIndex());
-    const std::vector<Face> faces = IndexFaces(*shape->GetTextIndex(), deck.movie->CreateElement(
-                                                                           deck.movie->GetObjectsElement(), L"test"));
+    const std::vector<Face> faces =
+        IndexFaces(*shape->GetTextIndex(), deck.movie->CreateElement(deck.movie->GetObjectsElement(), L"test"));
     ExpectAtLayout(faces, host);
     std::wstring shown;
     for (const Face& face : faces)

@@ -90,9 +90,10 @@ TEST_F(FontPasses, CharactersWithoutAFontStayInTheirOwnPieces) {
     deck.movie->GetFontManager()->ExportFonts(deck.scratch.FolderPath());
     const std::vector<std::wstring>& warnings = deck.movie->GetProgressSink()->GetWarnings();
     ASSERT_EQ(1u, warnings.size());
-    EXPECT_EQ("Slide 1, shape 'Body': no installed font has the character(s) xyz (U+0078 U+0079 U+007A); their "
-              "places stay blank.",
-              U8(warnings[0]));
+    EXPECT_EQ(
+        "Slide 1, shape 'Body': no font the movie can embed has the character(s) xyz (U+0078 U+0079 U+007A); their "
+        "places stay blank.",
+        U8(warnings[0]));
 }
 
 // With blank trimming, a run's leading and trailing blanks are left out and a run of blanks

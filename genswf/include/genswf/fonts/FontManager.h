@@ -93,8 +93,9 @@ public:
     // One "font" element per used font under parent.
     void WriteFontElements(const XmlNodePtr& parent);
 
-    // Characters of a shape ("Slide 2, shape 'Title 1'") that no installed font shows: they stay
-    // in the text, and ExportFonts names them in one warning per shape.
+    // Characters of a shape ("Slide 2, shape 'Title 1'") that no font shows (none installed has
+    // them, or they lie beyond the 16-bit codes a movie font holds): they stay in the text, and
+    // ExportFonts names them in one warning per shape.
     void NoteMissingChars(const std::wstring& where, const std::wstring& chars);
 
     const std::shared_ptr<CObjectsCollection>& GetObjects() const { return m_objects; }

@@ -59,8 +59,8 @@ TextBox Union(const TextBox& a, const TextBox& b) {
 }  // namespace
 
 bool RunStyle::operator==(const RunStyle& o) const {
-    return fontName == o.fontName && farEastFontName == o.farEastFontName && size == o.size && bold == o.bold && italic == o.italic &&
-           underline == o.underline && superscript == o.superscript && subscript == o.subscript &&
+    return fontName == o.fontName && farEastFontName == o.farEastFontName && size == o.size && bold == o.bold &&
+           italic == o.italic && underline == o.underline && superscript == o.superscript && subscript == o.subscript &&
            baselineOffset == o.baselineOffset;
 }
 
@@ -334,7 +334,8 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
         // The face that draws its first character draws the whole bullet.
         const fonts::CharFace face = fonts::FaceForChar(
             b.fontName.empty() ? first.fontName : b.fontName, b.fontName.empty() ? first.farEastFontName : L"",
-            b.fontName.empty() ? first.bold : b.bold, b.fontName.empty() ? first.italic : b.italic, char32_t(b.text[0]));
+            b.fontName.empty() ? first.bold : b.bold, b.fontName.empty() ? first.italic : b.italic,
+            char32_t(b.text[0]));
         p.bulletMetrics = face.metrics;
         p.bulletFace = face.faceName;
         p.bulletSize = std::clamp(Finite(b.size) > 0 ? b.size : Finite(first.size), 0.0f, kMaxSize);

@@ -317,8 +317,8 @@ void JoinSurrogatePairs(TextData& out) {
         newPosition[k] = static_cast<LONG>(joined.size());
         if (k < out.charFonts.size()) fonts.push_back(std::as_const(out.charFonts)[k]);
         if (isPairAt(k)) {
-            joined += static_cast<wchar_t>(0x10000 + ((char32_t(text[k]) - 0xD800) << 10) +
-                                           (char32_t(text[k + 1]) - 0xDC00));
+            joined +=
+                static_cast<wchar_t>(0x10000 + ((char32_t(text[k]) - 0xD800) << 10) + (char32_t(text[k + 1]) - 0xDC00));
             newPosition[++k] = static_cast<LONG>(joined.size() - 1);
         } else {
             joined += text[k];

@@ -245,8 +245,8 @@ void PaintText(cairo_t* cr, fonts::layout::CTextLayout& layout, const TextData& 
             ink.Use(color);
             // In the face the layout measured it with, which need not be the run's own.
             if (Drawn(chars[k]) && place.hasGlyph)
-                if (FT_Face face = faces.Get(place.faceName.empty() ? font.name : place.faceName,
-                                             font.bold != msoFalse, font.italic != msoFalse))
+                if (FT_Face face = faces.Get(place.faceName.empty() ? font.name : place.faceName, font.bold != msoFalse,
+                                             font.italic != msoFalse))
                     AddGlyph(cr, face, char32_t(chars[k]), x, y, place.size, angle);
             if (underline && chars[k] != L'\r' && chars[k] != L'\v') {
                 // Filled on its own: its winding must not cancel a descender's crossing it.

@@ -152,7 +152,7 @@ struct CharPlacement {
     float size = 0;                  // the size the glyph is drawn at
     int line = 0;
     std::shared_ptr<const fonts::CFontMetrics> metrics;  // of the face that draws it
-    std::wstring faceName;                                // that face (fonts::FaceForChar)
+    std::wstring faceName;                               // that face (fonts::FaceForChar)
     bool hasGlyph = true;  // false: no installed face has the character; its place stays blank
 };
 
