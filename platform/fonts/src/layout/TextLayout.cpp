@@ -296,11 +296,13 @@ void CTextLayout::Impl::LineMetrics(LineInfo& line, LineData& data, const Paragr
         any = true;
     };
     const int end = line.span.start + line.span.length;
-    int last = -1;
+    int last = -1, lastFace = -1;
     for (int k = line.span.start; k < end; ++k) {
-        if (IsLineBreak(text[k]) || styleOf[k] == last) continue;
+        if (IsLineBreak(text[k]) || (styleOf[k] == last && faceOf[k] == lastFace)) continue;
         last = styleOf[k];
-        consider(*styles[last].metrics, styles[last].drawSize);
+        lastFace = faceOf[k];
+        // A character drawn in another face than its style's is a piece in that face.
+        consider(lastFace >= 0 ? *faces[std::size_t(lastFace)].metrics : *styles[last].metrics, styles[last].drawSize);
     }
     if (!any) {
         int s = (end > line.span.start) ? styleOf[end - 1] : p.markStyle;

@@ -309,6 +309,9 @@ void JoinSurrogatePairs(TextData& out) {
         return k + 1 < text.size() && text[k] >= 0xD800 && text[k] <= 0xDBFF && text[k + 1] >= 0xDC00 &&
                text[k + 1] <= 0xDFFF;
     };
+    bool anyPair = false;
+    for (std::size_t k = 0; k < text.size() && !anyPair; ++k) anyPair = isPairAt(k);
+    if (!anyPair) return;
     std::vector<LONG> newPosition(text.size() + 1);
     std::wstring joined;
     CharFontList fonts;
@@ -324,7 +327,6 @@ void JoinSurrogatePairs(TextData& out) {
             joined += text[k];
         }
     }
-    if (joined.size() == text.size()) return;
     newPosition[text.size()] = static_cast<LONG>(joined.size());
     auto moved = [&newPosition](LONG position) {
         return newPosition[static_cast<std::size_t>(std::clamp<LONG>(position, 0, LONG(newPosition.size() - 1)))];
