@@ -10,7 +10,10 @@
 #include "libpptparser/PptAtoms.h"
 #include "libpptparser/Presentation.h"
 
+#include "fonts/FaceChoice.h"
+
 #include <algorithm>
+#include <cwchar>
 
 namespace genswf {
 
@@ -52,7 +55,40 @@ std::shared_ptr<SwfFont> CFontManager::FindFontForChar(const FontNameList& nameL
         std::shared_ptr<SwfFont> font = FindOrCreateFont(nameList.names[i], nameList.bold, nameList.italic, code, kind);
         if (font) return font;
     }
-    return FindFontByKind(code, kind, nameList.bold, nameList.italic);
+    if (std::shared_ptr<SwfFont> font = FindFontByKind(code, kind, nameList.bold, nameList.italic)) return font;
+    // Neither the named faces nor the stand-by ones have it: the installed face that the slide
+    // pictures and the text layout draw it in (a face of another script, say).
+    const fonts::CharFace face = fonts::FaceForChar(nameList.count > 0 ? nameList.names[0] : std::wstring(),
+                                                    std::wstring(), nameList.bold, nameList.italic, char32_t(code));
+    if (!face.found) return nullptr;
+    return FindOrCreateFont(face.faceName, nameList.bold, nameList.italic, code, kind);
+}
+
+void CFontManager::NoteMissingChars(const std::wstring& where, const std::wstring& chars) {
+    if (chars.empty()) return;
+    auto found = std::find_if(m_missingChars.begin(), m_missingChars.end(),
+                              [&where](const std::pair<std::wstring, std::wstring>& m) { return m.first == where; });
+    if (found == m_missingChars.end()) {
+        m_missingChars.emplace_back(where, std::wstring());
+        found = m_missingChars.end() - 1;
+    }
+    for (wchar_t c : chars)
+        if (found->second.find(c) == std::wstring::npos) found->second += c;
+}
+
+void CFontManager::WarnMissingChars() {
+    for (const auto& missing : m_missingChars) {
+        std::wstring codes;
+        for (wchar_t c : missing.second) {
+            wchar_t code[16];
+            std::swprintf(code, 16, L"%sU+%04X", codes.empty() ? L"" : L" ", unsigned(c));
+            codes += code;
+        }
+        if (m_movie)
+            m_movie->Warn(missing.first + L": no font the movie can embed has the character(s) " + missing.second +
+                          L" (" + codes + L"); their places stay blank.");
+    }
+    m_missingChars.clear();
 }
 
 std::shared_ptr<SwfFont> CFontManager::FindFontByKind(std::uint32_t code, int kind, bool bold, bool italic) {
@@ -153,6 +189,7 @@ std::vector<std::shared_ptr<SwfFont>> CFontManager::UsedFonts() const {
 }
 
 void CFontManager::ExportFonts(const std::wstring& folder) {
+    WarnMissingChars();
     for (const std::shared_ptr<SwfFont>& font : UsedFonts()) {
         font->SaveFontFile(folder);
         std::shared_ptr<CFontObject> definition = m_objects->AddFont();

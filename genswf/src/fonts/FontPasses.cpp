@@ -1,5 +1,6 @@
 // The font passes: a piece of text cut into stretches that one font shows and one link covers.
 
+#include "fonts/FaceChoice.h"
 #include "genswf/fonts/FontManager.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
@@ -12,6 +13,7 @@
 #include "genswf/ppt/PptTextRange.h"
 #include "genswf/shapes/BasicShape.h"
 #include "genswf/shapes/Shape.h"
+#include "genswf/shapes/ShapeHolder.h"
 #include "genswf/slides/Slide.h"
 #include "genswf/slides/SlideActions.h"
 #include "genswf/text/BulletRecord.h"
@@ -70,9 +72,11 @@ struct RunSource {
 };
 
 // Steps 2 to 4 of the run pass: the run's characters resolved to fonts, cut where the font or the
-// link list changes.
+// link list changes. A character that no font shows stays in the text, a stretch of its own in
+// the font of the text before it (or after it), so that the text after it keeps its place; it
+// is added to `missing`.
 std::vector<Stretch> CutRun(CFontManager& manager, CMovie* movie, const std::wstring& text,
-                            const std::shared_ptr<CPptFont>& snapshot, const RunSource& source) {
+                            const std::shared_ptr<CPptFont>& snapshot, const RunSource& source, std::wstring& missing) {
     std::vector<Stretch> stretches;
     int begin = 0;
     int end = static_cast<int>(text.size());
@@ -136,17 +140,42 @@ std::vector<Stretch> CutRun(CFontManager& manager, CMovie* movie, const std::wst
         }
     };
 
-    int stretchStart = -1;
-    std::shared_ptr<SwfFont> stretchFont;
+    struct Cut {
+        int start, stop;
+        std::shared_ptr<SwfFont> font;  // null while the characters have none
+    };
+    std::vector<Cut> cuts;
     for (int i = begin; i < end; ++i) {
+        const wchar_t c = text[static_cast<std::size_t>(i)];
         std::shared_ptr<SwfFont> font = fontOf(i);
-        if (font && font == stretchFont) continue;
-        if (stretchFont) emit(stretchStart, i, stretchFont);
-        stretchFont = font;
-        stretchStart = font ? i : -1;
+        // Marks and controls no font has draw nothing: they only end the stretch.
+        if (!font && fonts::IsUndrawnChar(char32_t(c))) continue;
+        if (!font && missing.find(c) == std::wstring::npos) missing += c;
+        if (!cuts.empty() && cuts.back().stop == i && cuts.back().font == font)
+            ++cuts.back().stop;
+        else
+            cuts.push_back({i, i + 1, font});
     }
-    if (stretchFont) emit(stretchStart, end, stretchFont);
+    std::shared_ptr<SwfFont> lastFont;
+    for (Cut& cut : cuts) {
+        if (cut.font) {
+            lastFont = cut.font;
+            continue;
+        }
+        cut.font = lastFont;
+        for (std::size_t j = std::size_t(&cut - cuts.data()) + 1; !cut.font && j < cuts.size(); ++j)
+            cut.font = cuts[j].font;
+        // Nothing in the run has a font: the one its blanks would take.
+        if (!cut.font) cut.font = manager.FindFontForChar(namesFor(L' '), L' ', kFontKindText);
+    }
+    for (const Cut& cut : cuts)
+        if (cut.font) emit(cut.start, cut.stop, cut.font);
     return stretches;
+}
+
+// How the warnings name a shape: "Slide 2, shape 'Title 1'".
+std::wstring ShapePlace(int slideIndex, const std::wstring& name) {
+    return L"Slide " + std::to_wstring(slideIndex + 1) + L", shape '" + name + L"'";
 }
 
 // The bullet's font: the first one, in lookup order, that shows every character of the bullet.
@@ -276,7 +305,15 @@ std::vector<std::shared_ptr<CTextPiece>> CFontManager::CollectRunFonts(const std
     const std::shared_ptr<CPptTextFrame> frame = owner ? owner->GetTextFrame() : nullptr;
     const std::shared_ptr<CPptShape> shape =
         owner && owner->GetBasicShape() ? owner->GetBasicShape()->GetShape() : nullptr;
-    for (const Stretch& stretch : CutRun(*this, m_movie, text, snapshot, source)) {
+    std::wstring missing;
+    const std::vector<Stretch> stretches = CutRun(*this, m_movie, text, snapshot, source, missing);
+    if (!missing.empty()) {
+        CBasicShape* basic = owner ? owner->GetBasicShape() : nullptr;
+        const auto& context = basic ? basic->GetContext() : nullptr;
+        const int slideIndex = context && context->GetOwner() ? context->GetOwner()->GetSlideIndex() : -1;
+        NoteMissingChars(ShapePlace(slideIndex, basic ? basic->GetName() : std::wstring()), missing);
+    }
+    for (const Stretch& stretch : stretches) {
         // Every piece lies in the paragraph: its format is the paragraph's, which the paragraph's
         // range reads once for all of them.
         std::shared_ptr<CTextPiece> piece =
@@ -376,7 +413,10 @@ void CFontManager::CollectParsedRunFonts(CTextWordItem& word, CTextLineItem& lin
         std::shared_ptr<CPptFont> snapshot = CPptFont::Create(font);
 
         source.position = s;
-        for (const Stretch& stretch : CutRun(*this, m_movie, text, snapshot, source)) {
+        std::wstring missing;
+        const std::vector<Stretch> stretches = CutRun(*this, m_movie, text, snapshot, source, missing);
+        if (!missing.empty()) NoteMissingChars(ShapePlace(slide ? slide->GetSlideIndex() : -1, shapeName), missing);
+        for (const Stretch& stretch : stretches) {
             CComPtr<PowerPoint::TextRange> piece;
             if (whole->Characters(s + stretch.start + 1, stretch.length, &piece) < 0 || !piece) continue;
             CRefPtr<SwfTextField> field(new SwfTextField(index, stretch.style, piece));

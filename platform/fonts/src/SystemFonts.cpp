@@ -141,7 +141,77 @@ std::shared_ptr<const FontFileData> SymbolStandInLocked(const std::wstring& face
     return standIn;
 }
 
+// Faces in fontconfig's order for one request, each with the characters it has: the places a
+// character the requested face lacks is looked for.
+class CCoverageOrder {
+public:
+    ~CCoverageOrder() {
+        for (auto& entry : m_sets)
+            if (entry.second) FcFontSetDestroy(entry.second);
+    }
+    // The family of the first face with outlines that has the code; empty when none. Call with
+    // g_lock held.
+    std::wstring Find(const std::wstring& faceName, bool bold, bool italic, char32_t code) {
+        const auto key = std::make_tuple(LowerCase(TrimBlanks(faceName)), bold, italic);
+        const auto answerKey = std::make_tuple(std::get<0>(key), bold, italic, code);
+        auto answered = m_answers.find(answerKey);
+        if (answered != m_answers.end()) return answered->second;
+        FcFontSet* set = Sorted(key, faceName, bold, italic);
+        std::wstring family;
+        for (int i = 0; set && i < set->nfont && family.empty(); ++i) {
+            FcCharSet* chars = nullptr;
+            if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch || !chars ||
+                !FcCharSetHasChar(chars, FcChar32(code)))
+                continue;
+            FcChar8* file = nullptr;
+            FcChar8* name = nullptr;
+            int index = 0;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file ||
+                FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch || !name)
+                continue;
+            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+            if (!LoadFace(reinterpret_cast<const char*>(file), index & 0xFFFF)) continue;  // no outlines
+            family = base::encodings::WideFromUtf8(reinterpret_cast<const char*>(name));
+        }
+        m_answers.emplace(answerKey, family);
+        return family;
+    }
+
+private:
+    FcFontSet* Sorted(const std::tuple<std::wstring, bool, bool>& key, const std::wstring& faceName, bool bold,
+                      bool italic) {
+        auto found = m_sets.find(key);
+        if (found != m_sets.end()) return found->second;
+        FcFontSet* set = nullptr;
+        FcConfig* config = g_config.Get();
+        if (FcPattern* pattern = config ? FcPatternCreate() : nullptr) {
+            const std::string family = base::encodings::Utf8FromWide(SubstituteFaceName(faceName));
+            if (!family.empty())
+                FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+            FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+            FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+            FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+            FcPatternDestroy(pattern);
+        }
+        m_sets.emplace(key, set);
+        return set;
+    }
+
+    std::map<std::tuple<std::wstring, bool, bool>, FcFontSet*> m_sets;
+    std::map<std::tuple<std::wstring, bool, bool, char32_t>, std::wstring> m_answers;
+};
+CCoverageOrder g_coverage;
+
 }  // namespace
+
+std::wstring FindFaceCovering(const std::wstring& faceName, bool bold, bool italic, char32_t code) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_coverage.Find(faceName, bold, italic, code);
+}
 
 std::wstring SubstituteFaceName(const std::wstring& faceName) {
     std::wstring lower = LowerCase(TrimBlanks(faceName));

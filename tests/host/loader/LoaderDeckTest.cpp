@@ -378,6 +378,35 @@ TEST(LoaderText, FieldsAreExpandedAndLinksFollowThem) {
     EXPECT_EQ(tenth.charFonts.size(), tenth.text.size());
 }
 
+// The file counts text in UTF-16 units: a surrogate pair is one character of the text, and the
+// style runs and links after it move back by one. A code a user took from a symbol face (0xF0xx)
+// is in the run's symbol font; the letters around it keep the run's font.
+TEST(LoaderText, SurrogatePairsAreOneCharacterAndSymbolCodesTakeTheSymbolFont) {
+    Deck deck;
+    deck.fonts = {u"Arial", u"Courier New", u"Wingdings"};
+    const Bytes link =
+        Container(4055, {Atom(4051, U32s({7})), CString(0, u"Example"), CString(1, u"http://example.org/")});
+    deck.documentRecords.push_back(Container(1033, {Atom(1034, U32s({7})), link}));
+    const Bytes action = Container(4082, {Atom(4083, Cat({U32s({0, 7}), Bytes{4, 0, 0, 0, 8, 0, 0, 0}}))});
+    const Bytes range = Atom(4063, U32s({4, 5}));  // "b", in units
+    // Units: a, the pair, the symbol code, b and the mark | c, d (and the final mark) in Courier New.
+    const Bytes style =
+        StyleRuns({ParagraphRun(9, 0, 0)}, {CharacterRun(6, 0x800000, U16s({2})), CharacterRun(3, 0x10000, U16s({1}))});
+    deck.slides.push_back(Slide(
+        {SpShape(1, 1025, 0xA00,
+                 {ClientAnchor(0, 0, 800, 800), TextBox(4, u"a\U00020B9F\uF0E8b\rcd", {style, action, range})})}));
+    const LoadResult r = LoadDeck(deck);
+    const TextData& t = OnlyShape(r).data.text;
+    EXPECT_EQ(t.text, (std::wstring{L'a', wchar_t(0x20B9F), wchar_t(0xF0E8), L'b', L'\r', L'c', L'd'}));
+    ASSERT_EQ(t.charFonts.size(), t.text.size());
+    const wchar_t* const names[] = {L"Arial", L"Arial",       L"Wingdings",  L"Arial",
+                                    L"Arial", L"Courier New", L"Courier New"};
+    for (std::size_t k = 0; k < t.text.size(); ++k) EXPECT_EQ(t.charFonts[k].name, names[k]) << k;
+    ASSERT_EQ(t.links.size(), 1u);
+    EXPECT_EQ(t.links[0].start, 3);
+    EXPECT_EQ(t.links[0].length, 1);
+}
+
 TEST(LoaderBadRecords, DamagedRecordsAreSkippedAndTheRestLoads) {
     struct Case {
         const char* name;

@@ -4,11 +4,13 @@
 #include "FileBytes.h"
 #include "PngSize.h"
 #include "TempDir.h"
+#include "fonts/SystemFonts.h"
 #include "powerpoint/render/HostRender.h"
 #include "render/BcWmf.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include <unistd.h>
@@ -409,6 +411,60 @@ TEST(HostRender, FieldsOfTheMasterShowEachSlidesValues) {
 
 // Exports remember what they drew for the document; every change that shows on the picture
 // must still show on the next export.
+// A bullet whose code comes from a symbol face the system lacks shows the picture that code names
+// (Wingdings 0xD8: U+2B9A, a right arrowhead), not a round bullet: its ink is that character's
+// ink in a Unicode face that has it. So does a symbol code in the text (0xF0E8: U+1F87A).
+TEST(HostRender, SymbolFaceMarksShowTheirUnicodePictures) {
+    if (fonts::FindSystemFont(L"Symbola", false, false)->familyName != L"Symbola")
+        GTEST_SKIP() << "Symbola (fonts-symbola) is not installed";
+    if (fonts::FindSystemFont(L"Wingdings", false, false)->familyName != L"Wingdings")
+        GTEST_SKIP() << "no stand-in for Wingdings";
+    auto inkBox = [](CHostShape* shape) {
+        const render::Raster r = render::RenderShapeRaster(ShapeDrawingOf(shape), 1, 1);
+        int x0 = r.width, y0 = r.height, x1 = -1, y1 = -1;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                if (Alpha(r.At(x, y)) >= 128) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        return std::array<int, 2>{x1 - x0 + 1, y1 - y0 + 1};
+    };
+    Deck d;
+    FontData text;
+    text.size = 40;
+    auto box = [&](const std::wstring& content, const FontData& font) {
+        CHostShape* shape = d.slide->AddTextBox(L"Text", 50, 50, 300, 100, L"");
+        shape->data.fill.visible = shape->data.line.visible = msoFalse;
+        shape->data.text.AddRun(content, font);
+        return shape;
+    };
+    FontData symbola = text;
+    symbola.name = symbola.nameAscii = symbola.nameOther = L"Symbola";
+    struct Case {
+        const char* what;
+        CHostShape* symbolShape;
+        char32_t unicode;
+    };
+    CHostShape* bulleted = box(L" ", text);  // a blank paragraph: only its bullet draws
+    BulletData& bullet = bulleted->data.text.paragraphs[0].bullet;
+    bullet.visible = msoTrue;
+    bullet.type = ppBulletUnnumbered;
+    bullet.character = 0xD8;
+    bullet.useTextFont = msoFalse;
+    bullet.font.name = bullet.font.nameAscii = bullet.font.nameOther = L"Wingdings";
+    FontData wingdings = text;
+    wingdings.name = wingdings.nameAscii = wingdings.nameOther = L"Wingdings";
+    const Case cases[] = {{"bullet", bulleted, 0x2B9A}, {"text", box(L"\xF0E8", wingdings), 0x1F87A}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::array<int, 2> got = inkBox(c.symbolShape);
+        const std::array<int, 2> want = inkBox(box(std::wstring(1, wchar_t(c.unicode)), symbola));
+        ASSERT_GT(want[0], 10);
+        EXPECT_NEAR(got[0], want[0], 1);
+        EXPECT_NEAR(got[1], want[1], 1);
+    }
+}
+
 TEST(HostRender, RepeatedExportsShowEveryChange) {
     CScratchFolder dir;
     CHostDocumentRef doc = CHostDocument::Create();

@@ -3,6 +3,7 @@
 // host's layout drew it, by either path.
 #include "TextPathFixture.h"
 
+#include "fonts/FaceChoice.h"
 #include "genswf/slides/SlideActions.h"
 
 using namespace textpaths;
@@ -336,4 +337,53 @@ TEST(BothPaths, SameSlideSamePlaces) {
             EXPECT_NEAR(expected.originY, at.y, 0.05f);
         }
     }
+}
+
+// Characters the run's face lacks come from the face the host's layout measured them in, by
+// either path, and sit where the layout put them; a character no installed face has stays in the
+// text, in a field of its own, and one warning names the slide, the shape and the character.
+TEST(BothPaths, EveryCharacterInTheFaceTheLayoutChoseOrKeptWithAWarning) {
+    REQUIRE_TEXT_FONTS();
+    const wchar_t kanji = 0x8868, nowhere = wchar_t(0x10FFFD);
+    const fonts::CharFace face = fonts::FaceForChar(L"Arial", L"", false, false, char32_t(kanji));
+    if (!face.found) GTEST_SKIP() << "no installed face has CJK characters (fonts-droid-fallback)";
+    const std::wstring text = std::wstring(L"ab ") + kanji + L"c" + nowhere + L"d";
+    TextSlide deck;
+    CHostShape* box = deck.AddText(L"Body", 100, 50, 300, 100);
+    box->data.text.AddRun(text, TextFont(20));
+    deck.MakeMovie();
+
+    std::shared_ptr<CShape> shape = deck.SlideShape(box);
+    ASSERT_TRUE(shape->GetTextIndex());
+    const std::vector<Face> index = IndexFaces(*shape->GetTextIndex(), deck.Parent());
+    ExpectAtLayout(index, box);
+    const std::vector<Face> frame = FrameFaces(deck.Frame(box));
+    ExpectAtLayout(frame, box);
+    for (const std::vector<Face>* faces : {&index, &frame}) {
+        std::wstring shown;
+        for (const Face& f : *faces) shown += f.text;
+        EXPECT_EQ(U8(shown), U8(text));
+        bool sawKanji = false, sawNowhere = false;
+        for (const Face& f : *faces) {
+            sawKanji = sawKanji || f.text.find(kanji) != std::wstring::npos;
+            sawNowhere = sawNowhere || f.text == std::wstring(1, nowhere);
+            EXPECT_NE(std::wstring::npos, f.html.find(f.text.back())) << U8(f.text);
+        }
+        EXPECT_TRUE(sawKanji);
+        EXPECT_TRUE(sawNowhere);  // a field of its own
+    }
+    // The kanji's embedded font is the layout's face; nothing records the character none has.
+    std::shared_ptr<SwfFont> kanjiFont;
+    for (const FontEntry& entry : deck.movie->GetFontManager()->GetEntries()) {
+        if (entry.font->GetUsedChars().find(kanji) != std::wstring::npos) kanjiFont = entry.font;
+        EXPECT_EQ(std::wstring::npos, entry.font->GetUsedChars().find(nowhere));
+    }
+    ASSERT_TRUE(kanjiFont);
+    EXPECT_EQ(U8(kanjiFont->GetFamilyName()), U8(face.metrics->FamilyName()));
+
+    deck.movie->GetFontManager()->ExportFonts(deck.scratch.FolderPath());
+    const std::vector<std::wstring>& warnings = deck.movie->GetProgressSink()->GetWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(std::wstring::npos, warnings[0].find(L"Slide 1, shape 'Body'"));
+    EXPECT_NE(std::wstring::npos, warnings[0].find(L"U+10FFFD"));
 }

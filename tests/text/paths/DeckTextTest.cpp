@@ -3,6 +3,7 @@
 // only inside the saved copy's own text.
 #include "TextPathFixture.h"
 
+#include "fonts/FaceChoice.h"
 #include "genswf/ppt/PptFont.h"
 #include "libpptparser/Presentation.h"
 #include "powerpoint/loader/PptLoader.h"
@@ -154,4 +155,54 @@ TEST(DeckText, CharacterStyleLookupsStayInsideTheSavedText) {
         }
     }
     EXPECT_GE(frames, 5);
+}
+
+// A deck of Japanese lines in a Latin face: each character is shown by the face the host's
+// layout measured it with, so every field starts where the layout put its first character; the
+// ideograph beyond the 16-bit range (U+20B9F) is one character, kept in the text although no
+// installed face has it, and named in the one warning.
+TEST(DeckText, LinesOfAnotherScriptShowInTheFaceTheLayoutChose) {
+    REQUIRE_TEXT_FONTS();
+    const std::filesystem::path file = std::filesystem::path(BC_CORPUS_DIR) / "54880_chinese.ppt";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus deck " << file;
+    if (!fonts::FaceForChar(L"Arial", L"", false, false, 0x8868).found)
+        GTEST_SKIP() << "no installed face has CJK characters (fonts-droid-fallback)";
+    LoadedDeck deck(file);
+    const wchar_t rare = wchar_t(0x20B9F);
+    const std::wstring lines[] = {L"Single byte",
+                                  L"\u8907\u6570\u306E\u6587\u5B57",
+                                  L"\u30AB\u30BF\u30AB\u30CA",
+                                  L"\uFF8A\uFF9D\uFF76\uFF78",
+                                  L"\u8868\u5341\u30BD",
+                                  std::wstring(1, rare),
+                                  L"\u8868Mix\u30D1\uFF8B\uFF9F" + std::wstring(1, rare)};
+    const CHostShape* host = deck.Host(0, 0);
+    std::wstring expected;
+    for (const std::wstring& line : lines) expected += (expected.empty() ? L"" : L"\r") + line;
+    ASSERT_EQ(U8(host->data.text.text), U8(expected));
+
+    std::shared_ptr<CShape> shape = deck.SlideShape(0, 0);
+    ASSERT_TRUE(shape->GetTextIndex());
+    const std::vector<Face> faces =
+        IndexFaces(*shape->GetTextIndex(), deck.movie->CreateElement(deck.movie->GetObjectsElement(), L"test"));
+    ExpectAtLayout(faces, host);
+    std::wstring shown;
+    for (const Face& face : faces)
+        for (wchar_t c : face.text)
+            if (c >= 0x20) shown += c;
+    std::wstring printable;
+    for (wchar_t c : expected)
+        if (c != L'\r') printable += c;
+    EXPECT_EQ(U8(shown), U8(printable));
+
+    std::unique_ptr<fonts::layout::CTextLayout> layout = TextSlide::Layout(host);
+    for (int k = 0; k < layout->TextLength(); ++k) {
+        const wchar_t c = layout->Text()[std::size_t(k)];
+        if (c < 0x20 || c == L' ') continue;
+        EXPECT_EQ(layout->Char(k).hasGlyph, c != rare) << k;
+    }
+    deck.movie->GetFontManager()->ExportFonts(deck.scratch.FolderPath());
+    const std::vector<std::wstring>& warnings = deck.movie->GetProgressSink()->GetWarnings();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_NE(std::wstring::npos, warnings[0].find(L"U+20B9F"));
 }

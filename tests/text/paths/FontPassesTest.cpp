@@ -68,18 +68,32 @@ TEST_F(FontPasses, SymbolCharacterInARunIsAPieceOfItsOwn) {
     EXPECT_NE(pieces[0]->GetStyle(), pieces[2]->GetStyle());
 }
 
-// Characters no font shows belong to no piece and are recorded in no font; a line of only such
-// characters is dropped, and a paragraph without lines has no animation target.
-TEST_F(FontPasses, CharactersWithoutAFontAreLeftOut) {
-    Box(L"xyz\rab xyz", Plain());
+// Characters no font shows stay in the text, in pieces of their own (so that the text after them
+// keeps its place) in the font of the text before them, or of the run's blanks; no font records
+// them, and one warning per shape names them.
+TEST_F(FontPasses, CharactersWithoutAFontStayInTheirOwnPieces) {
+    Box(L"xyz\rab xyzab", Plain());
     deck.MakeMovie();
     FramePath path = deck.Frame(deck.slide->shapes[0]);
     ASSERT_EQ(2u, path.content->GetParagraphCount());
-    EXPECT_EQ(0u, path.content->GetParagraph(0)->GetLineCount());
-    EXPECT_FALSE(path.content->GetParagraph(0)->GetAnimationTarget());
-    EXPECT_EQ((std::vector<std::string>{"ab "}), Texts(path.content->GetParagraph(1)->GetLine(0)->GetPieces()));
+    ASSERT_EQ(1u, path.content->GetParagraph(0)->GetLineCount());
+    EXPECT_TRUE(path.content->GetParagraph(0)->GetAnimationTarget());
+    const auto& first = path.content->GetParagraph(0)->GetLine(0)->GetPieces();
+    EXPECT_EQ((std::vector<std::string>{"xyz"}), Texts(first));
+    EXPECT_EQ(L"Plain", first[0]->GetStyle()->GetFont()->GetFamilyName());
+    const auto& second = path.content->GetParagraph(1)->GetLine(0)->GetPieces();
+    EXPECT_EQ((std::vector<std::string>{"ab ", "xyz", "ab"}), Texts(second));
+    EXPECT_EQ(second[0]->GetStyle()->GetFont(), second[1]->GetStyle()->GetFont());
     for (const FontEntry& entry : deck.movie->GetFontManager()->GetEntries())
         EXPECT_EQ(std::wstring::npos, entry.font->GetUsedChars().find(L'x')) << U8(entry.font->GetFamilyName());
+
+    deck.movie->GetFontManager()->ExportFonts(deck.scratch.FolderPath());
+    const std::vector<std::wstring>& warnings = deck.movie->GetProgressSink()->GetWarnings();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(
+        "Slide 1, shape 'Body': no font the movie can embed has the character(s) xyz (U+0078 U+0079 U+007A); their "
+        "places stay blank.",
+        U8(warnings[0]));
 }
 
 // With blank trimming, a run's leading and trailing blanks are left out and a run of blanks

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace libpptparser {
@@ -92,6 +93,11 @@ public:
     // One "font" element per used font under parent.
     void WriteFontElements(const XmlNodePtr& parent);
 
+    // Characters of a shape ("Slide 2, shape 'Title 1'") that no font shows (none installed has
+    // them, or they lie beyond the 16-bit codes a movie font holds): they stay in the text, and
+    // ExportFonts names them in one warning per shape.
+    void NoteMissingChars(const std::wstring& where, const std::wstring& chars);
+
     const std::shared_ptr<CObjectsCollection>& GetObjects() const { return m_objects; }
     const std::vector<FontEntry>& GetEntries() const { return m_entries; }
 
@@ -106,11 +112,13 @@ private:
                                               int kind);
     // The distinct used fonts, in entry order.
     std::vector<std::shared_ptr<SwfFont>> UsedFonts() const;
+    void WarnMissingChars();
 
     CMovie* m_movie;
     std::vector<FontEntry> m_entries;
     std::shared_ptr<CObjectsCollection> m_objects;
     bool m_useCharacterStyleFonts = false;
+    std::vector<std::pair<std::wstring, std::wstring>> m_missingChars;  // where, which characters
 };
 
 }  // namespace genswf

@@ -27,6 +27,11 @@ std::wstring SubstituteFaceName(const std::wstring& faceName);
 // Results are cached for the life of the process and shared; safe from any thread.
 std::shared_ptr<const FontFileData> FindSystemFont(const std::wstring& faceName, bool bold, bool italic);
 
+// The family of the first system face with glyph outlines that has `code`, in the order
+// fontconfig sorts the faces for the request (its character sets tell which have it); empty when
+// no such face is installed. The answer depends on the arguments alone and is cached.
+std::wstring FindFaceCovering(const std::wstring& faceName, bool bold, bool italic, char32_t code);
+
 // GetFontData's counterpart: the whole font into `out`; false (and `out` empty) when none.
 bool GetFontData(const std::wstring& faceName, bool bold, bool italic, std::vector<std::uint8_t>& out);
 

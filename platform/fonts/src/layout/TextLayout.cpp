@@ -3,6 +3,8 @@
 // which lets one algorithm serve horizontal and vertical text.
 #include "fonts/layout/TextLayout.h"
 
+#include "fonts/FaceChoice.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +41,7 @@ struct ParagraphInfo {
     bool bulletShown = false;
     float bulletU = 0, bulletWidth = 0, bulletSize = 0;
     std::shared_ptr<const fonts::CFontMetrics> bulletMetrics;
+    std::wstring bulletFace;
 };
 
 struct LineData {
@@ -56,8 +59,8 @@ TextBox Union(const TextBox& a, const TextBox& b) {
 }  // namespace
 
 bool RunStyle::operator==(const RunStyle& o) const {
-    return fontName == o.fontName && size == o.size && bold == o.bold && italic == o.italic &&
-           underline == o.underline && superscript == o.superscript && subscript == o.subscript &&
+    return fontName == o.fontName && farEastFontName == o.farEastFontName && size == o.size && bold == o.bold &&
+           italic == o.italic && underline == o.underline && superscript == o.superscript && subscript == o.subscript &&
            baselineOffset == o.baselineOffset;
 }
 
@@ -157,6 +160,8 @@ struct CTextLayout::Impl {
     std::vector<int> styleOf;   // per character
     std::vector<float> u, adv;  // per character, flow
     std::vector<int> lineOf;    // per character
+    std::vector<int> faceOf;    // per character: -1 for its style's face, else an index in faces
+    std::vector<fonts::CharFace> faces;  // faces other than the styles' own that draw characters
     std::vector<StyleInfo> styles;
     std::vector<ParagraphInfo> paragraphs;
     std::vector<LineInfo> lines;
@@ -167,6 +172,7 @@ struct CTextLayout::Impl {
     int orientation = OrientationHorizontal;
 
     int StyleIndex(const RunStyle& style);
+    int FaceIndex(const RunStyle& style, char32_t code);
     void Layout();
     void Flatten();
     void BreakParagraph(int pi, float& v);
@@ -208,6 +214,15 @@ int CTextLayout::Impl::StyleIndex(const RunStyle& style) {
     info.shift = offset * size;
     styles.push_back(info);
     return int(styles.size() - 1);
+}
+
+int CTextLayout::Impl::FaceIndex(const RunStyle& style, char32_t code) {
+    fonts::CharFace face = fonts::FaceForChar(style.fontName, style.farEastFontName, style.bold, style.italic, code);
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (faces[i].metrics == face.metrics && faces[i].found == face.found && faces[i].faceName == face.faceName)
+            return int(i);
+    faces.push_back(std::move(face));
+    return int(faces.size() - 1);
 }
 
 void CTextLayout::Impl::Flatten() {
@@ -281,11 +296,13 @@ void CTextLayout::Impl::LineMetrics(LineInfo& line, LineData& data, const Paragr
         any = true;
     };
     const int end = line.span.start + line.span.length;
-    int last = -1;
+    int last = -1, lastFace = -1;
     for (int k = line.span.start; k < end; ++k) {
-        if (IsLineBreak(text[k]) || styleOf[k] == last) continue;
+        if (IsLineBreak(text[k]) || (styleOf[k] == last && faceOf[k] == lastFace)) continue;
         last = styleOf[k];
-        consider(*styles[last].metrics, styles[last].drawSize);
+        lastFace = faceOf[k];
+        // A character drawn in another face than its style's is a piece in that face.
+        consider(lastFace >= 0 ? *faces[std::size_t(lastFace)].metrics : *styles[last].metrics, styles[last].drawSize);
     }
     if (!any) {
         int s = (end > line.span.start) ? styleOf[end - 1] : p.markStyle;
@@ -316,9 +333,13 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
     float hang = 0;
     if (p.bulletShown) {
         const RunStyle& first = styles[styleOf[p.span.start]].style;
-        p.bulletMetrics = fonts::GetFontMetrics(b.fontName.empty() ? first.fontName : b.fontName,
-                                                b.fontName.empty() ? first.bold : b.bold,
-                                                b.fontName.empty() ? first.italic : b.italic);
+        // The face that draws its first character draws the whole bullet.
+        const fonts::CharFace face = fonts::FaceForChar(
+            b.fontName.empty() ? first.fontName : b.fontName, b.fontName.empty() ? first.farEastFontName : L"",
+            b.fontName.empty() ? first.bold : b.bold, b.fontName.empty() ? first.italic : b.italic,
+            char32_t(b.text[0]));
+        p.bulletMetrics = face.metrics;
+        p.bulletFace = face.faceName;
         p.bulletSize = std::clamp(Finite(b.size) > 0 ? b.size : Finite(first.size), 0.0f, kMaxSize);
         for (wchar_t c : b.text) p.bulletWidth += p.bulletMetrics->AdvanceEm(char32_t(c)) * p.bulletSize;
         hang = std::max(p.bulletWidth, std::fabs(firstMargin - leftMargin));
@@ -450,11 +471,19 @@ void CTextLayout::Impl::Layout() {
     u.assign(n, 0.0f);
     adv.assign(n, 0.0f);
     lineOf.assign(n, 0);
+    faceOf.assign(n, -1);
+    faces.clear();
     for (std::size_t k = 0; k < n; ++k) {
         wchar_t c = text[k];
         if (IsLineBreak(c) || c == L'\t' || (c >= 0 && c < 0x20)) continue;
         const StyleInfo& s = styles[styleOf[k]];
-        adv[k] = s.metrics->AdvanceEm(char32_t(c)) * s.drawSize;
+        const fonts::CFontMetrics* metrics = s.metrics.get();
+        // A character its face lacks is measured in the face that draws it.
+        if (!metrics->HasChar(char32_t(c))) {
+            faceOf[k] = FaceIndex(s.style, char32_t(c));
+            metrics = faces[std::size_t(faceOf[k])].metrics.get();
+        }
+        adv[k] = metrics->AdvanceEm(char32_t(c)) * s.drawSize;
     }
     lines.clear();
     lineData.clear();
@@ -641,6 +670,7 @@ BulletPlacement CTextLayout::BulletOf(int paragraph) {
     out.originY = origin.top;
     out.size = p.bulletSize;
     out.metrics = p.bulletMetrics;
+    out.faceName = p.bulletFace;
     return out;
 }
 
@@ -654,6 +684,12 @@ CharPlacement CTextLayout::Char(int position) {
     out.line = l;
     out.size = s.drawSize;
     out.metrics = s.metrics;
+    out.faceName = s.style.fontName;
+    if (const int f = m->faceOf[position]; f >= 0) {
+        out.metrics = m->faces[std::size_t(f)].metrics;
+        out.faceName = m->faces[std::size_t(f)].faceName;
+        out.hasGlyph = m->faces[std::size_t(f)].found;
+    }
     // A raised script moves towards the line's leading edge, across the flow.
     TextBox origin = m->Map(m->u[position], 0, m->lineData[l].v + m->lines[l].baseline - s.shift, 0);
     out.originX = origin.left;

@@ -56,6 +56,7 @@ fonts::layout::Frame FrameOf(const ShapeData& d) {
 fonts::layout::RunStyle StyleOf(const FontData& font) {
     fonts::layout::RunStyle s;
     s.fontName = font.name;
+    s.farEastFontName = font.nameFarEast;
     s.size = font.size;
     s.bold = font.bold != msoFalse;
     s.italic = font.italic != msoFalse;

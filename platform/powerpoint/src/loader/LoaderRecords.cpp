@@ -2,6 +2,7 @@
 
 #include "LoaderInternal.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "libpptparser/PptAtoms.h"
 #include "libpptparser/PptStrings.h"
 
@@ -57,7 +58,10 @@ std::wstring RecordText(const CPptRecord& r) {
 
 std::wstring CStringChild(const CPptContainer* c, std::uint16_t instance) {
     RecordPtr r = FirstChild(c, libpptparser::kRecordCString, instance);
-    return r ? RecordText(*r) : std::wstring();
+    if (!r) return std::wstring();
+    // No style runs count in a name or an address: surrogate pairs are decoded at once.
+    const CPptByteView b = r->GetBytes();
+    return base::encodings::WideFromUtf16LeBytes(b.data(), b.size());
 }
 
 // ---- drawing properties -------------------------------------------------------------------------

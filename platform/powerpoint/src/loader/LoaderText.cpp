@@ -300,6 +300,47 @@ void ExpandFields(const std::vector<Field>& fields, TextData& out) {
     out.ExpandFields();
 }
 
+// The file counts text in UTF-16 units: a character beyond them is stored as a surrogate pair,
+// which the text holds as the one character it is. Style runs, links and fields count units, so
+// the pairs are joined once everything is in place, fonts, links and fields moved along.
+void JoinSurrogatePairs(TextData& out) {
+    const std::wstring& text = out.text;
+    auto isPairAt = [&text](std::size_t k) {
+        return k + 1 < text.size() && text[k] >= 0xD800 && text[k] <= 0xDBFF && text[k + 1] >= 0xDC00 &&
+               text[k + 1] <= 0xDFFF;
+    };
+    bool anyPair = false;
+    for (std::size_t k = 0; k < text.size() && !anyPair; ++k) anyPair = isPairAt(k);
+    if (!anyPair) return;
+    std::vector<LONG> newPosition(text.size() + 1);
+    std::wstring joined;
+    CharFontList fonts;
+    joined.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        newPosition[k] = static_cast<LONG>(joined.size());
+        if (k < out.charFonts.size()) fonts.push_back(std::as_const(out.charFonts)[k]);
+        if (isPairAt(k)) {
+            joined +=
+                static_cast<wchar_t>(0x10000 + ((char32_t(text[k]) - 0xD800) << 10) + (char32_t(text[k + 1]) - 0xDC00));
+            newPosition[++k] = static_cast<LONG>(joined.size() - 1);
+        } else {
+            joined += text[k];
+        }
+    }
+    newPosition[text.size()] = static_cast<LONG>(joined.size());
+    auto moved = [&newPosition](LONG position) {
+        return newPosition[static_cast<std::size_t>(std::clamp<LONG>(position, 0, LONG(newPosition.size() - 1)))];
+    };
+    for (TextLinkData& l : out.links) {
+        const LONG end = moved(l.start + l.length);
+        l.start = moved(l.start);
+        l.length = end - l.start;
+    }
+    for (TextFieldData& f : out.fields) f.position = moved(f.position);
+    out.text = std::move(joined);
+    out.charFonts = std::move(fonts);
+}
+
 }  // namespace
 
 std::wstring DateText(const CLoadContext& ctx, int format) { return FormatDate(ctx, format); }
@@ -404,6 +445,10 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
         FontData firstFont;
         // A run's characters share its font: resolved once per run, not once per character.
         FontData font;
+        // Characters a user took from a symbol face are stored as its codes 0xF0xx, the face in the
+        // run's symbol font slot: those characters are in that face.
+        FontData symbolFont;
+        bool hasSymbolFont = false;
         std::size_t fontRun = SIZE_MAX;
         std::size_t pending = 0;  // characters in `font` not added yet: fonts go in a run at a time
         for (std::size_t i = start; i <= end && i < n + 1; ++i) {
@@ -419,9 +464,20 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
                 ResolveCF(ctx, master, type, level, cf);
                 font = MakeFont(ctx, cf, scheme);
                 fontRun = charRun;
+                hasSymbolFont = (cf.mask & 0x800000) && cf.symbolFont < ctx.fonts.size();
+                if (hasSymbolFont) {
+                    symbolFont = font;
+                    symbolFont.name = symbolFont.nameAscii = symbolFont.nameOther = FontName(ctx, cf.symbolFont);
+                }
             }
             if (i == start) firstFont = font;
-            if (i < n) ++pending;
+            if (i < n && hasSymbolFont && out.text[i] >= 0xF000 && out.text[i] <= 0xF0FF) {
+                if (pending > 0) out.charFonts.Splice(out.charFonts.size(), 0, pending, font);
+                pending = 0;
+                out.charFonts.push_back(symbolFont);
+            } else if (i < n) {
+                ++pending;
+            }
         }
         if (pending > 0) out.charFonts.Splice(out.charFonts.size(), 0, pending, font);
         out.paragraphs.push_back(MakeParagraph(ctx, pf, level, firstFont, scheme));
@@ -516,6 +572,7 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
     } else {
         ExpandFields(fields, out);
     }
+    JoinSurrogatePairs(out);
     out.Normalize();
 }
 

@@ -219,7 +219,8 @@ void PaintText(cairo_t* cr, fonts::layout::CTextLayout& layout, const TextData& 
             const FontData& textFont = text.charFonts[first];
             if (shadows && textFont.shadow == msoFalse) continue;
             const FontData& font = b.useTextFont != msoFalse ? textFont : b.font;
-            FT_Face face = faces.Get(font.name, font.bold != msoFalse, font.italic != msoFalse);
+            FT_Face face = faces.Get(bullet.faceName.empty() ? font.name : bullet.faceName, font.bold != msoFalse,
+                                     font.italic != msoFalse);
             if (!face) continue;
             const double shift = shadows ? bullet.size * kTextShadowOffset : 0;
             ink.Use(shadows ? shadowColor : b.useTextColor != msoFalse ? textFont.color.rgb : b.font.color.rgb);
@@ -242,8 +243,10 @@ void PaintText(cairo_t* cr, fonts::layout::CTextLayout& layout, const TextData& 
             const double x = place.originX - left + shift, y = place.originY - top + shift;
             const ULONG color = shadows ? shadowColor : link ? scheme.link : font.color.rgb;
             ink.Use(color);
-            if (Drawn(chars[k]))
-                if (FT_Face face = faces.Get(font.name, font.bold != msoFalse, font.italic != msoFalse))
+            // In the face the layout measured it with, which need not be the run's own.
+            if (Drawn(chars[k]) && place.hasGlyph)
+                if (FT_Face face = faces.Get(place.faceName.empty() ? font.name : place.faceName, font.bold != msoFalse,
+                                             font.italic != msoFalse))
                     AddGlyph(cr, face, char32_t(chars[k]), x, y, place.size, angle);
             if (underline && chars[k] != L'\r' && chars[k] != L'\v') {
                 // Filled on its own: its winding must not cancel a descender's crossing it.

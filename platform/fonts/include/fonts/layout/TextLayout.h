@@ -30,7 +30,8 @@ enum Orientation : int {
 
 struct RunStyle {
     std::wstring fontName = L"Arial";
-    float size = 18.0f;  // points, as the font states it
+    std::wstring farEastFontName;  // empty when the file names none
+    float size = 18.0f;            // points, as the font states it
     bool bold = false, italic = false, underline = false;
     bool superscript = false, subscript = false;
     float baselineOffset = 0.0f;  // fraction of the size, positive up; 0 takes the script's default
@@ -141,6 +142,7 @@ struct BulletPlacement {
     float originX = 0, originY = 0;  // where its baseline starts
     float size = 0;
     std::shared_ptr<const fonts::CFontMetrics> metrics;
+    std::wstring faceName;  // the face that draws it (fonts::FaceForChar)
 };
 
 struct CharPlacement {
@@ -149,7 +151,9 @@ struct CharPlacement {
                                      // layout turns glyphs a quarter clockwise about it)
     float size = 0;                  // the size the glyph is drawn at
     int line = 0;
-    std::shared_ptr<const fonts::CFontMetrics> metrics;
+    std::shared_ptr<const fonts::CFontMetrics> metrics;  // of the face that draws it
+    std::wstring faceName;                               // that face (fonts::FaceForChar)
+    bool hasGlyph = true;  // false: no installed face has the character; its place stays blank
 };
 
 class CTextLayout {
