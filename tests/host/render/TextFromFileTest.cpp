@@ -176,7 +176,9 @@ TEST(TextFromFile, OverflowingBodyTextIsFittedToItsPlaceholder) {
         } else {
             for (const FontData& f : t.charFonts) EXPECT_FLOAT_EQ(f.size, 18.0f);
             for (const ParagraphData& p : t.paragraphs) EXPECT_FLOAT_EQ(p.spaceWithin, 1.0f);
-            if (c.text == longText) EXPECT_GT(height, room);  // the case shows overflowing text
+            if (c.text == longText) {
+                EXPECT_GT(height, room);  // the case shows overflowing text
+            }
         }
     }
 }
