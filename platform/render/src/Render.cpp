@@ -307,8 +307,8 @@ SurfacePtr PathShade(cairo_t* cr, const FillData& fill, double w, double h, cair
     for (int i = 0; i <= kLevels; ++i) {
         const double at = double(i) / kLevels, a = AlphaAt(stops, at);
         const std::uint32_t c = ColorAt(stops, at), al = static_cast<std::uint32_t>(std::lround(a * 255));
-        palette[i] = (al << 24) | ((((c & 0xFF) * al + 127) / 255) << 16) | (((((c >> 8) & 0xFF) * al + 127) / 255) << 8) |
-                     ((((c >> 16) & 0xFF) * al + 127) / 255);
+        palette[i] = (al << 24) | ((((c & 0xFF) * al + 127) / 255) << 16) |
+                     (((((c >> 8) & 0xFF) * al + 127) / 255) << 8) | ((((c >> 16) & 0xFF) * al + 127) / 255);
     }
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());

@@ -824,8 +824,8 @@ TEST(RenderGeometry, EveryDrawnTypeStaysInsideItsPicture) {
 
 // A shade that follows the shape's path covers the whole shape, and its contours are the
 // outline itself shrunk towards the focus: along every ray from the focus the brightness only
-// grows (give or take the pixel grid), and it reaches the outline's colour at the outline, in the star's notches as at its
-// points (contours of another form would leave a notch half-way).
+// grows (give or take the pixel grid), and it reaches the outline's colour at the outline, in
+// the star's notches as at its points (contours of another form would leave a notch half-way).
 TEST(RenderShape, ShadeAlongThePathFollowsTheOutlineFromTheFocus) {
     for (int shapeType : {12, 3, 59}) {  // a five-pointed star, an oval, a sixteen-pointed seal
         SCOPED_TRACE("shape type " + std::to_string(shapeType));

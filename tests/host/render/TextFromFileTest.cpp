@@ -130,9 +130,8 @@ Deck OneSlideShape(std::initializer_list<Bytes> clientData, const std::vector<st
                    const std::u16string& text, uint32_t textType) {
     Bytes client = clientData.size() ? ClientData(clientData) : Bytes();
     Deck deck;
-    deck.slides.push_back(Slide({SpShape(1, 1025, 0xA00,
-                                         {Opt(props), ClientAnchor(576, 576, 1728, 1152), client,
-                                          TextBox(textType, text)})}));
+    deck.slides.push_back(Slide(
+        {SpShape(1, 1025, 0xA00, {Opt(props), ClientAnchor(576, 576, 1728, 1152), client, TextBox(textType, text)})}));
     return deck;
 }
 
