@@ -790,14 +790,16 @@ TEST(RenderGeometry, EveryDrawnTypeStaysInsideItsPicture) {
     // Drawn filled, without a line (a line is centred on the outline and its corners reach
     // past it), on a slide with a margin around the frame, so ink outside the frame shows.
     // Edges may smooth into the pixel next to the frame. Callouts and the balloon (137) reach
-    // out to their tip, arcs and brackets are mostly line, and are left out here.
+    // out to their tip, the circular arrow (60) to its head, arcs and brackets are mostly line,
+    // and are left out here.
     constexpr int kLeft = 40, kTop = 30, kWidth = 80, kHeight = 60, kMargin = 1;
     SlideDrawing slide;
     slide.width = kLeft * 2 + kWidth;
     slide.height = kTop * 2 + kHeight;
     int drawn = 0;
     for (int type = 1; type <= 137; ++type) {
-        if (!IsAutoShapeDrawn(type) || (type >= 105 && type <= 124) || (type >= 25 && type <= 32) || type == 137)
+        if (!IsAutoShapeDrawn(type) || (type >= 105 && type <= 124) || (type >= 25 && type <= 32) || type == 60 ||
+            type == 137)
             continue;
         ++drawn;
         SCOPED_TRACE(type);
@@ -818,8 +820,7 @@ TEST(RenderGeometry, EveryDrawnTypeStaysInsideItsPicture) {
         EXPECT_GT(inside, kWidth * kHeight / 10);
         EXPECT_EQ(outside, 0);
     }
-    EXPECT_GE(drawn, 95);
-    EXPECT_FALSE(IsAutoShapeDrawn(20));  // the block arc has no template
+    EXPECT_GE(drawn, 100);
 }
 
 // A shade that follows the shape's path covers the whole shape, and its contours are the
