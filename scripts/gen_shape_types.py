@@ -48,6 +48,9 @@ def template(spt, name, element):
         flags.append('kNotFilled')
     if attr(element, 'stroked') in ('f', 'false'):
         flags.append('kNotStroked')
+    # A text effect's path is the line its text follows: the shape fills and strokes its letters.
+    if name.startswith('text') and name != 'textBox':
+        flags = ['kNotFilled', 'kNotStroked']
     return dict(spt=spt, name=name, adjust=attr(element, 'adj'), path=attr(element, 'path'),
                 formulas=';'.join(formulas), text=attr(path_el, 'textboxrect'), sites=sites,
                 flags=' | '.join(flags) or '0')

@@ -257,6 +257,82 @@ cairo_pattern_t* RectangularGradient(const FillData& fill, double w, double h) {
     return mesh;
 }
 
+// A shade that follows the outline being filled: contours are the outline shrunk towards the
+// focus, from the focus (the run's start) to the outline itself (its end), so the whole shape is
+// shaded. Drawn pixel by pixel at the device's resolution: each point takes the run's colour at
+// its distance from the focus over the outline's farthest reach in its direction.
+SurfacePtr PathShade(cairo_t* cr, const FillData& fill, double w, double h, cairo_matrix_t& toPattern) {
+    std::vector<std::vector<Point>> rings;
+    cairo_path_t* flat = cairo_copy_path_flat(cr);
+    if (flat && flat->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+            const cairo_path_data_t& d = flat->data[i];
+            if (d.header.type == CAIRO_PATH_MOVE_TO) rings.emplace_back();
+            if ((d.header.type == CAIRO_PATH_MOVE_TO || d.header.type == CAIRO_PATH_LINE_TO) && !rings.empty())
+                rings.back().push_back({flat->data[i + 1].point.x, flat->data[i + 1].point.y});
+        }
+    }
+    cairo_path_destroy(flat);
+    double dx = 1, dy = 0, ex = 0, ey = 1;
+    cairo_user_to_device_distance(cr, &dx, &dy);
+    cairo_user_to_device_distance(cr, &ex, &ey);
+    const double sx = std::clamp(std::hypot(dx, dy), 0.05, 8.0), sy = std::clamp(std::hypot(ex, ey), 0.05, 8.0);
+    const int pw = static_cast<int>(std::clamp(std::ceil(w * sx), 1.0, 2048.0));
+    const int ph = static_cast<int>(std::clamp(std::ceil(h * sy), 1.0, 2048.0));
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+
+    const double fx = (std::clamp(fill.focusLeft, 0.0, 1.0) + std::clamp(fill.focusRight, 0.0, 1.0)) / 2 * w;
+    const double fy = (std::clamp(fill.focusTop, 0.0, 1.0) + std::clamp(fill.focusBottom, 0.0, 1.0)) / 2 * h;
+    // The outline's farthest reach from the focus, in each of a ring of directions.
+    constexpr int kDirections = 1440;
+    std::vector<double> reach(kDirections, 0.0);
+    for (int k = 0; k < kDirections; ++k) {
+        const double a = 2 * kPi * k / kDirections, ux = std::cos(a), uy = std::sin(a);
+        for (const std::vector<Point>& ring : rings)
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                const Point& p = ring[i];
+                const Point& q = ring[(i + 1) % ring.size()];
+                // Where the ray from the focus meets the edge p-q.
+                const double ax = p.x - fx, ay = p.y - fy, bx = q.x - p.x, by = q.y - p.y;
+                const double den = ux * by - uy * bx;
+                if (std::fabs(den) < 1e-12) continue;
+                const double t = (ax * by - ay * bx) / den, u = (ax * uy - ay * ux) / den;
+                if (t > 0 && u >= 0 && u <= 1) reach[k] = std::max(reach[k], t);
+            }
+    }
+    const auto stops = StopsOf(fill);
+    constexpr int kLevels = 256;
+    std::uint32_t palette[kLevels + 1];
+    for (int i = 0; i <= kLevels; ++i) {
+        const double at = double(i) / kLevels, a = AlphaAt(stops, at);
+        const std::uint32_t c = ColorAt(stops, at), al = static_cast<std::uint32_t>(std::lround(a * 255));
+        palette[i] = (al << 24) | ((((c & 0xFF) * al + 127) / 255) << 16) |
+                     (((((c >> 8) & 0xFF) * al + 127) / 255) << 8) | ((((c >> 16) & 0xFF) * al + 127) / 255);
+    }
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < ph; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < pw; ++x) {
+            const double px = (x + 0.5) / sx - fx, py = (y + 0.5) / sy - fy;
+            double a = std::atan2(py, px);
+            if (a < 0) a += 2 * kPi;
+            // Between the two nearest directions, so that contours stay smooth.
+            const double at = a / (2 * kPi) * kDirections;
+            const int k0 = static_cast<int>(at) % kDirections, k1 = (k0 + 1) % kDirections;
+            const double frac = at - std::floor(at);
+            const double r = reach[k0] * (1 - frac) + reach[k1] * frac;
+            const double run = r > 1e-9 ? std::min(1.0, std::hypot(px, py) / r) : 1.0;
+            row[x] = palette[static_cast<int>(std::lround(run * kLevels))];
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    cairo_matrix_init_scale(&toPattern, sx, sy);
+    return surface;
+}
+
 cairo_pattern_t* GradientPattern(const FillData& fill, double w, double h) {
     const auto stops = StopsOf(fill);
     cairo_pattern_t* pat = nullptr;
@@ -347,6 +423,18 @@ void FillCurrentPath(cairo_t* cr, const FillData& fill, double w, double h) {
         cairo_fill(cr);
         return;
     case FillKind::Gradient: {
+        if (fill.gradient == GradientKind::Path) {
+            cairo_matrix_t toPattern;
+            if (SurfacePtr shade = PathShade(cr, fill, w, h, toPattern)) {
+                cairo_pattern_t* pat = cairo_pattern_create_for_surface(shade.get());
+                cairo_pattern_set_matrix(pat, &toPattern);
+                cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+                cairo_set_source(cr, pat);
+                cairo_fill(cr);
+                cairo_pattern_destroy(pat);
+                return;
+            }
+        }
         cairo_pattern_t* pat = GradientPattern(fill, w, h);
         cairo_set_source(cr, pat);
         cairo_fill(cr);

@@ -802,7 +802,7 @@ bool EvaluateGeometry(const ShapeGeometry& g, const std::vector<double>& adjust,
     if (!EvaluateFormulas(g.formulas, ctx, f, error)) return false;
     CEvaluator values(g.formulas, ctx);
     bool bad = false;
-    auto V = [&](const Operand& o) {
+    auto V = [&](const Operand& o, double bound = kMaxCoordinate) {
         double v = 0;
         if (o.kind == Operand::Formula) {
             if (o.index < 0 || o.index >= static_cast<int>(f.size()))
@@ -812,9 +812,11 @@ bool EvaluateGeometry(const ShapeGeometry& g, const std::vector<double>& adjust,
         } else if (!values.Value(o, 0, v)) {
             bad = true;
         }
-        if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) bad = true;
+        if (!std::isfinite(v) || std::fabs(v) > bound) bad = true;
         return v;
     };
+    // Angles are degrees * 65536: a few turns lie beyond the bound of coordinates.
+    auto Angle = [&](const Operand& o) { return V(o, kMaxAngle); };
 
     CPathWriter w(g, width, height, out);
     for (const GeometryCommand& c : g.commands) {
@@ -895,7 +897,7 @@ bool EvaluateGeometry(const ShapeGeometry& g, const std::vector<double>& adjust,
             for (std::size_t i = 0; i + 5 < n; i += 6) {
                 const double cx = V(a[i]), cy = V(a[i + 1]), rx = V(a[i + 2]), ry = V(a[i + 3]);
                 // Angles count counter-clockwise on the page, so y flips.
-                const double t0 = -Radians(V(a[i + 4])), sweep = -Radians(V(a[i + 5]));
+                const double t0 = -Radians(Angle(a[i + 4])), sweep = -Radians(Angle(a[i + 5]));
                 w.ArcPart(cx, cy, rx, ry, t0, t0 + std::clamp(sweep, -2 * kPi, 2 * kPi),
                           c.kind == GeometryCommand::AngleEllipse && i == 0);
             }

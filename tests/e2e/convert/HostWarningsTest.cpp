@@ -25,12 +25,12 @@ using testrec::Container;
 
 const std::string kHost = BC_BINARY_DIR "/bin/brindlecast";
 
-// One slide whose sound (a slide tag names it) is no sound, and a shape of a type the renderer
-// can only draw as its frame.
+// One slide whose sound (a slide tag names it) is no sound, and a shape of a type beyond the
+// format's own, which the renderer can only draw as its frame.
 std::string WriteWarningDeck(const std::string& folder) {
     const std::string soundPath = folder + "/ding.wav";
     WriteBytes(soundPath, "this is no sound at all");
-    Slide slide({SpShape(201, 1026, 0xA00, {ClientAnchor(1440, 576, 2880, 1152)})});
+    Slide slide({SpShape(203, 1026, 0xA00, {ClientAnchor(1440, 576, 2880, 1152)})});
     const std::u16string soundName(soundPath.begin(), soundPath.end());
     slide.records.push_back(Container(libpptparser::kRecordProgTags,
                                       {Container(libpptparser::kRecordProgStringTag,
@@ -105,7 +105,7 @@ TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOneLineEach) {
     CScratchFolder work;
     const std::string deck = WriteWarningDeck(work.Native());
     const char* const warnings[] = {"Slide 1: its sound cannot be played and is left out.",
-                                    "Drawing: shape type 201 is drawn as its frame"};
+                                    "Drawing: shape type 203 is drawn as its frame"};
 
     // Output to pipes, as a script has it: each warning on a line of its own.
     const std::string piped = work.Native() + "/piped.swf";

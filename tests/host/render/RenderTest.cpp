@@ -790,14 +790,16 @@ TEST(RenderGeometry, EveryDrawnTypeStaysInsideItsPicture) {
     // Drawn filled, without a line (a line is centred on the outline and its corners reach
     // past it), on a slide with a margin around the frame, so ink outside the frame shows.
     // Edges may smooth into the pixel next to the frame. Callouts and the balloon (137) reach
-    // out to their tip, arcs and brackets are mostly line, and are left out here.
+    // out to their tip, the circular arrow (60) to its head, arcs and brackets are mostly line,
+    // and are left out here.
     constexpr int kLeft = 40, kTop = 30, kWidth = 80, kHeight = 60, kMargin = 1;
     SlideDrawing slide;
     slide.width = kLeft * 2 + kWidth;
     slide.height = kTop * 2 + kHeight;
     int drawn = 0;
     for (int type = 1; type <= 137; ++type) {
-        if (!IsAutoShapeDrawn(type) || (type >= 105 && type <= 124) || (type >= 25 && type <= 32) || type == 137)
+        if (!IsAutoShapeDrawn(type) || (type >= 105 && type <= 124) || (type >= 25 && type <= 32) || type == 60 ||
+            type == 137)
             continue;
         ++drawn;
         SCOPED_TRACE(type);
@@ -818,6 +820,43 @@ TEST(RenderGeometry, EveryDrawnTypeStaysInsideItsPicture) {
         EXPECT_GT(inside, kWidth * kHeight / 10);
         EXPECT_EQ(outside, 0);
     }
-    EXPECT_GE(drawn, 95);
-    EXPECT_FALSE(IsAutoShapeDrawn(20));  // the block arc has no template
+    EXPECT_GE(drawn, 100);
+}
+
+// A shade that follows the shape's path covers the whole shape, and its contours are the
+// outline itself shrunk towards the focus: along every ray from the focus the brightness only
+// grows (give or take the pixel grid), and it reaches the outline's colour at the outline, in
+// the star's notches as at its points (contours of another form would leave a notch half-way).
+TEST(RenderShape, ShadeAlongThePathFollowsTheOutlineFromTheFocus) {
+    for (int shapeType : {12, 3, 59}) {  // a five-pointed star, an oval, a sixteen-pointed seal
+        SCOPED_TRACE("shape type " + std::to_string(shapeType));
+        ShapeDrawing solid = Auto(1, 200, 160);
+        solid.shapeType = shapeType;
+        ShapeDrawing shaded = solid;
+        shaded.fill.kind = FillKind::Gradient;
+        shaded.fill.gradient = GradientKind::Path;
+        shaded.fill.color = 0x000000;
+        shaded.fill.color2 = 0xFFFFFF;
+        const Raster mask = RenderShapeRaster(solid, 1, 1), r = RenderShapeRaster(shaded, 1, 1);
+        ASSERT_EQ(mask.width, r.width);
+        ASSERT_EQ(mask.height, r.height);
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) ASSERT_EQ(mask.At(x, y) & 0xFF, r.At(x, y) & 0xFF) << x << "," << y;
+
+        const double cx = r.width / 2.0, cy = r.height / 2.0;
+        for (int degrees = 0; degrees < 360; degrees += 5) {
+            const double a = degrees * 3.14159265358979 / 180;
+            int last = -1, lastInside = -1;
+            for (double d = 0;; d += 0.5) {
+                const int x = static_cast<int>(cx + d * std::cos(a)), y = static_cast<int>(cy + d * std::sin(a));
+                if (x < 0 || y < 0 || x >= r.width || y >= r.height || (mask.At(x, y) & 0xFF) < 255) break;
+                const int grey = static_cast<int>(r.At(x, y) >> 24);
+                EXPECT_GE(grey, last - 10) << degrees << " degrees at " << d;
+                last = std::max(last, grey);
+                lastInside = grey;
+            }
+            EXPECT_LT(static_cast<int>(r.At(int(cx), int(cy)) >> 24), 24);
+            EXPECT_GT(lastInside, 200) << degrees << " degrees";
+        }
+    }
 }

@@ -171,7 +171,7 @@ TEST(ShapeTable, EveryTemplateEvaluatesAndAutoShapeTypesMapBothWays) {
         EXPECT_TRUE(EvaluateGeometry(g, {}, 80, 60, 1, o, &error)) << error;
         EXPECT_FALSE(o.paths.empty());
     }
-    EXPECT_GE(templates, 170);
+    EXPECT_EQ(templates, 202);
     for (int autoShape = 1; autoShape <= 137; ++autoShape) {
         SCOPED_TRACE(autoShape);
         const int type = ShapeTypeOfAutoShape(autoShape);
@@ -180,6 +180,59 @@ TEST(ShapeTable, EveryTemplateEvaluatesAndAutoShapeTypesMapBothWays) {
     }
     EXPECT_EQ(AutoShapeOfShapeType(202), 1);  // a text box is a rectangle
     EXPECT_EQ(AutoShapeOfShapeType(0), 0);
+}
+
+TEST(ShapeTable, EveryPresetTypeDrawsItsOwnOutline) {
+    // Types whose outline the format defines as the frame itself (a blank action button's bevel
+    // lies inside it); text effects, whose path is the line their text follows and which draw no
+    // outline of their own; all others must draw something that is not the frame.
+    auto isFrameType = [](int t) { return t == 1 || t == 75 || t == 109 || t == 189 || t == 201 || t == 202; };
+    auto isTextEffect = [](int t) { return (t >= 24 && t <= 31) || (t >= 136 && t <= 175); };
+    const double w = 100, h = 80;
+    // Straight lines between the frame's four corners only, each of them reached.
+    auto isFrame = [&](const Outline& o) {
+        unsigned corners = 0;
+        for (const OutlinePath& p : o.paths)
+            for (const OutlineSeg& s : p.segs) {
+                if (s.kind == OutlineSeg::Curve) return false;
+                if (s.kind == OutlineSeg::Close) continue;
+                const bool left = std::fabs(s.x[0]) < 1e-6, right = std::fabs(s.x[0] - w) < 1e-6;
+                const bool top = std::fabs(s.y[0]) < 1e-6, bottom = std::fabs(s.y[0] - h) < 1e-6;
+                if (!(left || right) || !(top || bottom)) return false;
+                corners |= 1u << ((right ? 1 : 0) + (bottom ? 2 : 0));
+            }
+        return corners == 15;
+    };
+    for (int type = 1; type <= 202; ++type) {
+        SCOPED_TRACE(std::to_string(type) + " " + PresetName(type));
+        ShapeGeometry g;
+        ASSERT_TRUE(PresetGeometry(type, g));
+        std::vector<double> adjust;
+        ASSERT_TRUE(PresetAdjust(type, {}, adjust));
+        Outline o;
+        std::string error;
+        ASSERT_TRUE(EvaluateGeometry(g, adjust, w, h, 1, o, &error)) << error;
+        bool drawn = false;
+        for (const OutlinePath& p : o.paths) {
+            drawn = drawn || p.filled || p.stroked;
+            for (const OutlineSeg& s : p.segs)
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_GT(s.x[k], -w) << "point far outside the frame";
+                    EXPECT_LT(s.x[k], 2 * w) << "point far outside the frame";
+                    EXPECT_GT(s.y[k], -h) << "point far outside the frame";
+                    EXPECT_LT(s.y[k], 2 * h) << "point far outside the frame";
+                }
+        }
+        if (isTextEffect(type)) {
+            EXPECT_FALSE(drawn);
+        } else {
+            EXPECT_TRUE(drawn);
+            EXPECT_EQ(isFrame(o), isFrameType(type));
+        }
+    }
+    ShapeGeometry none;
+    EXPECT_FALSE(PresetGeometry(0, none));  // a freeform's outline is its own vertices
+    EXPECT_FALSE(PresetGeometry(203, none));
 }
 
 TEST(ShapeTable, PointsOfPresetShapesAtTheirAdjustValues) {
@@ -246,6 +299,13 @@ TEST(ShapeTable, DrawnShapesMatchTheirOutlines) {
         {"donut", 18, {}, {{50, 5}}, {{50, 40}, {1, 1}}},
         {"heart", 21, {}, {{50, 50}}, {{50, 2}, {2, 77}}},
         {"5-point star", 92, {}, {{50, 40}}, {{5, 75}, {50, 75}}},
+        {"block arc: the upper half of a ring", 20, {}, {{50, 5}, {5, 38}}, {{50, 40}, {50, 75}}},
+        {"moon", 24, {}, {{5, 40}, {30, 20}}, {{60, 40}, {90, 40}}},
+        {"curved right arrow: band at the left, head at the lower right",
+         45,
+         {},
+         {{3, 38}, {95, 64}},
+         {{50, 40}, {95, 30}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,7 +427,7 @@ TEST(Freeforms, CountsOverTheCapsAreRefusedBeforeEvaluation) {
 
 TEST(ShapeTable, AShapeWithoutTemplateIsItsFrameAndSaysSo) {
     ShapeDrawing s;
-    s.shapeType = 144;  // a text path: no outline of its own
+    s.shapeType = 203;  // beyond the format's types, as a damaged file may say
     s.frame = {0, 0, 40, 30};
     s.fill = FillData::Solid(0x0000FF);
     std::vector<std::string> log;
@@ -378,7 +438,7 @@ TEST(ShapeTable, AShapeWithoutTemplateIsItsFrameAndSaysSo) {
     EXPECT_EQ(Alpha(r, 38, 28), 255u);
     ASSERT_FALSE(log.empty());
     for (const std::string& line : log) {
-        EXPECT_NE(line.find("144"), std::string::npos);
+        EXPECT_NE(line.find("203"), std::string::npos);
         EXPECT_NE(line.find("frame"), std::string::npos);
     }
 }

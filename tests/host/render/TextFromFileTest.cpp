@@ -122,3 +122,62 @@ TEST(TextFromFile, AnUndefinedRunColourTakesTheInheritedOne) {
     own.masterRecords = deck.masterRecords;
     EXPECT_EQ(LoadOne(own).data.text.charFonts[0].color.rgb, 0x00FF00u);
 }
+
+namespace {
+
+// One slide shape two inches wide and one tall, with the text of the given type (body: 1).
+Deck OneSlideShape(std::initializer_list<Bytes> clientData, const std::vector<std::pair<uint16_t, uint32_t>>& props,
+                   const std::u16string& text, uint32_t textType) {
+    Bytes client = clientData.size() ? ClientData(clientData) : Bytes();
+    Deck deck;
+    deck.slides.push_back(Slide(
+        {SpShape(1, 1025, 0xA00, {Opt(props), ClientAnchor(576, 576, 1728, 1152), client, TextBox(textType, text)})}));
+    return deck;
+}
+
+}  // namespace
+
+TEST(TextFromFile, OverflowingBodyTextIsFittedToItsPlaceholder) {
+    const std::u16string longText =
+        u"one two three four five six\rseven eight nine ten eleven\rtwelve thirteen fourteen\rfifteen sixteen";
+    const std::u16string shortText = u"short";
+    struct Case {
+        const char* what;
+        std::vector<Bytes> client;
+        std::vector<std::pair<uint16_t, uint32_t>> props;
+        std::u16string text;
+        uint32_t textType;
+        bool fitted;
+    } cases[] = {
+        {"a body placeholder whose text overflows", {Placeholder(14, 1)}, {}, longText, 1, true},
+        {"an object placeholder whose text overflows", {Placeholder(19, 1)}, {}, longText, 1, true},
+        {"a body placeholder whose text fits", {Placeholder(14, 1)}, {}, shortText, 1, false},
+        {"a body placeholder that grows with its text", {Placeholder(14, 1)}, {{0xBF, 0x20002}}, longText, 1, false},
+        {"a title placeholder", {Placeholder(13, 0)}, {}, longText, 0, false},
+        {"a text box", {}, {}, longText, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Deck deck = c.client.empty() ? OneSlideShape({}, c.props, c.text, c.textType)
+                                     : OneSlideShape({c.client[0]}, c.props, c.text, c.textType);
+        const CHostShape& shape = LoadOne(deck);
+        const TextData& t = shape.data.text;
+        ASSERT_EQ(t.text.size(), c.text.size());
+        const float room = shape.data.height - t.marginTop - t.marginBottom;
+        const float height = TextHeight(shape);
+        if (c.fitted) {
+            // Every paragraph by the same factor, and what is drawn lies inside the placeholder.
+            const float size = t.charFonts.front().size;
+            EXPECT_LT(size, 18.0f);
+            EXPECT_GT(size, 4.5f);
+            for (const FontData& f : t.charFonts) EXPECT_FLOAT_EQ(f.size, size);
+            EXPECT_LE(height, room + 0.01f);
+        } else {
+            for (const FontData& f : t.charFonts) EXPECT_FLOAT_EQ(f.size, 18.0f);
+            for (const ParagraphData& p : t.paragraphs) EXPECT_FLOAT_EQ(p.spaceWithin, 1.0f);
+            if (c.text == longText) {
+                EXPECT_GT(height, room);  // the case shows overflowing text
+            }
+        }
+    }
+}

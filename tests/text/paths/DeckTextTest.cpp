@@ -206,3 +206,40 @@ TEST(DeckText, LinesOfAnotherScriptShowInTheFaceTheLayoutChose) {
     ASSERT_EQ(1u, warnings.size());
     EXPECT_NE(std::wstring::npos, warnings[0].find(L"U+20B9F"));
 }
+
+// Body text that overflows its slide placeholder is fitted to it on loading: the movie's text
+// fields show it at the fitted size, the same size the host lays out and draws.
+TEST(DeckText, FittedBodyTextKeepsItsSizeInTheMovie) {
+    REQUIRE_TEXT_FONTS();
+    const std::u16string text =
+        u"one two three four five six\rseven eight nine ten eleven\rtwelve thirteen fourteen\rfifteen sixteen";
+    testdeck::Deck file;
+    file.slides.push_back(testdeck::Slide(
+        {testdeck::SpShape(1, 1025, 0xA00,
+                           {testdeck::Opt({}), testdeck::ClientAnchor(576, 576, 1728, 1152),
+                            testdeck::ClientData({testdeck::Placeholder(14, 1)}), testdeck::TextBox(1, text)})}));
+    CScratchFolder folder;
+    const std::filesystem::path path = std::filesystem::path(folder.FolderPath()) / "fitted.ppt";
+    {
+        const std::vector<std::uint8_t> bytes = file.SavedFile();
+        std::FILE* f = std::fopen(path.string().c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    LoadedDeck deck(path);
+    const CHostShape* host = deck.Host(0, 0);
+    ASSERT_EQ(host->data.text.text.size(), text.size());
+    const float fitted = host->data.text.charFonts.front().size;
+    EXPECT_LT(fitted, 18.0f);  // the text overflows at its stored size
+
+    std::shared_ptr<CShape> shape = deck.SlideShape(0, 0);
+    ASSERT_TRUE(shape->GetTextIndex());
+    int fields = 0;
+    for (const auto& line : FieldsByLine(*shape->GetTextIndex()))
+        for (const auto& field : line) {
+            EXPECT_FLOAT_EQ(field->GetStyle()->GetSize(), fitted) << U8(field->GetText());
+            ++fields;
+        }
+    EXPECT_GE(fields, 4);
+}

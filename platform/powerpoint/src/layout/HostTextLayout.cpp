@@ -216,6 +216,9 @@ fonts::layout::TextLayoutInput LayoutInputOf(const ShapeData& shape) {
 
 namespace {
 
+// The application's single line spacing, in font sizes (the layout's own rule).
+constexpr float kSingleSpacing = 1.2f;
+
 // The text with its sizes scaled and its spacing in lines reduced (never below a tenth of a line).
 void ApplyShrink(TextData& t, float scale, float reduction) {
     if (scale != 1.0f) t.charFonts.ForEachFont([scale](FontData& f) { f.size = std::max(1.0f, f.size * scale); });
@@ -224,26 +227,45 @@ void ApplyShrink(TextData& t, float scale, float reduction) {
             if (p.lineRuleWithin != msoFalse) p.spaceWithin = std::max(0.1f, p.spaceWithin - reduction);
 }
 
-// How far the laid-out text reaches across the flow, from its first line to its last.
-float TextExtent(const ShapeData& shape) {
+// How far the laid-out text reaches across the flow, from its first line to its last. With
+// `visibleOnly`, only what shows counts: each line at its face's own height (ascent to
+// descent) in place of the application's single spacing, the spacing between paragraphs as it
+// is, and no blank lines after the last one with text.
+float TextExtent(const ShapeData& shape, bool visibleOnly = false) {
     fonts::layout::CTextLayout layout;
     layout.SetInput(LayoutInputOf(shape));
     const std::vector<fonts::layout::LineInfo>& lines = layout.Lines();
-    if (lines.empty()) return 0.0f;
+    const std::wstring& text = shape.text.text;
+    std::size_t count = lines.size();
+    if (visibleOnly)
+        while (count > 0) {
+            const fonts::layout::TextSpan& span = lines[count - 1].span;
+            const auto first = text.begin() + std::min<std::size_t>(text.size(), span.start);
+            const auto last = text.begin() + std::min<std::size_t>(text.size(), span.start + span.length);
+            if (std::any_of(first, last, [](wchar_t c) { return !IsSpace(c) && c != L'\r' && c != L'\n'; })) break;
+            --count;
+        }
+    if (count == 0) return 0.0f;
     const bool horizontal = shape.text.orientation == msoTextOrientationHorizontal;
-    float lo = 0, hi = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const fonts::layout::TextBox& b = lines[i].bounds;
+    float lo = 0, hi = 0, tighter = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const fonts::layout::LineInfo& line = lines[i];
+        const fonts::layout::TextBox& b = line.bounds;
         const float a = horizontal ? b.top : b.left, z = a + (horizontal ? b.height : b.width);
         lo = i ? std::min(lo, a) : a;
         hi = i ? std::max(hi, z) : z;
+        if (visibleOnly && line.span.length > 0) {
+            const fonts::layout::CharPlacement c = layout.Char(line.span.start);
+            if (c.metrics && c.size > 0)
+                tighter += line.extent * std::max(0.0f, 1.0f - c.metrics->LineHeightEm() / kSingleSpacing);
+        }
     }
-    return hi - lo;
+    return hi - lo - tighter;
 }
 
 }  // namespace
 
-float ShrinkTextToFit(ShapeData& shape, float storedScale) {
+float ShrinkTextToFit(ShapeData& shape, float storedScale, bool onlyVisibleOverflow) {
     TextData& t = shape.text;
     if (t.charFonts.size() != t.text.size() || t.paragraphs.size() != static_cast<std::size_t>(t.ParagraphCount()))
         t.Normalize();
@@ -255,19 +277,35 @@ float ShrinkTextToFit(ShapeData& shape, float storedScale) {
     const bool horizontal = t.orientation == msoTextOrientationHorizontal;
     const float room =
         horizontal ? shape.height - t.marginTop - t.marginBottom : shape.width - t.marginLeft - t.marginRight;
-    if (!(room > 0.0f) || TextExtent(shape) <= room) return 1.0f;
-    struct Step {
-        float scale, reduction;
-    };
-    std::vector<Step> steps{{1.0f, 0.1f}, {1.0f, 0.2f}};
-    for (int k = 1; k <= 10; ++k) steps.push_back({1.0f - 0.075f * static_cast<float>(k), 0.2f});
+    if (!(room > 0.0f) || TextExtent(shape, onlyVisibleOverflow) <= room) return 1.0f;
+    // Lines closer first, by up to a fifth of a line; then the font smaller, down to a quarter.
+    // Each is the least change that lets the text fit (the extent shrinks with either).
     const TextData original = t;
-    for (const Step& step : steps) {
+    auto fits = [&](float scale, float reduction) {
         t = original;
-        ApplyShrink(t, step.scale, step.reduction);
-        if (TextExtent(shape) <= room) return step.scale;
+        ApplyShrink(t, scale, reduction);
+        return TextExtent(shape) <= room;
+    };
+    constexpr float kMostReduction = 0.2f, kLeastScale = 0.25f;
+    constexpr int kHalvings = 8;
+    float scale = 1.0f, reduction = kMostReduction;
+    if (fits(1.0f, kMostReduction)) {
+        float lo = 0.0f;  // does not fit
+        for (int i = 0; i < kHalvings; ++i) {
+            const float mid = (lo + reduction) / 2;
+            (fits(1.0f, mid) ? reduction : lo) = mid;
+        }
+    } else {
+        float hi = 1.0f;  // does not fit
+        scale = kLeastScale;
+        for (int i = 0; i < kHalvings; ++i) {
+            const float mid = (scale + hi) / 2;
+            (fits(mid, kMostReduction) ? scale : hi) = mid;
+        }
     }
-    return steps.back().scale;  // the smallest step, even where the text still overflows
+    t = original;
+    ApplyShrink(t, scale, reduction);
+    return scale;
 }
 
 fonts::layout::CTextLayout& LayoutOf(CHostShape* shape) { return Fresh(shape).layout; }

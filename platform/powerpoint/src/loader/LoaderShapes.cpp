@@ -222,6 +222,9 @@ int PlaceholderTextType(int placeholder) {
     }
 }
 
+// Slide placeholders that hold body text: body, vertical body and object.
+bool IsBodyPlaceholder(int placeholder) { return placeholder == 14 || placeholder == 18 || placeholder == 19; }
+
 // The object model's placeholder type of a file's placeholder id; 0 for those it has no name for.
 LONG PlaceholderTypeOf(int placeholder) {
     static const LONG kTypes[] = {
@@ -938,6 +941,11 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
             std::uint32_t scale = 0;
             Prop(opt, inheritedOpt, 0x86, scale);
             Host::ShrinkTextToFit(d, static_cast<float>(Fixed(scale)));
+        } else if (!m_sheet.isMaster && IsBodyPlaceholder(placeholder) && t.autoSize != ppAutoSizeShapeToFitText) {
+            // The application fits a slide's body text to its placeholder ("AutoFit body text to
+            // placeholder", on unless turned off) where it overflows; one that grows with its text
+            // keeps its size.
+            Host::ShrinkTextToFit(d, 0.0f, true);
         }
     }
 

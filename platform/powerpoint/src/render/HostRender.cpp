@@ -475,8 +475,8 @@ render::ShapeDrawing DrawingOf(const ShapeData& d) {
     else if (d.type == msoPicture || d.type == msoLinkedPicture ||
              (hasPicture && (IsOle(d.type) || (d.type == msoPlaceholder && !pictureFill))))
         s.kind = render::ShapeKind::Picture;
-    else if (d.type == msoAutoShape || d.type == msoCallout)
-        s.kind = render::ShapeKind::AutoShape;
+    else if (d.type == msoAutoShape || d.type == msoCallout || d.type == msoTextEffect)
+        s.kind = render::ShapeKind::AutoShape;  // a text effect's fill and line are its letters', not a frame's
     else
         s.kind = render::ShapeKind::TextOnly;  // text boxes, placeholders, groups, freeforms without vertices
     s.fill = ToFill(d.fill, d.picture.imageBytes);

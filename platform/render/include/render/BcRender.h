@@ -94,7 +94,7 @@ struct PictureData {
 enum class FillKind { None, Solid, Gradient, Picture, Pattern, Texture };
 
 // Linear runs along gradientAngle; the others grow from the focus rectangle (radial as ellipses,
-// rectangular as rectangles, path along the shape's own outline, drawn here as rectangles).
+// rectangular as rectangles, path as the filled outline itself shrunk towards the focus).
 enum class GradientKind { Linear, Radial, Rectangular, Path };
 
 struct GradientStop {

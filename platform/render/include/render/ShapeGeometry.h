@@ -14,7 +14,8 @@ constexpr std::size_t kMaxFormulas = 512;
 constexpr std::size_t kMaxVertices = 65536;
 constexpr std::size_t kMaxSegments = 65536;
 constexpr int kMaxFormulaDepth = 64;
-constexpr double kMaxCoordinate = 1e7;  // |coordinate| in the geometry's own units
+constexpr double kMaxCoordinate = 1e7;            // |coordinate| in the geometry's own units
+constexpr double kMaxAngle = 64 * 360 * 65536.0;  // |angle| of an arc, degrees * 65536
 
 // The operations of the formula engine; the numbers are the file format's guide operations.
 enum class FormulaOp : std::uint16_t {
