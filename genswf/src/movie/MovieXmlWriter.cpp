@@ -42,6 +42,24 @@ void CMovie::AppendCDataSection(const XmlElementPtr& element, const std::wstring
 
 // --- Attributes ------------------------------------------------------------------------------
 
+namespace {
+
+// The compiler reads lengths of at most 2^29 twips: the SWF format's rectangles and translations
+// hold signed 31-bit numbers, and a position and a size added must still fit.
+constexpr int kMaxLengthTwips = 1 << 29;
+// A text field's font height is an unsigned 16-bit number of twips.
+constexpr int kMaxFontSizeTwips = 65535;
+
+}  // namespace
+
+std::wstring LengthAttributeText(const std::wstring& name, float value) {
+    // A shape placed far off the slide by a damaged file must not cost the whole movie.
+    const int twips = FloatToTwipsValue(value);
+    const int held = name == L"fontSize" ? std::clamp(twips, 0, kMaxFontSizeTwips)
+                                         : std::clamp(twips, -kMaxLengthTwips, kMaxLengthTwips);
+    return held == twips ? FloatToTwips(value) : IntToWString(held) + L"tw";
+}
+
 XmlAttributePtr CMovie::CreateStringAttribute(const std::wstring& name, const std::wstring& value) {
     try {
         XmlAttributePtr attribute = m_document->createAttribute(name);
@@ -67,7 +85,7 @@ XmlAttributePtr CMovie::CreateUIntAttribute(const std::wstring& name, unsigned v
 }
 
 XmlAttributePtr CMovie::CreateFloatAttribute(const std::wstring& name, float value) {
-    return CreateStringAttribute(name, FloatToTwips(value));
+    return CreateStringAttribute(name, LengthAttributeText(name, value));
 }
 
 XmlAttributePtr CMovie::CreateColorAttribute(COLORREF color) {
@@ -103,10 +121,10 @@ XmlElementPtr CMovie::CreateWithId(const XmlNodePtr& parent, const wchar_t* name
 }
 
 void CMovie::AddRect(const XmlElementPtr& element, float x, float y, float width, float height) {
-    SetElementAttribute(element, L"x", FloatToTwips(x));
-    SetElementAttribute(element, L"y", FloatToTwips(y));
-    SetElementAttribute(element, L"width", FloatToTwips(width));
-    SetElementAttribute(element, L"height", FloatToTwips(height));
+    SetElementAttribute(element, L"x", LengthAttributeText(L"x", x));
+    SetElementAttribute(element, L"y", LengthAttributeText(L"y", y));
+    SetElementAttribute(element, L"width", LengthAttributeText(L"width", width));
+    SetElementAttribute(element, L"height", LengthAttributeText(L"height", height));
 }
 
 void CMovie::WriteMovieAttributes(unsigned width, unsigned height, unsigned frameRate, COLORREF bgColor,
@@ -347,10 +365,10 @@ void CheckDescription(const std::string& file) {
     const std::size_t skip = sizeof kDeclaration - 1;
     xmldom::XmlParseError error;
     if (xmldom::XmlDocument::CheckXmlUtf8(file.data() + skip, file.size() - skip, error)) return;
-    throw CBaseException(3, LocatedMessage(L"Cannot reload the movie description: " + error.reason + L" (line " +
-                                               IntToWString(error.line) + L", column " +
-                                               IntToWString(error.linepos) + L")",
-                                           __FILE__, __LINE__));
+    throw CBaseException(
+        3, LocatedMessage(L"Cannot reload the movie description: " + error.reason + L" (line " +
+                              IntToWString(error.line) + L", column " + IntToWString(error.linepos) + L")",
+                          __FILE__, __LINE__));
 }
 
 }  // namespace
