@@ -35,6 +35,7 @@ protected:
     CScratchFolder scratch;
     std::shared_ptr<genswf::CExportSettings> settings;
     std::shared_ptr<genswf::CMovie> movie;
+    genswf::CProgressSink progress;  // the export's warnings
 
     void SetUp() override {
         doc->name = L"deck.ppt";
@@ -71,6 +72,7 @@ protected:
             settings = genswf::CExportSettings::Create(doc->Presentation());
             settings->SetTempFolder(scratch.FolderPath());
             settings->SetMovieSize(width, height);
+            settings->SetProgressSink(&progress);
             settings->ReadSlides(nullptr);
             movie = genswf::CMovie::Create(settings);
         }
