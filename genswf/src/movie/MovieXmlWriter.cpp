@@ -44,9 +44,10 @@ void CMovie::AppendCDataSection(const XmlElementPtr& element, const std::wstring
 
 namespace {
 
-// The compiler reads lengths of at most 2^29 twips: the SWF format's rectangles and translations
-// hold signed 31-bit numbers, and a position and a size added must still fit.
-constexpr int kMaxLengthTwips = 1 << 29;
+// The compiler reads lengths of at most 2^29 twips, and the SWF format's rectangles and moves hold
+// signed 31-bit numbers: held to 2^28, a position and a size still fit when the compiler adds
+// them into a shape's bounds or an oval's far side.
+constexpr int kMaxLengthTwips = 1 << 28;
 // A text field's font height is an unsigned 16-bit number of twips.
 constexpr int kMaxFontSizeTwips = 65535;
 
