@@ -33,9 +33,9 @@ protected:
     PowerPoint::Host::CHostDocumentRef doc = PowerPoint::Host::CHostDocument::Create();
     PowerPoint::Host::CHostSlide* slide = nullptr;
     CScratchFolder scratch;
+    genswf::CProgressSink progress;  // the export's warnings; outlives the movie
     std::shared_ptr<genswf::CExportSettings> settings;
     std::shared_ptr<genswf::CMovie> movie;
-    genswf::CProgressSink progress;  // the export's warnings
 
     void SetUp() override {
         doc->name = L"deck.ppt";
