@@ -366,10 +366,10 @@ void CheckDescription(const std::string& file) {
     const std::size_t skip = sizeof kDeclaration - 1;
     xmldom::XmlParseError error;
     if (xmldom::XmlDocument::CheckXmlUtf8(file.data() + skip, file.size() - skip, error)) return;
-    throw CBaseException(
-        3, LocatedMessage(L"Cannot reload the movie description: " + error.reason + L" (line " +
-                              IntToWString(error.line) + L", column " + IntToWString(error.linepos) + L")",
-                          __FILE__, __LINE__));
+    throw CBaseException(3, LocatedMessage(L"Cannot reload the movie description: " + error.reason + L" (line " +
+                                               IntToWString(error.line) + L", column " +
+                                               IntToWString(error.linepos) + L")",
+                                           __FILE__, __LINE__));
 }
 
 }  // namespace

@@ -113,9 +113,9 @@ Bytes MakeStream(bool withPersistDirectory = true) {
                Cat({Shape(0, {Atom(kRecordEscherSpgr, U32s({0, 0, 0, 0})),
                               TextBox({Atom(kRecordTextHeaderAtom, U32s({4}))})}),
                     Shape(1, {Anchor(1, 2, 3, 4)})})),
-        Shape(1, {Opt({{0x0004, static_cast<uint32_t>(-90 * 65536)}}), Anchor(0, 0, 0, 0),
+        Shape(1, {Opt({{0x0004, static_cast<uint32_t>(-90 * 65536)}}), Anchor(0, 0, 8, 8),
                   TextBox({Atom(kRecordOutlineTextRefAtom, U32s({1}))})}),
-        Shape(1, {Anchor(0, 0, 0, 0), TextBox({Atom(kRecordOutlineTextRefAtom, U32s({7}))})}),
+        Shape(1, {Anchor(0, 0, 8, 8), TextBox({Atom(kRecordOutlineTextRefAtom, U32s({7}))})}),
     });
     const Bytes tagsA = Container(
         kRecordProgTags,
@@ -129,7 +129,7 @@ Bytes MakeStream(bool withPersistDirectory = true) {
                                                                           Effect(4, true, 99)})})})})})}),
         });
     const Bytes slideA = Slide(1, shapesA, tagsA);
-    const Bytes slideB = Slide(0, Shape(1, {Anchor(0, 0, 0, 0)}),
+    const Bytes slideB = Slide(0, Shape(1, {Anchor(0, 0, 8, 8)}),
                                Container(kRecordProgTags, {Container(kProgStringTag, {})}));  // string tags only
     const Bytes master = Slide(2, {});
 
