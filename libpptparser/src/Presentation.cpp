@@ -26,14 +26,18 @@ CPresentation::CPresentation(const std::shared_ptr<CPptRecord>& root,
                    L"), so its slides were taken from every persist directory in stream order");
     m_document = PPT_REQUIRE(m_directory->GetDocument(), L"no Document record");
     m_sounds = std::make_shared<CSoundCollection>(*m_document, this);
-    const auto environment =
-        PPT_REQUIRE(m_document->FindChildContainer(kRecordEnvironment), L"no Environment record in the Document");
-    m_fontCollection =
-        PPT_REQUIRE(environment->FindChildContainer(kRecordFontCollection), L"no font collection in the Environment");
+    // The application opens a document without its environment or font list with its default
+    // fonts; so does the model: character runs then name no font.
+    const auto environment = m_document->FindChildContainer(kRecordEnvironment);
+    if (environment) m_fontCollection = environment->FindChildContainer(kRecordFontCollection);
+    if (!m_fontCollection)
+        AddWarning(environment ? L"The Environment has no font collection; runs name no font"
+                               : L"The Document has no Environment record; runs name no font");
     // Character runs count fonts among the font entities only; other records between them (such
     // as embedded font data) do not take an index.
-    for (const auto& child : m_fontCollection->GetChildren())
-        if (auto font = std::dynamic_pointer_cast<CPptFontEntityAtom>(child)) m_fonts.push_back(font);
+    if (m_fontCollection)
+        for (const auto& child : m_fontCollection->GetChildren())
+            if (auto font = std::dynamic_pointer_cast<CPptFontEntityAtom>(child)) m_fonts.push_back(font);
     const auto lists = m_document->GetChildren(kRecordSlideListWithText, 0);
     for (const auto& list : lists) {
         if ((m_slideList = std::dynamic_pointer_cast<CPptContainer>(list))) break;

@@ -24,7 +24,16 @@ CShapesCollection::CShapesCollection(const std::shared_ptr<CPptContainer>& group
     uint32_t kept = 0;
     for (const auto& child : group->GetChildren()) {
         if (child->GetType() != kRecordEscherSpContainer && child->GetType() != kRecordEscherSpgrContainer) continue;
-        auto shape = std::make_shared<CShape>(child, this, presentation, kept);
+        std::shared_ptr<CShape> shape;
+        try {
+            shape = std::make_shared<CShape>(child, this, presentation, kept);
+        } catch (const CPptParserException& e) {
+            // The application leaves a shape it cannot read off the slide and shows the others;
+            // the model leaves it out in the same way, so that the two keep the same shapes.
+            presentation->AddWarning(L"Slide " + std::to_wstring(slide ? slide->GetIndex() + 1 : 0) +
+                                     L": a shape is left out: " + e.GetMessage());
+            continue;
+        }
         if (shape->IsGroupHeader()) continue;
         m_shapes.push_back(shape);
         ++kept;
@@ -90,7 +99,7 @@ void CShape::ReadShape(const CPptContainer& container) {
 void CShape::ReadGroup(const CPptContainer& container) {
     const auto own =
         PPT_REQUIRE(container.FindChildContainer(kRecordEscherSpContainer), L"a group has no shape record of its own");
-    PPT_REQUIRE(own->FindChild<CPptEscherSpAtom>(kRecordEscherSp), L"a group's shape record has no shape atom");
+    // Nothing of the group's own shape atom is kept: the application shows a group without it.
     ReadClientData(own->FindChildContainer(kRecordEscherClientData));
 }
 

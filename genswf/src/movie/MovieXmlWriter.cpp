@@ -42,6 +42,25 @@ void CMovie::AppendCDataSection(const XmlElementPtr& element, const std::wstring
 
 // --- Attributes ------------------------------------------------------------------------------
 
+namespace {
+
+// The compiler reads lengths of at most 2^29 twips, and the SWF format's rectangles and moves hold
+// signed 31-bit numbers: held to 2^28, a position and a size still fit when the compiler adds
+// them into a shape's bounds or an oval's far side.
+constexpr int kMaxLengthTwips = 1 << 28;
+// A text field's font height is an unsigned 16-bit number of twips.
+constexpr int kMaxFontSizeTwips = 65535;
+
+}  // namespace
+
+std::wstring LengthAttributeText(const std::wstring& name, float value) {
+    // A shape placed far off the slide by a damaged file must not cost the whole movie.
+    const int twips = FloatToTwipsValue(value);
+    const int held = name == L"fontSize" ? std::clamp(twips, 0, kMaxFontSizeTwips)
+                                         : std::clamp(twips, -kMaxLengthTwips, kMaxLengthTwips);
+    return held == twips ? FloatToTwips(value) : IntToWString(held) + L"tw";
+}
+
 XmlAttributePtr CMovie::CreateStringAttribute(const std::wstring& name, const std::wstring& value) {
     try {
         XmlAttributePtr attribute = m_document->createAttribute(name);
@@ -67,7 +86,7 @@ XmlAttributePtr CMovie::CreateUIntAttribute(const std::wstring& name, unsigned v
 }
 
 XmlAttributePtr CMovie::CreateFloatAttribute(const std::wstring& name, float value) {
-    return CreateStringAttribute(name, FloatToTwips(value));
+    return CreateStringAttribute(name, LengthAttributeText(name, value));
 }
 
 XmlAttributePtr CMovie::CreateColorAttribute(COLORREF color) {
@@ -103,10 +122,10 @@ XmlElementPtr CMovie::CreateWithId(const XmlNodePtr& parent, const wchar_t* name
 }
 
 void CMovie::AddRect(const XmlElementPtr& element, float x, float y, float width, float height) {
-    SetElementAttribute(element, L"x", FloatToTwips(x));
-    SetElementAttribute(element, L"y", FloatToTwips(y));
-    SetElementAttribute(element, L"width", FloatToTwips(width));
-    SetElementAttribute(element, L"height", FloatToTwips(height));
+    SetElementAttribute(element, L"x", LengthAttributeText(L"x", x));
+    SetElementAttribute(element, L"y", LengthAttributeText(L"y", y));
+    SetElementAttribute(element, L"width", LengthAttributeText(L"width", width));
+    SetElementAttribute(element, L"height", LengthAttributeText(L"height", height));
 }
 
 void CMovie::WriteMovieAttributes(unsigned width, unsigned height, unsigned frameRate, COLORREF bgColor,

@@ -6,6 +6,7 @@
 #include "genswf/shapes/BasicShape.h"
 
 #include "ShapeGeometry.h"
+#include "ShapeWarnings.h"
 #include "genswf/animation/EffectExporter.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/animation/Placement.h"
@@ -143,7 +144,13 @@ void CBasicShape::ExportShape(const std::shared_ptr<CShapeExportRequest>& reques
     if (!go) return;
 
     if (!animated->GetCurrentObject()) {
+        // A shape PowerPoint could not draw was left out once; later effects find nothing to move.
+        if (m_pictureLeftOut) return;
         std::shared_ptr<CMovieObject> object = ExportAsPicture(m_shape);
+        if (!object) {
+            m_pictureLeftOut = true;
+            return;
+        }
         CSlide* slide = m_context->GetOwner();
         const std::shared_ptr<CActionSettingList> actions = slide->FindShapeActionSettings(GetName());
         if (actions && !actions->IsEmpty()) {
@@ -215,8 +222,15 @@ std::shared_ptr<CMovieObject> CBasicShape::SaveShapeAsPicture(const std::shared_
         filter = PowerPoint::ppShapeFormatWMF;
         saved = target.Export(path, filter, scaleWidth, scaleHeight, PowerPoint::ppScaleXY);
     }
-    if (!saved) throw CPPTException(LocatedMessage(L"failed to save shape as " + path, __FILE__, 349));
     if (copy) copy->Finish();
+    if (!saved) {
+        // One shape PowerPoint cannot draw must not cost the movie: it is left out, its text and
+        // the rest of the slide stay.
+        CSlide* slide = m_context->GetOwner();
+        movie->Warn(ShapePlace(slide ? slide->GetSlideIndex() : -1, m_context->GetShapeIndex(), GetName()) +
+                    L": PowerPoint cannot draw its picture; it is left out.");
+        return nullptr;
+    }
     if (filter == PowerPoint::ppShapeFormatWMF) {
         std::shared_ptr<CSpriteObject> sprite = CreateSpriteObject(movie);
         sprite->SetId(image->GetId());

@@ -5,6 +5,7 @@
 #include "genswf/shapes/Shape.h"
 
 #include "ShapeGeometry.h"
+#include "ShapeWarnings.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
@@ -79,8 +80,15 @@ void CShape::SavePictures(const std::wstring& folder) {
     m_imageFile = PicturePath(m_imageId, false);
     if (!ExportPicture(*copy, m_imageFile, false)) {
         m_imageFile = PicturePath(m_imageId, true);
-        if (!ExportPicture(*copy, m_imageFile, true))
-            throw CPPTException(LocatedMessage(L"Faied to save shape background", __FILE__, 467));
+        if (!ExportPicture(*copy, m_imageFile, true)) {
+            // One shape PowerPoint cannot draw must not cost the movie: it goes without the
+            // picture (and what would show it), the shape's text and the rest stay.
+            WarnPictureLeftOut(L"picture");
+            m_imageId.clear();
+            m_imageFile.clear();
+            copy.Finish();
+            return;
+        }
     }
 
     if (IsAnimated() && m_animationSettings->GetAfterEffect() == PowerPoint::ppAfterEffectDim) SaveDimPicture(*copy);
@@ -115,9 +123,19 @@ void CShape::SaveDimPicture(CPptShape& copy) {
     m_dimImageFile = PicturePath(m_dimImageId, false);
     if (!ExportPicture(copy, m_dimImageFile, false)) {
         m_dimImageFile = PicturePath(m_dimImageId, true);
-        if (!ExportPicture(copy, m_dimImageFile, true))
-            throw CPPTException(LocatedMessage(L"PowerPoint failed to save shape background", __FILE__, 569));
+        if (!ExportPicture(copy, m_dimImageFile, true)) {
+            // The shape stays as it is after its build instead of dimming.
+            WarnPictureLeftOut(L"dimmed picture");
+            m_dimImageId.clear();
+            m_dimImageFile.clear();
+            m_dimRed = m_dimGreen = m_dimBlue = 0;
+        }
     }
+}
+
+void CShape::WarnPictureLeftOut(const wchar_t* what) const {
+    m_movie->Warn(ShapePlace(m_slide ? m_slide->GetSlideIndex() : -1, m_index, m_name) +
+                  L": PowerPoint cannot draw its " + what + L"; it is left out.");
 }
 
 void CShape::WriteImageDefinition(const std::wstring& id, const std::wstring& file) {

@@ -36,8 +36,14 @@ TEST(MovieWriter, ValueForms) {
         {movie->CreateFloatAttribute(L"x", 0.049f), "x=0tw"},
         {movie->CreateFloatAttribute(L"x", 100.0f), "x=2000tw"},
         {movie->CreateFloatAttribute(L"x", nan), "x=0tw"},
-        {movie->CreateFloatAttribute(L"x", inf), "x=2147483647tw"},
-        {movie->CreateFloatAttribute(L"x", -1e30f), "x=-2147483648tw"},
+        // Held to what the movie carries: 2^28 twips, and a font height of 16 bits.
+        {movie->CreateFloatAttribute(L"x", inf), "x=268435456tw"},
+        {movie->CreateFloatAttribute(L"x", -1e30f), "x=-268435456tw"},
+        {movie->CreateFloatAttribute(L"width", 13421772.0f), "width=268435440tw"},
+        {movie->CreateFloatAttribute(L"width", 13421800.0f), "width=268435456tw"},
+        {movie->CreateFloatAttribute(L"fontSize", 3276.75f), "fontSize=65535tw"},
+        {movie->CreateFloatAttribute(L"fontSize", 4000.0f), "fontSize=65535tw"},
+        {movie->CreateFloatAttribute(L"fontSize", -2.0f), "fontSize=0tw"},
         {movie->CreateIntAttribute(L"i", -2147483647 - 1), "i=-2147483648"},
         {movie->CreateUIntAttribute(L"u", 4294967295u), "u=4294967295"},
         {movie->CreateColorAttribute(0x000000FF), "color=#ff0000"},
@@ -51,6 +57,23 @@ TEST(MovieWriter, ValueForms) {
         {movie->CreateAttribute(L"s", L" as <is> "), "s= as <is> "},
     };
     for (const auto& c : cases) EXPECT_EQ(AttrText(c.attribute), c.expected);
+}
+
+TEST(MovieWriter, EveryLengthWriterHoldsTheSameLimits) {
+    // Element boxes and the attribute lists of objects and commands go through the same writer
+    // as the float attributes: a shape placed far off the slide cannot fail the compile.
+    auto movie = CMovie::CreateEmpty();
+    const XmlElementPtr rect = movie->WriteRectangle(movie->GetObjectsElement(), L"r", -1e12f, 5.0f, 3e7f, 1.0f);
+    EXPECT_EQ(U8(rect->getAttribute(L"x")), "-268435456tw");
+    EXPECT_EQ(U8(rect->getAttribute(L"y")), "100tw");
+    EXPECT_EQ(U8(rect->getAttribute(L"width")), "268435456tw");
+    CAttributeList list;
+    list.AddTwips(L"moveX", 1e12f);
+    list.AddTwips(L"moveY", -7.5f);
+    list.AddTwips(L"fontSize", 1e6f);
+    EXPECT_EQ(U8(list.Items().at(L"moveX")), "268435456tw");
+    EXPECT_EQ(U8(list.Items().at(L"moveY")), "-150tw");
+    EXPECT_EQ(U8(list.Items().at(L"fontSize")), "65535tw");
 }
 
 TEST(MovieWriter, BadAttributeNameIsReported) {

@@ -193,16 +193,15 @@ TEST_F(BasicShapeTest, PictureRetriesAndFailures) {
         const char* name;
         const wchar_t* version;
         MsoShapeType type;
-        int failures;             // Shape.Export calls that fail, from the first
-        std::wstring extension;   // of the object made, or empty
-        std::wstring failedPath;  // extension of the path in the failure
+        int failures;            // Shape.Export calls that fail, from the first
+        std::wstring extension;  // of the object made, or empty
     };
     const Case cases[] = {
-        {"picture: PNG refused, metafile taken", L"11.0", msoPicture, 1, L".wmf", L""},
-        {"picture: both refused", L"11.0", msoPicture, 2, L"", L".wmf"},
-        {"version 9 draws metafiles and fails at once", L"9.0", msoPicture, 1, L"", L".wmf"},
-        {"vector sprite refused: the picture path", L"11.0", msoAutoShape, 1, L".png", L""},
-        {"vector sprite and picture refused", L"11.0", msoAutoShape, 3, L"", L".wmf"},
+        {"picture: PNG refused, metafile taken", L"11.0", msoPicture, 1, L".wmf"},
+        {"picture: both refused", L"11.0", msoPicture, 2, L""},
+        {"version 9 draws metafiles and gives up at once", L"9.0", msoPicture, 1, L""},
+        {"vector sprite refused: the picture path", L"11.0", msoAutoShape, 1, L".png"},
+        {"vector sprite and picture refused", L"11.0", msoAutoShape, 3, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,20 +210,23 @@ TEST_F(BasicShapeTest, PictureRetriesAndFailures) {
         CHostShape* node = Add(c.type, 100, 50, 200, 100);
         auto shape = Make(node);
         doc->Fail("Shape.Export", E_FAIL, nullptr, c.failures);
+        const std::size_t warned = progress.GetWarnings().size();
         std::shared_ptr<CMovieObject> object;
         std::wstring failure;
         try {
             object = shape->ExportAsPicture(shape->GetShape());
-        } catch (const CPPTException& e) {
-            EXPECT_EQ(1, e.GetCode());
+        } catch (const CBaseException& e) {
             failure = e.GetMessage();
         }
         doc->ClearFaults();
+        EXPECT_EQ(L"", failure);
         if (c.extension.empty()) {
+            // Drawn in neither form: the shape goes without its picture, and the user is told which.
             EXPECT_FALSE(object);
-            const std::wstring tail = c.failedPath + L" in file genswf/src/shapes/BasicShape.cpp at line 349";
-            EXPECT_EQ(0u, failure.find(L"failed to save shape as " + scratch.FolderPath())) << U8(failure);
-            EXPECT_TRUE(EndsWith(failure, tail)) << U8(failure);
+            ASSERT_EQ(warned + 1, progress.GetWarnings().size());
+            EXPECT_EQ(L"Slide 1, shape " + std::to_wstring(slide->shapes.size()) + L" (" + node->data.name +
+                          L"): PowerPoint cannot draw its picture; it is left out.",
+                      progress.GetWarnings().back());
         } else if (c.extension == L".wmf") {
             // The compiler draws a metafile as a sprite of the shape's size, never as an image.
             auto sprite = std::dynamic_pointer_cast<CSpriteObject>(object);
@@ -491,6 +493,28 @@ TEST_F(BasicShapeTest, WholeShapeEffectsReuseTheExportedObject) {
     EXPECT_EQ(first, shape->GetAnimatedObject()->GetCurrentObject());
     EXPECT_EQ(1u, shape->GetObjectsCollection()->GetObjects().size());
     EXPECT_EQ(1, doc->Calls("Shape.Export"));
+}
+
+// A shape PowerPoint can draw in neither form is placed nowhere; its text stays, and its later
+// effects do not ask PowerPoint for the picture again.
+TEST_F(BasicShapeTest, ShapeDrawnInNeitherFormKeepsItsText) {
+    CHostShape* node = Add(msoAutoShape, 100, 50, 200, 100);
+    node->SetText(L"Hello");
+    auto shape = Make(node);
+    doc->Fail("Shape.Export", E_FAIL);
+    doc->ResetCalls();
+    shape->Export();
+    const int asked = doc->Calls("Shape.Export");
+    CTimeLineEffect::Values values;
+    values.paragraph = -1;
+    values.targetShapeName = node->data.name;
+    shape->ExportWithEffect(std::make_shared<CTimeLineEffect>(values));
+    doc->ClearFaults();
+    EXPECT_EQ(asked, doc->Calls("Shape.Export"));
+    EXPECT_FALSE(shape->GetAnimatedObject()->GetCurrentObject());
+    EXPECT_TRUE(Shows(*shape).empty());
+    EXPECT_TRUE(shape->GetSecondLayer()->GetFrames()->HasCommands());
+    EXPECT_EQ(1u, progress.GetWarnings().size());
 }
 
 TEST_F(BasicShapeTest, ColourBehindTheTextFollowsTheFill) {

@@ -33,6 +33,7 @@ protected:
     PowerPoint::Host::CHostDocumentRef doc = PowerPoint::Host::CHostDocument::Create();
     PowerPoint::Host::CHostSlide* slide = nullptr;
     CScratchFolder scratch;
+    genswf::CProgressSink progress;  // the export's warnings; outlives the movie
     std::shared_ptr<genswf::CExportSettings> settings;
     std::shared_ptr<genswf::CMovie> movie;
 
@@ -71,6 +72,7 @@ protected:
             settings = genswf::CExportSettings::Create(doc->Presentation());
             settings->SetTempFolder(scratch.FolderPath());
             settings->SetMovieSize(width, height);
+            settings->SetProgressSink(&progress);
             settings->ReadSlides(nullptr);
             movie = genswf::CMovie::Create(settings);
         }

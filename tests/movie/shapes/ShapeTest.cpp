@@ -3,6 +3,7 @@
 // dimmed picture), their definitions, sound shapes, and the build events written as frames.
 
 #include "CfbBuilder.h"
+#include "FailureText.h"
 #include "PptFailureText.h"
 #include "ShapeFixture.h"
 #include "SwfTestSupport.h"
@@ -308,14 +309,41 @@ TEST_F(CShapeTest, PictureThatPowerPointRefusesIsSavedAsMetafile) {
     shape->SavePictures(scratch.FolderPath());
     EXPECT_TRUE(EndsWith(shape->GetImageFile(), shape->GetImageId() + L".wmf"));
     EXPECT_TRUE(FileExists(shape->GetImageFile()));
+}
 
-    CHostShape* other = Add(msoAutoShape, 100, 100, 120, 80);
-    auto refused = Make(other);
-    const std::size_t before = ShapeCount();
-    doc->Fail("Shape.Export", E_FAIL);
-    EXPECT_EQ(L"Faied to save shape background in file genswf/src/shapes/ShapePictures.cpp at line 467",
-              bctest::PptFailureOf([&] { refused->SavePictures(scratch.FolderPath()); }));
-    EXPECT_EQ(before, ShapeCount());
+// A picture PowerPoint draws in neither form is left out with a warning that names the shape;
+// the export goes on, and so does a shape whose dimmed picture alone fails.
+TEST_F(CShapeTest, PictureDrawnInNeitherFormIsLeftOut) {
+    struct Case {
+        const char* name;
+        int skip;  // Shape.Export calls that pass before two fail
+        bool picture, dimmed;
+        const wchar_t* warning;
+    };
+    const Case cases[] = {
+        {"the picture", 0, false, false, L"): PowerPoint cannot draw its picture; it is left out."},
+        {"the dimmed picture", 1, true, false, L"): PowerPoint cannot draw its dimmed picture; it is left out."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        movie.reset();
+        Movie(L"11.0");
+        CHostShape* node = Add(msoAutoShape, 100, 100, 120, 80, L"Box " + std::to_wstring(c.skip));
+        node->data.animation.animate = msoTrue;
+        node->data.animation.afterEffect = ppAfterEffectDim;
+        auto shape = Make(node);
+        const std::size_t before = ShapeCount();
+        doc->Fail("Shape.Export", E_FAIL, nullptr, 2, c.skip);
+        EXPECT_EQ(L"(no exception)", bctest::MessageOf([&] { shape->SavePictures(scratch.FolderPath()); }));
+        doc->ClearFaults();
+        EXPECT_EQ(before, ShapeCount());
+        EXPECT_EQ(c.picture, !shape->GetImageId().empty());
+        EXPECT_EQ(c.picture, FileExists(shape->GetImageFile()));
+        EXPECT_EQ(c.dimmed, !shape->GetDimImageId().empty());
+        ASSERT_FALSE(progress.GetWarnings().empty());
+        EXPECT_EQ(L"Slide 1, shape " + std::to_wstring(slide->shapes.size()) + L" (" + node->data.name + c.warning,
+                  progress.GetWarnings().back());
+    }
 }
 
 TEST_F(CShapeTest, CopyIsDeletedWhateverFails) {
@@ -330,7 +358,7 @@ TEST_F(CShapeTest, CopyIsDeletedWhateverFails) {
         {"the copy refuses to be deleted", [](CHostDocument& d) { d.Fail("Shape.Delete", E_FAIL); }, false},
         {"the dim colour cannot be set", [](CHostDocument& d) { d.Fail("ColorFormat.put_RGB", E_FAIL); }, true},
         {"the copy cannot be turned", [](CHostDocument& d) { d.Fail("Shape.put_Rotation", E_FAIL); }, false},
-        {"nothing can be exported", [](CHostDocument& d) { d.Fail("Shape.Export", E_FAIL); }, true},
+        {"nothing can be exported", [](CHostDocument& d) { d.Fail("Shape.Export", E_FAIL); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -271,10 +271,29 @@ TEST(Model, SoundsAndAnimationsAreOptionalAndDroppedWhenBroken) {
     EXPECT_NE(WideToUtf8(model->GetWarnings()[1]).find("an animation is left out"), std::string::npos);
 }
 
-TEST(Model, MissingRequiredRecordsStopTheParse) {
+TEST(Model, OnlyAMissingDocumentStopsTheParse) {
     EXPECT_NE(ErrorOf({}).find("Error getting child from container: no Document record in file libpptparser/src/"),
               std::string::npos);
-    EXPECT_NE(ErrorOf(Container(kRecordDocument, {})).find("no Environment record"), std::string::npos);
+    // The application opens a document without its environment or font list with its default
+    // fonts, and so does the model.
+    const struct {
+        const char* what;
+        Bytes document;
+        const char* warning;
+    } cases[] = {
+        {"no Environment", Container(kRecordDocument, {}), "no Environment record"},
+        {"no font collection", Container(kRecordDocument, {Container(kRecordEnvironment, {})}), "no font collection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<CPresentation> model;
+        ASSERT_NO_THROW(model = Model(Cat({c.document, Slide(0, Shape(1, {Anchor(0, 0, 0, 0)}))})));
+        EXPECT_EQ(model->GetFontCollection(), nullptr);
+        EXPECT_EQ(model->GetFontEntity(0), nullptr);
+        EXPECT_EQ(model->GetSlides()->GetItem(0)->GetShapes()->GetCount(), 1u);
+        ASSERT_EQ(model->GetWarnings().size(), 1u);
+        EXPECT_NE(WideToUtf8(model->GetWarnings()[0]).find(c.warning), std::string::npos);
+    }
     const Bytes document =
         Container(kRecordDocument, {Container(kRecordEnvironment, {Container(kRecordFontCollection, {})})});
     EXPECT_EQ(ErrorOf(document), "(nothing thrown)");
@@ -301,6 +320,17 @@ TEST(Model, DamagedSlidesKeepTheirPlaceWithoutWhatIsLost) {
                               {Container(kRecordEscherDgContainer, {Container(kRecordEscherSpgrContainer, {})})})}),
          0, "has no slide atom"},
         {"a shape without its anchor", Slide(0, Shape(1, {})), 1, "Shape 0 has no anchor; it is placed at 0,0"},
+        // What the application leaves off the slide the model leaves out, so that the shape after
+        // it keeps its place in both.
+        {"a shape without its shape atom",
+         Slide(0, Cat({Container(kRecordEscherSpContainer, {Anchor(0, 0, 0, 0)}), Shape(1, {Anchor(0, 0, 0, 0)})})), 1,
+         "a shape is left out: Error getting child from container: a shape has no shape atom"},
+        {"a shape record that is no container",
+         Slide(0, Cat({Atom(kRecordEscherSpContainer, U32s({1})), Shape(1, {Anchor(0, 0, 0, 0)})})), 1,
+         "a shape record is not a container"},
+        {"a group without its own shape record",
+         Slide(0, Cat({Container(kRecordEscherSpgrContainer, {Opt({})}), Shape(1, {Anchor(0, 0, 0, 0)})})), 1,
+         "a group has no shape record of its own"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,6 +342,7 @@ TEST(Model, DamagedSlidesKeepTheirPlaceWithoutWhatIsLost) {
         ASSERT_EQ(slide->GetShapes()->GetCount(), c.shapes);
         if (c.shapes) {
             EXPECT_EQ(slide->GetShapes()->GetItem(0)->GetRight(), 0.0f);
+            EXPECT_EQ(slide->GetShapes()->GetItem(0)->GetIndex(), 0u);
         }
         ASSERT_EQ(model->GetWarnings().size(), 1u);
         EXPECT_NE(WideToUtf8(model->GetWarnings()[0]).find(c.warning), std::string::npos)

@@ -140,7 +140,8 @@ public:
     XmlAttributePtr CreateAttribute(const std::wstring& name, const std::wstring& value);
     XmlAttributePtr CreateIntAttribute(const std::wstring& name, int value);
     XmlAttributePtr CreateUIntAttribute(const std::wstring& name, unsigned value);
-    // Twips text: value x 20 truncated toward zero, then "tw".
+    // Twips text: value x 20 truncated toward zero, then "tw", held to what the movie can carry
+    // (LengthAttributeText).
     XmlAttributePtr CreateFloatAttribute(const std::wstring& name, float value);
     // "color" = "#rrggbb" of a 0x00BBGGRR colour.
     XmlAttributePtr CreateColorAttribute(COLORREF color);

@@ -31,6 +31,10 @@ class CSolidFillObject;
 // The attribute map of an element (the map adds, and replaces same-named attributes in place).
 XmlNamedNodeMapPtr GetElementAttributes(const XmlElementPtr& element);
 
+// The twips text of the length attribute `name`, held to what the movie can carry. Every length
+// of the description is written through it.
+std::wstring LengthAttributeText(const std::wstring& name, float value);
+
 // An ordered name -> value list of attributes that an object or command writes after its
 // element writer's own. Names are plain ASCII, so wide-string order is the code-unit order.
 class CAttributeList {
@@ -43,7 +47,10 @@ public:
     void Add(std::wstring name, std::wstring value) { m_items.emplace(std::move(name), std::move(value)); }
     void AddInt(std::wstring name, int value) { Add(std::move(name), IntToWString(value)); }
     void AddColor(std::wstring name, COLORREF color) { Add(std::move(name), ColorToWString(color)); }
-    void AddTwips(std::wstring name, float value) { Add(std::move(name), FloatToTwips(value)); }
+    void AddTwips(std::wstring name, float value) {
+        std::wstring text = LengthAttributeText(name, value);
+        Add(std::move(name), std::move(text));
+    }
     void AddFloat(std::wstring name, float value) { Add(std::move(name), FormatFloat(value, 7)); }
     // Assignment: replaces an earlier value.
     void Set(const std::wstring& name, const std::wstring& value) { m_items[name] = value; }

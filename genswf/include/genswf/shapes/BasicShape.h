@@ -120,7 +120,7 @@ public:
     // --- Pictures ---
     // PowerPoint's picture of the shape (unrotated, without text), WMF once when the picture
     // format fails. A metafile comes back as a sprite over it: the compiler draws no metafile
-    // as an image.
+    // as an image. Null, with a warning, when PowerPoint can draw neither.
     std::shared_ptr<CMovieObject> SaveShapeAsPicture(const std::shared_ptr<CPptShape>& shape);
     // A sprite over a WMF picture when the fill and line allow it, else SaveShapeAsPicture.
     std::shared_ptr<CMovieObject> ExportAsWmf(const std::shared_ptr<CPptShape>& shape);
@@ -175,6 +175,7 @@ protected:
     std::shared_ptr<CLayersCollection> m_layers;
     std::shared_ptr<CLayer> m_firstLayer;
     std::shared_ptr<CLayer> m_secondLayer;
+    bool m_pictureLeftOut = false;
 };
 
 // Type 1: the frame of callouts and connectors includes their adjustment points.

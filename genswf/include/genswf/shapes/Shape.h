@@ -201,6 +201,8 @@ private:
     // Shape.Export of one picture at the slide's size in movie units; false when it failed.
     bool ExportPicture(CPptShape& shape, const std::wstring& path, bool wmf) const;
     void SaveDimPicture(CPptShape& copy);
+    // Tells the user that the shape's picture (or dimmed picture) is left out of the movie.
+    void WarnPictureLeftOut(const wchar_t* what) const;
     void WriteImageDefinition(const std::wstring& id, const std::wstring& file);
     void ExportSoundShape();
     // A picture that the frames may refer to: exported, and defined (media shapes show their

@@ -602,7 +602,12 @@ public:
         bool first = true;
         for (const RecordPtr& r : group.GetChildren()) {
             ContainerPtr c = AsContainer(r);
-            if (!c) continue;
+            if (!c) {
+                if (r->GetType() == libpptparser::kRecordEscherSpContainer ||
+                    r->GetType() == libpptparser::kRecordEscherSpgrContainer)
+                    m_ctx.Warn(Where() + L"a shape record that is no container was skipped");
+                continue;
+            }
             if (r->GetType() == libpptparser::kRecordEscherSpContainer) {
                 if (first) {
                     first = false;  // the group's own record
@@ -620,7 +625,7 @@ private:
     void NestedGroup(const CPptContainer& group, const Transform& t, int depth) {
         ContainerPtr own = ChildContainer(&group, libpptparser::kRecordEscherSpContainer);
         if (!own) {
-            m_ctx.Warn(L"a group without its own shape record was skipped");
+            m_ctx.Warn(Where() + L"a group without its own shape record was skipped");
             return;
         }
         Rect outer;
@@ -678,6 +683,11 @@ private:
 
     void Shape(const CPptContainer& sp, const Transform& t);
 
+    // Where a skipped shape was, as the user counts slides.
+    std::wstring Where() const {
+        return m_sheet.slide ? L"slide " + std::to_wstring(m_sheet.slide->SlideIndex()) + L": " : L"a master: ";
+    }
+
     CLoadContext& m_ctx;
     SheetState& m_sheet;
 };
@@ -685,7 +695,7 @@ private:
 void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     RecordPtr fsp = FirstChild(&sp, libpptparser::kRecordEscherSp);
     if (!fsp) {
-        m_ctx.Warn(L"a shape without its shape atom was skipped");
+        m_ctx.Warn(Where() + L"a shape without its shape atom was skipped");
         return;
     }
     const std::uint16_t spt = fsp->GetInstance();
