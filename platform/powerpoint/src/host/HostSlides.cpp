@@ -81,6 +81,7 @@ CHostSlide* DuplicateSlide(CHostSlide* source) {
         CHostShape* s = doc->Make<CHostShape>(doc, copy);
         s->data = shape->data;
         s->data.id = doc->NewShapeId();
+        s->copiedFrom = shape->copiedFrom ? shape->copiedFrom : shape;
         copy->shapes.push_back(s);
         mapping.emplace_back(shape, s);
     }

@@ -466,6 +466,8 @@ public:
     CHostShape& SetText(const std::wstring& text, const FontData& font = FontData());
 
     ShapeData data;
+    // For a copy made by Shape.Duplicate or Slide.Duplicate, the user's shape it was copied from.
+    CHostShape* copiedFrom = nullptr;
 };
 
 struct EffectData {
