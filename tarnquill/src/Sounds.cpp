@@ -278,6 +278,10 @@ bool EncodeMp3(const Sound& pcm, int kbps, Sound& out, std::string& why) {
     const int channels = pcm.stereo ? 2 : 1;
     const std::size_t frameBytes = static_cast<std::size_t>(channels) * (pcm.sixteenBit ? 2 : 1);
     const std::size_t frames = std::min<std::size_t>(pcm.sampleCount, pcm.data.size() / frameBytes);
+    if (frames == 0) {
+        why = "it holds no samples";
+        return false;
+    }
     // MP3 has no 5512 Hz; the encoder doubles such a sound's rate.
     const int outRate = pcm.rateHz < 11025 ? 11025 : static_cast<int>(pcm.rateHz);
     std::unique_ptr<lame_global_flags, LameDeleter> lame(lame_init());

@@ -258,7 +258,8 @@ std::size_t UnpackBits(const std::uint8_t* in, std::size_t inSize, std::uint8_t*
             o += bytes;
         } else {
             if (std::size_t(unit) > inSize - i) break;
-            for (std::size_t k = 0; k < units && o + unit <= outSize; ++k, o += unit) std::memcpy(out + o, in + i, unit);
+            for (std::size_t k = 0; k < units && o + unit <= outSize; ++k, o += unit)
+                std::memcpy(out + o, in + i, unit);
             i += unit;
         }
     }
@@ -671,7 +672,10 @@ private:
         const int verb = op & 0x07;
         const bool same = (op & 0x08) != 0;
         if (verb > 4) {  // reserved: only their data is skipped
-            if (same) return true;
+            if (same) {
+                if (kind == 6) m_c.Skip(4);  // arcs keep their angles
+                return true;
+            }
             if (kind == 7 || kind == 8) return SkipSized();
             m_c.Skip(kind == 6 ? 12 : 8);
             return true;
@@ -916,7 +920,8 @@ private:
         std::vector<std::uint8_t> row(packed ? rowSize : stored);
         // The bytes of a row that hold pixels (the rest pads it).
         std::size_t needed = (std::size_t(bh.width) * bh.pixelSize + 7) / 8;
-        if (bh.direct && bh.pixelSize == 32) needed = packed ? rowSize : std::size_t(bh.width) * (bh.packType == 2 ? 3 : 4);
+        if (bh.direct && bh.pixelSize == 32)
+            needed = packed ? rowSize : std::size_t(bh.width) * (bh.packType == 2 ? 3 : 4);
         if (decode) {
             px.width = bh.width;
             px.height = bh.height;
@@ -993,8 +998,7 @@ private:
         if (masked && !ReadRegion(m_c, mask)) return false;
         if (m_c.Bad()) return false;
         const std::int64_t pixels = std::int64_t(bh.width) * bh.height;
-        const bool allowed =
-            base::pictures::PictureSizeAllowed(bh.width, bh.height) && m_pixels + pixels <= kMaxPixels;
+        const bool allowed = base::pictures::PictureSizeAllowed(bh.width, bh.height) && m_pixels + pixels <= kMaxPixels;
         if (!allowed)
             Lose("one of its bitmaps, of " + std::to_string(bh.width) + " x " + std::to_string(bh.height) +
                  " pixels, is larger than pictures may be");
@@ -1030,6 +1034,7 @@ private:
         cairo_translate(m_cr, bh.bounds.left - src.left, bh.bounds.top - src.top);
         cairo_set_source_surface(m_cr, surface.get(), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
         cairo_paint(m_cr);
         cairo_restore(m_cr);
         return true;
@@ -1105,7 +1110,8 @@ private:
         double dw = width, dh = 0, ew = 0, eh = height;
         cairo_user_to_device_distance(m_cr, &dw, &dh);
         cairo_user_to_device_distance(m_cr, &ew, &eh);
-        const int wantW = static_cast<int>(std::ceil(std::hypot(dw, dh))), wantH = static_cast<int>(std::ceil(std::hypot(ew, eh)));
+        const int wantW = static_cast<int>(std::ceil(std::hypot(dw, dh))),
+                  wantH = static_cast<int>(std::ceil(std::hypot(ew, eh)));
         Pixels px;
         const bool decoded = jpeg ? DecodeJpeg(data, size, px, wantW, wantH) : DecodePng(data, size, px);
         if (decoded && px.width > 0 && px.height > 0) {
@@ -1113,6 +1119,7 @@ private:
                 cairo_scale(m_cr, double(width) / px.width, double(height) / px.height);
                 cairo_set_source_surface(m_cr, surface.get(), 0, 0);
                 cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
                 cairo_paint(m_cr);
             }
         } else {

@@ -93,7 +93,9 @@ bool ReadPngSize(const std::uint8_t* data, std::size_t size, int& width, int& he
     return true;
 }
 
-bool DecodePng(const std::vector<std::uint8_t>& bytes, Pixels& out) { return DecodePng(bytes.data(), bytes.size(), out); }
+bool DecodePng(const std::vector<std::uint8_t>& bytes, Pixels& out) {
+    return DecodePng(bytes.data(), bytes.size(), out);
+}
 
 bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out) {
     if (size < 8 || !PngChunksFit(data, size)) return false;
@@ -427,7 +429,9 @@ cairo_surface_t* CachedSurface(const std::vector<std::uint8_t>& bytes, PictureFo
 double Frac(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
 void ReportLeftOut(const PictureData& picture, PictureFormat format, const std::string& why) {
-    Report("a " + FormatName(picture.bytes, format) + " picture cannot be drawn (" + why + "); it is left out");
+    const std::string name = FormatName(picture.bytes, format);
+    Report((name == "unknown" ? std::string("a picture of a format not known") : "a " + name + " picture") +
+           " cannot be drawn (" + why + "); it is left out");
 }
 
 }  // namespace
@@ -480,7 +484,7 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h) {
     cairo_surface_t* decoded = CachedSurface(picture.bytes, format, Recolor::Of(picture), wantW, wantH);
     if (!decoded) {
         ReportLeftOut(picture, format,
-                      format == PictureFormat::Unknown ? "its format is not one that can be drawn" : "it is damaged");
+                      format == PictureFormat::Unknown ? "its format is not one the renderer reads" : "it is damaged");
         return;
     }
     SurfacePtr surface(cairo_surface_reference(decoded));
@@ -522,8 +526,9 @@ PictureCheck CheckPicture(const PictureData& picture) {
         if (!read) return refuse("its header is damaged");
         if (!base::pictures::PictureSizeAllowed(width, height))
             return refuse("its " + std::to_string(width) + " x " + std::to_string(height) +
-                          " pixels are more than pictures may have (" + std::to_string(base::pictures::kMaxPictureSide) +
-                          " a side, " + std::to_string(base::pictures::kMaxPicturePixels / 1000000) + " million in all)");
+                          " pixels are more than pictures may have (" +
+                          std::to_string(base::pictures::kMaxPictureSide) + " a side, " +
+                          std::to_string(base::pictures::kMaxPicturePixels / 1000000) + " million in all)");
         return check;
     };
     const std::vector<std::uint8_t>& b = picture.bytes;
@@ -560,7 +565,7 @@ PictureCheck CheckPicture(const PictureData& picture) {
         return check;
     }
     default:
-        return refuse("pictures of this format cannot be drawn");
+        return refuse("its format is not one the renderer reads");
     }
 }
 
