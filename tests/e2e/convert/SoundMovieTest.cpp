@@ -1,6 +1,6 @@
 // A slide with a WAV sound, converted by the command-line host: the sound reaches the movie as
 // MP3 at the quality the export asks for, the movie shrinks accordingly, the independent parser
-// reads the sound definition as MP3, and the player plays the movie.
+// reads the sound definition as MP3, and the player starts the sound.
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
 #include "MediaFixtures.h"
@@ -103,10 +103,9 @@ TEST(SoundMovie, AWavSlideSoundIsMp3InTheMovieAndPlays) {
     ASSERT_EQ(sound.status, 0) << sound.err;
     EXPECT_EQ(sound.out, "Mp3 44000 Stereo 132300\n");
 
-    // The player loads it and plays on without a complaint.
-    const e2e::ProcessResult played = e2e::Run(
-        {"/usr/bin/flock", BC_SWFSHOT, "/bin/bash", BC_SWFSHOT, movie, work.Native() + "/shot", "--wait", "800"});
-    EXPECT_EQ(played.status, 0) << played.err << played.out;
-    EXPECT_EQ(played.err.find("console:"), std::string::npos) << played.err;
-    EXPECT_TRUE(::access((work.Native() + "/shot-0.png").c_str(), R_OK) == 0);
+    // The player loads the movie and starts its sound: a sound it cannot decode is said in its log.
+    const e2e::ProcessResult played =
+        e2e::Run({"/usr/bin/node", BC_SOURCE_DIR "/tests/e2e/convert/playsounds.mjs", movie, "1500"}, inCache);
+    EXPECT_EQ(played.status, 0) << played.out << played.err;
+    EXPECT_NE(played.out.find("played"), std::string::npos) << played.out << played.err;
 }
