@@ -5,14 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "fonts/SystemFonts.h"
 #include "render/BcRender.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     render::SetRenderLog([](const std::string&) {});
+    // Fontconfig reads its configuration once and keeps part of it out of reach for good: read
+    // here, before any input, it is not taken for a leak of the first input that draws text.
+    fonts::FindSystemFont(L"Sans", false, false);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;  // no picture at all
     render::ShapeDrawing shape;
     shape.kind = render::ShapeKind::Picture;
     shape.frame = {0, 0, 24, 18};

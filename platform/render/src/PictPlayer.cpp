@@ -619,7 +619,9 @@ private:
     }
     double PenWidth() const { return std::max(0.0, (m_penW + m_penH) / 2.0); }
 
+    // Shapes of no width or height add nothing: a scale by zero would end the context's drawing.
     void Ellipse(const Rect& r) {
+        if (r.Empty()) return;
         cairo_save(m_cr);
         cairo_translate(m_cr, X((r.left + r.right) / 2), Y((r.top + r.bottom) / 2));
         cairo_scale(m_cr, r.Width() / 2, r.Height() / 2);
@@ -627,6 +629,7 @@ private:
         cairo_restore(m_cr);
     }
     void RoundRect(const Rect& r) {
+        if (r.Empty()) return;
         const double rx = std::min(std::fabs(m_ovalW) / 2, r.Width() / 2);
         const double ry = std::min(std::fabs(m_ovalH) / 2, r.Height() / 2);
         if (rx <= 0 || ry <= 0) {
@@ -650,7 +653,7 @@ private:
     }
     // QuickDraw angles start at twelve o'clock and grow clockwise.
     void Arc(const Rect& r, double start, double sweep, bool wedge) {
-        if (sweep == 0) return;
+        if (sweep == 0 || r.Empty()) return;
         const double cx = X((r.left + r.right) / 2), cy = Y((r.top + r.bottom) / 2);
         const double a0 = (start - 90) * kPi / 180, a1 = (start + sweep - 90) * kPi / 180;
         cairo_save(m_cr);
@@ -1096,10 +1099,17 @@ private:
         const Rect src{double(q.BeI16(52)), double(q.BeI16(54)), double(q.BeI16(56)), double(q.BeI16(58))};
         cairo_save(m_cr);
         cairo_translate(m_cr, -m_originX, -m_originY);
-        cairo_matrix_t placement;
+        // A placement the device cannot undo (flat, or beyond doubles) would end the context's
+        // drawing: such an image is not drawn.
+        cairo_matrix_t placement, device, undo;
         cairo_matrix_init(&placement, m[0], m[1], m[2], m[3], m[4], m[5]);
-        if (!std::isfinite(m[0] * m[3] - m[1] * m[2]) || std::fabs(m[0] * m[3] - m[1] * m[2]) < 1e-9)
-            cairo_matrix_init_identity(&placement);
+        cairo_get_matrix(m_cr, &device);
+        cairo_matrix_multiply(&undo, &placement, &device);
+        if (cairo_matrix_invert(&undo) != CAIRO_STATUS_SUCCESS) {
+            cairo_restore(m_cr);
+            Lose("one of its QuickTime images is placed nowhere");
+            return true;
+        }
         cairo_transform(m_cr, &placement);
         if (!src.Empty()) {
             cairo_new_path(m_cr);
@@ -1110,8 +1120,8 @@ private:
         double dw = width, dh = 0, ew = 0, eh = height;
         cairo_user_to_device_distance(m_cr, &dw, &dh);
         cairo_user_to_device_distance(m_cr, &ew, &eh);
-        const int wantW = static_cast<int>(std::ceil(std::hypot(dw, dh))),
-                  wantH = static_cast<int>(std::ceil(std::hypot(ew, eh)));
+        const int wantW = static_cast<int>(std::min(1e9, std::ceil(std::hypot(dw, dh))));
+        const int wantH = static_cast<int>(std::min(1e9, std::ceil(std::hypot(ew, eh))));
         Pixels px;
         const bool decoded = jpeg ? DecodeJpeg(data, size, px, wantW, wantH) : DecodePng(data, size, px);
         if (decoded && px.width > 0 && px.height > 0) {

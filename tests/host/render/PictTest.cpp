@@ -1,10 +1,15 @@
 // QuickDraw pictures drawn from small fixtures, what the picture check says of every format,
 // and the memory a large JPEG costs when it is drawn small.
 
+#include "MediaFixtures.h"
 #include "PictFixtures.h"
+#include "TempDir.h"
+#include "base/pictures/PictureLimits.h"
 #include "render/BcRender.h"
+#include "tarnquill/Compiler.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -236,4 +241,78 @@ TEST(RenderPicture, LargeJpegIsDecodedAtTheSizeItIsDrawn) {
     EXPECT_LT(report[0], 48) << "MB more at the peak while the picture was drawn";
     EXPECT_TRUE(Near(static_cast<std::uint32_t>(report[1]), 0x2060A0FF, 12));
     EXPECT_TRUE(Near(static_cast<std::uint32_t>(report[2]), 0xA06020FF, 12));
+}
+
+namespace {
+
+// A grey PNG of width x height pixels, written by hand so that large ones cost only their
+// compressed rows.
+std::vector<std::uint8_t> GreyPng(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        for (int shift : {24, 16, 8, 0}) png.push_back(static_cast<std::uint8_t>(data.size() >> shift));
+        const std::size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const uLong crc = crc32(0, png.data() + start, static_cast<uInt>(png.size() - start));
+        for (int shift : {24, 16, 8, 0}) png.push_back(static_cast<std::uint8_t>(crc >> shift));
+    };
+    std::vector<std::uint8_t> header;
+    for (std::uint32_t v : {width, height})
+        for (int shift : {24, 16, 8, 0}) header.push_back(static_cast<std::uint8_t>(v >> shift));
+    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey
+    chunk("IHDR", header);
+    std::vector<std::uint8_t> rows;
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::vector<std::uint8_t> row(width + 1, 0x80);
+    row[0] = 0;  // no filter
+    std::vector<std::uint8_t> out(1 << 16);
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        z.next_in = const_cast<Bytef*>(row.data());
+        z.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+            rows.insert(rows.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", rows);
+    chunk("IEND", {});
+    return png;
+}
+
+}  // namespace
+
+// One set of limits: a picture the renderer refuses is one the compiler refuses, and the largest
+// the renderer takes (the limit's side) compiles.
+TEST(PictureLimits, TheRendererAndTheCompilerTakeTheSamePictures) {
+    const std::uint32_t side = base::pictures::kMaxPictureSide;
+    const std::uint32_t rows = static_cast<std::uint32_t>(base::pictures::kMaxPicturePixels / side);
+    const struct {
+        std::uint32_t width, height;
+        bool taken;
+    } cases[] = {{side, 1, true}, {side + 1, 1, false}, {1, side + 1, false}, {side, rows + 1, false}};
+    CScratchFolder dir;
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height);
+        PictureData picture;
+        picture.bytes = GreyPng(c.width, c.height);
+        EXPECT_EQ(CheckPicture(picture).drawable, c.taken) << name;
+        media::Write(dir / "p.png", picture.bytes);
+        tarnquill::CompileOptions options;
+        options.baseFolder = dir.Native();
+        try {
+            tarnquill::CompileText(
+                "<movie width=\"20\" height=\"10\"><objects><image id=\"i\" src=\"p.png\"/>"
+                "</objects><layers><layer><frame index=\"0\"><show id=\"a\" objectId=\"i\"/>"
+                "</frame></layer></layers></movie>",
+                options);
+            EXPECT_TRUE(c.taken) << name << " compiled";
+        } catch (const tarnquill::CompileError& e) {
+            EXPECT_FALSE(c.taken) << name << ": " << e.what();
+        }
+    }
 }

@@ -752,9 +752,10 @@ render::SlideDrawing SlideDrawingOf(CHostSlide* slide, std::vector<CHostShape*>*
         slide->followMasterBackground != msoFalse && master ? master->background : slide->background;
     drawing.background = ToFill(background.fill, background.imageBytes);
     LeaveOutUndrawableFill(drawing.background, PictureUse::Background, [&]() {
+        const CHostSlide* own = slide->copiedFrom ? slide->copiedFrom : slide;
         return slide->followMasterBackground != msoFalse && master
                    ? std::wstring(L"The slide master's background")
-                   : L"Slide " + std::to_wstring(slide->SlideIndex()) + L"'s background";
+                   : L"Slide " + std::to_wstring(own->SlideIndex()) + L"'s background";
     });
     if (drawing.background.kind == render::FillKind::None) drawing.background = render::FillData::Solid(0xFFFFFF);
     // The master's own graphics lie under the slide's shapes; its placeholders do not show.

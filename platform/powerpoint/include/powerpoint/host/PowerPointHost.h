@@ -556,6 +556,8 @@ public:
     std::vector<TagData> tags;
     MsoTriState followMasterBackground = msoTrue;
     BackgroundData background;  // shown when it does not follow the master
+    // For a copy made by Slide.Duplicate, the user's slide it was copied from.
+    CHostSlide* copiedFrom = nullptr;
 };
 
 // One write to an original object.
