@@ -1,4 +1,4 @@
-// The renderer's picture decoders (PNG, JPEG, DIB, WMF, EMF) and its metafile reader. The first
+// The renderer's picture decoders (PNG, JPEG, DIB, WMF, EMF, PICT) and its metafile reader. The first
 // byte chooses the format the picture claims (or none, so that it is told from the bytes), a crop
 // and whether it is drawn as a picture shape or tiled as a texture fill; the rest is the picture.
 
@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "fonts/SystemFonts.h"
 #include "render/BcRender.h"
 #include "render/BcWmf.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     render::SetRenderLog([](const std::string&) {});
+    // Fontconfig reads its configuration once and keeps part of it out of reach for good: read
+    // here, before any input, it is not taken for a leak of the first input that draws text.
+    fonts::FindSystemFont(L"Sans", false, false);
     return 0;
 }
 
@@ -19,11 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static const render::PictureFormat kFormats[] = {render::PictureFormat::Unknown, render::PictureFormat::Png,
                                                      render::PictureFormat::Jpeg,    render::PictureFormat::Dib,
-                                                     render::PictureFormat::Wmf,     render::PictureFormat::Emf};
+                                                     render::PictureFormat::Wmf,     render::PictureFormat::Emf,
+                                                     render::PictureFormat::Pict};
     const std::uint8_t how = data[0];
     render::PictureData picture;
     picture.bytes.assign(data + 1, data + size);
-    picture.format = kFormats[(how & 0x0F) % 6];
+    picture.format = kFormats[(how & 0x0F) % 7];
     if (how & 0x10) {
         picture.cropLeft = 0.25;
         picture.cropBottom = 0.5;

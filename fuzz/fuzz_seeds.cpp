@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "MediaFixtures.h"
+#include "PictFixtures.h"
 #include "TestFont.h"
 #include "compoundfile/CompoundFile.h"
 #include "powerpoint/loader/PptLoader.h"
@@ -74,6 +75,9 @@ bool IsWmf(const Bytes& b) {
 void PutPicture(Seeds& seeds, const Bytes& picture) {
     if (picture.empty()) return;
     seeds.Put("fuzz_render_picture", picture, 0);
+    render::PictureData data;
+    data.bytes = picture;
+    if (render::CheckPicture(data).format == "PICT") seeds.Put("fuzz_pict", picture);
     if (IsPng(picture)) {
         seeds.Put("fuzz_png_codec", picture, 7);
         seeds.Put("fuzz_compiler_image", picture);
@@ -149,6 +153,12 @@ void Generated(Seeds& seeds, const fs::path& source) {
         const render::Raster raster = render::RenderShapeRaster(shape, 0.5, 0.5);
         for (bool alpha : {true, false}) PutPicture(seeds, render::EncodePng(raster, alpha));
     }
+    // QuickDraw pictures of each kind the picture tests draw: bitmaps, QuickTime, shapes.
+    for (const Bytes& pict : {pict::BitmapFixture(), pict::QuickTimeFixture(), pict::VectorFixture()}) {
+        seeds.Put("fuzz_pict", pict);
+        seeds.Put("fuzz_render_picture", pict, 6);
+    }
+
     const fs::path compilerData = source / "tests/data/compiler";
     for (const auto& entry : fs::directory_iterator(compilerData)) {
         const std::string ext = entry.path().extension().string();

@@ -81,17 +81,25 @@ const Sound& Compiler::LoadSound(const Definition& def) {
 }
 
 std::uint16_t Compiler::EmitSound(const Definition& def) {
-    const Sound& sound = LoadSound(def);
-    if (def.mp3Quality != 0 && sound.format != 2)
-        warnings_.push_back(FormatError("no MP3 encoder: " + def.src + " is kept as uncompressed PCM",
-                                        def.where.element, "mp3Quality", def.where.line));
+    const Sound* sound = &LoadSound(def);
+    // Uncompressed samples become MP3 where the description asks for it; MP3 stays as it is.
+    Sound encoded;
+    if (def.mp3Quality != 0 && sound->format != 2) {
+        std::string why;
+        if (EncodeMp3(*sound, def.mp3Quality, encoded, why))
+            sound = &encoded;
+        else
+            warnings_.push_back(FormatError(def.src + " cannot be encoded as MP3 (" + why +
+                                                "); it is kept as uncompressed PCM",
+                                            def.where.element, "mp3Quality", def.where.line));
+    }
     BitWriter w;
     std::uint16_t id = NewCharacterId(def.where);
     w.U16(id);
-    w.U8(static_cast<std::uint8_t>((sound.format << 4) | (sound.rateCode << 2) | (sound.sixteenBit ? 2 : 0) |
-                                   (sound.stereo ? 1 : 0)));
-    w.U32(sound.sampleCount);
-    w.Bytes(sound.data);
+    w.U8(static_cast<std::uint8_t>((sound->format << 4) | (sound->rateCode << 2) | (sound->sixteenBit ? 2 : 0) |
+                                   (sound->stereo ? 1 : 0)));
+    w.U32(sound->sampleCount);
+    w.Bytes(sound->data);
     WriteTag(out_, kDefineSound, w.Data(), true);
     sounds_.erase(&def);  // the samples are in the movie now
     return id;

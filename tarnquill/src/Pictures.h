@@ -1,6 +1,8 @@
 // Pictures named by "image": PNG in, SWF bitmap data out.
 #pragma once
 
+#include "base/pictures/PictureLimits.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,9 +24,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Larger pictures are refused before any pixel memory is taken.
-constexpr std::uint32_t kMaxPictureSide = 16384;
-constexpr std::uint64_t kMaxPicturePixels = 32ull * 1024 * 1024;
+// Larger pictures are refused before any pixel memory is taken: the limits the renderer draws
+// within, so that whatever it draws can be compiled.
+constexpr std::uint32_t kMaxPictureSide = static_cast<std::uint32_t>(base::pictures::kMaxPictureSide);
+constexpr std::uint64_t kMaxPicturePixels = static_cast<std::uint64_t>(base::pictures::kMaxPicturePixels);
 
 struct Picture {
     std::uint32_t width = 0, height = 0;

@@ -4,9 +4,14 @@
 
 #include "base/bytes/ByteView.h"
 
+#include <lame/lame.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace tarnquill {
 namespace {
@@ -250,6 +255,110 @@ Sound ParseSound(const std::vector<std::uint8_t>& bytes, const std::string& path
         (std::memcmp(bytes.data(), "ID3", 3) == 0 || (bytes[0] == 0xff && (bytes[1] & 0xe0) == 0xe0)))
         return ParseMp3(bytes, path);
     throw InputError("sound file " + path + " is neither a WAV nor an MP3 file");
+}
+
+namespace {
+
+struct LameDeleter {
+    void operator()(lame_global_flags* flags) const { lame_close(flags); }
+};
+
+void LameQuiet(const char*, va_list) {}
+
+// What an MP3 decoder puts before the encoder's first sample (its synthesis filter's delay).
+constexpr int kDecoderDelay = 529;
+
+}  // namespace
+
+bool EncodeMp3(const Sound& pcm, int kbps, Sound& out, std::string& why) {
+    if (pcm.format != 3 || pcm.rateHz == 0) {
+        why = "the sound is not uncompressed";
+        return false;
+    }
+    const int channels = pcm.stereo ? 2 : 1;
+    const std::size_t frameBytes = static_cast<std::size_t>(channels) * (pcm.sixteenBit ? 2 : 1);
+    const std::size_t frames = std::min<std::size_t>(pcm.sampleCount, pcm.data.size() / frameBytes);
+    if (frames == 0) {
+        why = "it holds no samples";
+        return false;
+    }
+    // MP3 has no 5512 Hz; the encoder doubles such a sound's rate.
+    const int outRate = pcm.rateHz < 11025 ? 11025 : static_cast<int>(pcm.rateHz);
+    std::unique_ptr<lame_global_flags, LameDeleter> lame(lame_init());
+    if (!lame) {
+        why = "the encoder could not be started";
+        return false;
+    }
+    lame_set_errorf(lame.get(), LameQuiet);
+    lame_set_debugf(lame.get(), LameQuiet);
+    lame_set_msgf(lame.get(), LameQuiet);
+    lame_set_in_samplerate(lame.get(), static_cast<int>(pcm.rateHz));
+    lame_set_out_samplerate(lame.get(), outRate);
+    lame_set_num_channels(lame.get(), channels);
+    lame_set_mode(lame.get(), channels == 2 ? JOINT_STEREO : MONO);
+    lame_set_VBR(lame.get(), vbr_off);
+    lame_set_brate(lame.get(), std::clamp(kbps, 8, 320));
+    lame_set_quality(lame.get(), 5);
+    // Nothing but audio frames: no tag frame, no ID3 tag.
+    lame_set_bWriteVbrTag(lame.get(), 0);
+    lame_set_write_id3tag_automatic(lame.get(), 0);
+    {
+        // The encoder fills tables of its own the first time it starts.
+        static std::mutex starting;
+        std::lock_guard<std::mutex> lock(starting);
+        if (lame_init_params(lame.get()) < 0) {
+            why = "the encoder refused the sound's format";
+            return false;
+        }
+    }
+    const int delay = lame_get_encoder_delay(lame.get()) + kDecoderDelay;
+
+    // The samples in pieces, as 16-bit values (eight-bit samples are unsigned).
+    constexpr std::size_t kPiece = 8192;
+    std::vector<short> left(kPiece), right(kPiece);
+    std::vector<unsigned char> mp3(kPiece * 5 / 4 + 7200);
+    std::vector<std::uint8_t> stream;
+    auto take = [&](int written) {
+        if (written < 0) return false;
+        stream.insert(stream.end(), mp3.begin(), mp3.begin() + written);
+        return true;
+    };
+    for (std::size_t at = 0; at < frames; at += kPiece) {
+        const std::size_t count = std::min(kPiece, frames - at);
+        for (std::size_t i = 0; i < count; ++i)
+            for (int c = 0; c < channels; ++c) {
+                const std::uint8_t* p = &pcm.data[(at + i) * frameBytes + static_cast<std::size_t>(c) * (frameBytes / channels)];
+                const short v = pcm.sixteenBit ? static_cast<short>(p[0] | (p[1] << 8)) : static_cast<short>((p[0] - 128) * 256);
+                (c == 0 ? left : right)[i] = v;
+            }
+        if (!take(lame_encode_buffer(lame.get(), left.data(), channels == 2 ? right.data() : nullptr,
+                                     static_cast<int>(count), mp3.data(), static_cast<int>(mp3.size())))) {
+            why = "the encoder failed";
+            return false;
+        }
+    }
+    if (!take(lame_encode_flush(lame.get(), mp3.data(), static_cast<int>(mp3.size())))) {
+        why = "the encoder failed";
+        return false;
+    }
+    // The frames as a file would hold them are read back as any MP3 is: what the encoder made is
+    // checked, and the rate and channels come from the frames themselves.
+    try {
+        out = ParseSound(stream, "(encoded)");
+    } catch (const InputError& e) {
+        why = e.what();
+        return false;
+    }
+    const std::uint64_t samples = (static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(outRate) +
+                                   pcm.rateHz - 1) / pcm.rateHz;
+    if (out.rateHz != static_cast<std::uint32_t>(outRate) || out.stereo != pcm.stereo || out.sampleCount < samples) {
+        why = "the encoder made frames of another kind";
+        return false;
+    }
+    out.sampleCount = static_cast<std::uint32_t>(samples);
+    out.data[0] = static_cast<std::uint8_t>(delay & 0xff);
+    out.data[1] = static_cast<std::uint8_t>((delay >> 8) & 0xff);
+    return true;
 }
 
 Sound ReadSound(const std::string& path) {

@@ -25,4 +25,11 @@ struct Sound {
 Sound ReadSound(const std::string& path);
 Sound ParseSound(const std::vector<std::uint8_t>& bytes, const std::string& path);
 
+// The samples of an uncompressed sound as MP3 at `kbps` (the nearest bit rate the format has at
+// the sound's rate), constant bit rate, at the sound's rate or, for 5512 Hz, at 11025 Hz: the
+// lowest rate MP3 has among the movie's. `out` gets the DefineSound data: the samples to skip
+// (what the encoder and a decoder put before the first sample), then the frames; its sample count
+// is that of the samples themselves. False, with the reason, when the sound cannot be encoded.
+bool EncodeMp3(const Sound& pcm, int kbps, Sound& out, std::string& why);
+
 }  // namespace tarnquill

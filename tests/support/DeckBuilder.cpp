@@ -74,6 +74,63 @@ Bytes ChildAnchor(int32_t left, int32_t top, int32_t right, int32_t bottom) {
                       static_cast<uint32_t>(bottom)}));
 }
 
+PictureStore Pictures(const std::vector<std::pair<uint16_t, Bytes>>& pictures) {
+    PictureStore store;
+    Bytes entries;
+    for (const auto& [type, bytes] : pictures) {
+        // The store's kind of each blip record, and the instance that names it.
+        struct Kind {
+            uint16_t type;
+            uint8_t store;
+            uint16_t instance;
+            bool metafile;
+        };
+        static const Kind kKinds[] = {
+            {libpptparser::kRecordEscherBlipEmf, 2, 0x3D4, true},
+            {libpptparser::kRecordEscherBlipWmf, 3, 0x216, true},
+            {libpptparser::kRecordEscherBlipPict, 4, 0x542, true},
+            {libpptparser::kRecordEscherBlipJpeg, 5, 0x46A, false},
+            {libpptparser::kRecordEscherBlipPng, 6, 0x6E0, false},
+            {libpptparser::kRecordEscherBlipDib, 7, 0x7A8, false},
+            {libpptparser::kRecordEscherBlipTiff, 17, 0x6E4, false},
+            {libpptparser::kRecordEscherBlipJpegCmyk, 18, 0x6E2, false},
+        };
+        Kind k{type, 0, 0, false};
+        for (const Kind& known : kKinds)
+            if (known.type == type) k = known;
+        const uint8_t kind = k.store;
+        const uint16_t instance = k.instance;
+        const bool metafile = k.metafile;
+        Bytes body(16, 0);  // the picture's identifier
+        if (metafile) {
+            // Its size, bounds and size in EMUs, the bytes saved, and "not compressed".
+            body = Cat({body,
+                        U32s({static_cast<uint32_t>(bytes.size()), 0, 0, 100, 100, 914400, 914400,
+                              static_cast<uint32_t>(bytes.size())}),
+                        Bytes{0xFE, 0xFE}});
+        } else {
+            body.push_back(0xFF);
+        }
+        const Bytes blip = Record(0, instance, type, Cat({body, bytes}));
+        Bytes entry = {kind, kind};
+        entry.resize(18, 0);
+        entry = Cat({entry, U16s({0xFF}),
+                     U32s({static_cast<uint32_t>(blip.size()), 1, static_cast<uint32_t>(store.stream.size())}),
+                     Bytes{0, 0, 0, 0}});
+        entries = Cat({entries, Record(2, kind, libpptparser::kRecordEscherBSE, entry)});
+        store.stream = Cat({store.stream, blip});
+    }
+    const Bytes bstore =
+        Record(0xF, static_cast<uint16_t>(pictures.size()), libpptparser::kRecordEscherBStoreContainer, entries);
+    store.drawingGroup =
+        Container(libpptparser::kRecordPPDrawingGroup, {Container(libpptparser::kRecordEscherDggContainer, {bstore})});
+    return store;
+}
+
+Bytes PictureFrame(uint32_t id, uint32_t blip, const Bytes& anchor) {
+    return SpShape(75, id, 0xA00, {Opt({{0x4104, blip}}), anchor});
+}
+
 Bytes SpShape(uint16_t shapeType, uint32_t id, uint32_t flags, std::initializer_list<Bytes> children) {
     Bytes b = Record(2, shapeType, libpptparser::kRecordEscherSp, U32s({id, flags}));
     for (const Bytes& c : children) b.insert(b.end(), c.begin(), c.end());

@@ -35,6 +35,18 @@ Bytes ParagraphRun(uint32_t count, uint16_t level, uint32_t mask, const Bytes& f
 Bytes CharacterRun(uint32_t count, uint32_t mask, const Bytes& fields = {});
 Bytes CString(uint16_t instance, const std::u16string& text);
 
+// Pictures in the drawing group's store, their bytes in the "Pictures" stream: `drawingGroup`
+// goes into Deck::documentRecords and `stream` is saved as "Pictures". Each picture is given by
+// its blip record type (libpptparser::kRecordEscherBlipPng, ...) and its file's bytes; a QuickDraw
+// picture without the 512-byte header of its file, as presentations keep them.
+struct PictureStore {
+    Bytes drawingGroup;
+    Bytes stream;
+};
+PictureStore Pictures(const std::vector<std::pair<uint16_t, Bytes>>& pictures);
+// A picture frame showing store picture `blip` (from 1).
+Bytes PictureFrame(uint32_t id, uint32_t blip, const Bytes& anchor);
+
 struct Slide {
     Slide(std::vector<Bytes> shapeRecords = {}, uint32_t slideId = 256)
         : shapes(std::move(shapeRecords)), id(slideId) {}

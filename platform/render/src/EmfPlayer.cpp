@@ -844,6 +844,24 @@ private:
 
 }  // namespace
 
+bool EmfHeaderReadable(const std::vector<std::uint8_t>& bytes) {
+    // What Play asks of the header before it draws.
+    const base::bytes::ByteView header(bytes);
+    if (bytes.size() < 88 || header.U32(0) != 1 || header.U32(4) < 88 || header.U32(4) > bytes.size() ||
+        header.U32(40) != 0x464D4520)
+        return false;
+    const double devW = header.I32(72), devH = header.I32(76), mmW = header.I32(80), mmH = header.I32(84);
+    double x0 = header.I32(8), y0 = header.I32(12), x1 = header.I32(16) + 1.0, y1 = header.I32(20) + 1.0;
+    const double fx0 = header.I32(24), fy0 = header.I32(28), fx1 = header.I32(32), fy1 = header.I32(36);
+    if (devW > 0 && devH > 0 && mmW > 0 && mmH > 0 && fx1 > fx0 && fy1 > fy0) {
+        x0 = fx0 * devW / (mmW * 100);
+        x1 = fx1 * devW / (mmW * 100);
+        y0 = fy0 * devH / (mmH * 100);
+        y1 = fy1 * devH / (mmH * 100);
+    }
+    return x1 > x0 && y1 > y0;
+}
+
 bool PlayEmf(cairo_t* cr, const std::vector<std::uint8_t>& bytes, double w, double h, const ToneMap& tone) {
     CEmfPlayer player(cr, tone);
     return player.Play(bytes, w, h);

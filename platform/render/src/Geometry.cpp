@@ -1,4 +1,5 @@
 #include "Geometry.h"
+#include "Internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,8 +96,6 @@ private:
     Point m_cur;
     bool m_open = false;
 };
-
-void Report(const std::string& text);
 
 // Appends an evaluated outline: filled-and-stroked paths to g.fill, the others where they belong.
 void AddOutline(const Outline& o, Geometry& g) {
@@ -422,7 +421,6 @@ void SetRenderLog(RenderLog log) {
 }
 
 namespace detail {
-namespace {
 void Report(const std::string& text) {
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_log)
@@ -430,7 +428,8 @@ void Report(const std::string& text) {
     else
         std::fprintf(stderr, "render: %s\n", text.c_str());
 }
-}  // namespace
 }  // namespace detail
+
+void ReportToRenderLog(const std::string& line) { detail::Report(line); }
 
 }  // namespace render

@@ -4,6 +4,8 @@
 #include "render/BcRender.h"
 #include "render/BcWmf.h"
 
+#include "base/pictures/PictureLimits.h"
+
 #include <cairo.h>
 
 #include <array>
@@ -27,8 +29,8 @@ struct ContextDeleter {
 using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
 
 // Pictures larger than this (in pixels) are refused: decoded or rendered.
-constexpr std::int64_t kMaxPixels = 40 * 1000 * 1000;
-constexpr int kMaxSide = 20000;
+constexpr std::int64_t kMaxPixels = base::pictures::kMaxPicturePixels;
+constexpr int kMaxSide = static_cast<int>(base::pictures::kMaxPictureSide);
 
 // Straight RGBA pixels of a decoded raster picture.
 struct Pixels {
@@ -37,8 +39,19 @@ struct Pixels {
 };
 
 PictureFormat SniffFormat(const std::vector<std::uint8_t>& bytes);
+// The name a format is known by in what the renderer says ("PNG", "PICT", "TIFF", ...).
+std::string FormatName(const std::vector<std::uint8_t>& bytes, PictureFormat format);
+bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out);
 bool DecodePng(const std::vector<std::uint8_t>& bytes, Pixels& out);
-bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, Pixels& out);
+// A JPEG at the smallest of libjpeg's scales (eighths of its size) that is at least wantW x
+// wantH pixels; at its own size when either is 0 or larger.
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Pixels& out, int wantW = 0, int wantH = 0);
+bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, Pixels& out, int wantW = 0, int wantH = 0);
+// The size a picture's header claims; false when the header cannot be read.
+bool ReadPngSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+// A QuickDraw picture drawn at its frame's size (72 dots an inch), transparent around its shapes.
+bool DecodePict(const std::vector<std::uint8_t>& bytes, Pixels& out);
 // A device-independent bitmap: header and bits, with or without the 14-byte file header.
 bool DecodeDib(const std::uint8_t* data, size_t size, Pixels& out);
 // The mean colour (0x00BBGGRR) of a bitmap: how a pattern brush made of it looks from afar.
@@ -66,12 +79,20 @@ struct ToneMap {
 };
 
 // Draws the picture into the box (0, 0, w, h) of the current user space, cropped; a picture
-// that cannot be decoded shows as a placeholder frame.
+// that cannot be drawn is left out and said so in the log.
 void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h);
+
+// A cairo surface of the pixels, through the tone map.
+SurfacePtr ToneSurface(const Pixels& px, const ToneMap& tone);
+
+// Says what the renderer could not draw, in the log (SetRenderLog).
+void Report(const std::string& text);
 
 // Plays a metafile into the box (0, 0, w, h) of the current user space.
 void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap& tone);
 
+// Whether the bytes open with an enhanced metafile header that PlayEmf takes.
+bool EmfHeaderReadable(const std::vector<std::uint8_t>& bytes);
 // Plays an enhanced metafile into the box (0, 0, w, h); false when the bytes are not one.
 bool PlayEmf(cairo_t* cr, const std::vector<std::uint8_t>& bytes, double w, double h, const ToneMap& tone);
 

@@ -1,6 +1,7 @@
 // Picture decoding (PNG, JPEG, DIB), brightness and contrast, and drawing pictures into a box.
 
 #include "Internal.h"
+#include "Pict.h"
 
 #include "base/bytes/ByteView.h"
 #include "base/metafile/Dib.h"
@@ -21,9 +22,7 @@ namespace detail {
 
 namespace {
 
-bool SizeAcceptable(std::int64_t w, std::int64_t h) {
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
-}
+bool SizeAcceptable(std::int64_t w, std::int64_t h) { return base::pictures::PictureSizeAllowed(w, h); }
 
 using base::bytes::ByteView;
 
@@ -35,6 +34,7 @@ PictureFormat SniffFormat(const std::vector<std::uint8_t>& b) {
     if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return PictureFormat::Jpeg;
     if (b.size() >= 4 && v.U32(0) == base::metafile::kPlaceableKey) return PictureFormat::Wmf;
     if (b.size() >= 44 && v.U32(0) == 1 && std::memcmp(b.data() + 40, " EMF", 4) == 0) return PictureFormat::Emf;
+    if (IsPict(b)) return PictureFormat::Pict;
     if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return PictureFormat::Dib;
     if (b.size() >= 4 && (v.U32(0) == 40 || v.U32(0) == 12 || v.U32(0) == 108 || v.U32(0) == 124))
         return PictureFormat::Dib;
@@ -42,25 +42,67 @@ PictureFormat SniffFormat(const std::vector<std::uint8_t>& b) {
     return PictureFormat::Unknown;
 }
 
+std::string FormatName(const std::vector<std::uint8_t>& b, PictureFormat format) {
+    switch (format) {
+    case PictureFormat::Png:
+        return "PNG";
+    case PictureFormat::Jpeg:
+        return "JPEG";
+    case PictureFormat::Dib:
+        return "bitmap (DIB)";
+    case PictureFormat::Wmf:
+        return "WMF";
+    case PictureFormat::Emf:
+        return "EMF";
+    case PictureFormat::Pict:
+        return "PICT";
+    default:
+        break;
+    }
+    if (b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
+                          (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42)))
+        return "TIFF";
+    if (b.size() >= 6 && (std::memcmp(b.data(), "GIF87a", 6) == 0 || std::memcmp(b.data(), "GIF89a", 6) == 0))
+        return "GIF";
+    return "unknown";
+}
+
 // Whether no chunk up to the end chunk claims more than the bytes hold. libpng takes memory for the
 // length a chunk claims before reading it, so a damaged length is refused here first.
-bool PngChunksFit(const std::vector<std::uint8_t>& bytes) {
+bool PngChunksFit(const std::uint8_t* data, std::size_t size) {
     size_t at = 8;
-    while (bytes.size() - at >= 12) {
-        const std::uint32_t length = ByteView(bytes).BeU32(at);
-        if (length > bytes.size() - at - 12) return false;
-        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+    const ByteView bytes(data, size);
+    while (size - at >= 12) {
+        const std::uint32_t length = bytes.BeU32(at);
+        if (length > size - at - 12) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
         at += 12 + size_t(length);
     }
     return true;  // cut short after a whole chunk: libpng says whether that is enough
 }
 
+bool ReadPngSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+    // The header chunk comes first and says it all.
+    if (size < 24 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    const ByteView header(data, size);
+    const std::uint32_t w = header.BeU32(16), h = header.BeU32(20);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 bool DecodePng(const std::vector<std::uint8_t>& bytes, Pixels& out) {
-    if (bytes.size() < 8 || !PngChunksFit(bytes)) return false;
+    return DecodePng(bytes.data(), bytes.size(), out);
+}
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out) {
+    if (size < 8 || !PngChunksFit(data, size)) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    if (!png_image_begin_read_from_memory(&image, data, size)) return false;
     if (!SizeAcceptable(image.width, image.height)) {
         png_image_free(&image);
         return false;
@@ -89,8 +131,32 @@ void JpegQuiet(j_common_ptr, int) {}
 
 }  // namespace
 
-bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, Pixels& out) {
-    if (bytes.empty()) return false;
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+    if (size < 4) return false;
+    jpeg_decompress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegFail;
+    err.mgr.emit_message = JpegQuiet;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    width = static_cast<int>(info.image_width);
+    height = static_cast<int>(info.image_height);
+    jpeg_destroy_decompress(&info);
+    return width > 0 && height > 0;
+}
+
+bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, Pixels& out, int wantW, int wantH) {
+    return DecodeJpeg(bytes.data(), bytes.size(), out, wantW, wantH);
+}
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Pixels& out, int wantW, int wantH) {
+    if (size == 0) return false;
     jpeg_decompress_struct info;
     JpegError err;
     info.err = jpeg_std_error(&err.mgr);
@@ -102,7 +168,7 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, Pixels& out) {
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -110,6 +176,19 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, Pixels& out) {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    // Drawn smaller than half its size, a picture is decoded at the smallest of the scales libjpeg
+    // has (in eighths) that still gives the pixels it is drawn with.
+    info.scale_num = 8;
+    info.scale_denom = 8;
+    if (wantW > 0 && wantH > 0)
+        for (unsigned eighths = 1; eighths < 8; ++eighths) {
+            const std::uint64_t w = (std::uint64_t(info.image_width) * eighths + 7) / 8;
+            const std::uint64_t h = (std::uint64_t(info.image_height) * eighths + 7) / 8;
+            if (w >= std::uint64_t(wantW) && h >= std::uint64_t(wantH)) {
+                info.scale_num = eighths;
+                break;
+            }
+        }
     jpeg_start_decompress(&info);
     const int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
     const int comps = info.output_components;
@@ -143,6 +222,35 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, Pixels& out) {
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool DecodePict(const std::vector<std::uint8_t>& bytes, Pixels& out) {
+    int w = 0, h = 0;
+    if (!PictFrameSize(bytes, w, h) || !SizeAcceptable(w, h)) return false;
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+    ContextPtr cr(cairo_create(surface.get()));
+    if (PlayPict(cr.get(), bytes, w, h, ToneMap()).drawn == 0) return false;
+    cr.reset();
+    cairo_surface_flush(surface.get());
+    const unsigned char* base = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(base + static_cast<size_t>(y) * stride);
+        std::uint8_t* dst = &out.rgba[static_cast<size_t>(y) * w * 4];
+        for (int x = 0; x < w; ++x, dst += 4) {
+            const std::uint32_t p = row[x], a = p >> 24;
+            if (a == 0) continue;
+            dst[0] = static_cast<std::uint8_t>(((p >> 16) & 0xFF) * 255 / a);
+            dst[1] = static_cast<std::uint8_t>(((p >> 8) & 0xFF) * 255 / a);
+            dst[2] = static_cast<std::uint8_t>((p & 0xFF) * 255 / a);
+            dst[3] = static_cast<std::uint8_t>(a);
+        }
+    }
     return true;
 }
 
@@ -253,38 +361,36 @@ SurfacePtr ToSurface(const Pixels& px, const Recolor& recolor) {
     return surface;
 }
 
-void Placeholder(cairo_t* cr, double w, double h) {
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
-    cairo_fill_preserve(cr);
-    cairo_move_to(cr, 0, 0);
-    cairo_line_to(cr, w, h);
-    cairo_move_to(cr, w, 0);
-    cairo_line_to(cr, 0, h);
-    cairo_identity_matrix(cr);
-    cairo_set_line_width(cr, 1);
-    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-}
-
 // The same picture is often drawn again and again (a background on every slide, a logo on
-// every slide): the last few decoded pictures are kept, per thread, by content and tone.
+// every slide): the last few decoded pictures are kept, per thread, by content, tone and the
+// scale they were decoded at (so that the pixels never depend on what was drawn before).
 struct CacheEntry {
     std::array<std::uint8_t, 20> digest;
     size_t size;
     Recolor recolor;
+    int eighths;
     SurfacePtr surface;  // null: the bytes could not be decoded
 };
 
-cairo_surface_t* CachedSurface(const std::vector<std::uint8_t>& bytes, PictureFormat format, const Recolor& recolor) {
+// The scale, in eighths, a JPEG of this size is decoded at to be drawn at want pixels.
+int JpegEighths(const std::vector<std::uint8_t>& bytes, int wantW, int wantH) {
+    int width = 0, height = 0;
+    if (wantW <= 0 || wantH <= 0 || !ReadJpegSize(bytes.data(), bytes.size(), width, height)) return 8;
+    for (int eighths = 1; eighths < 8; ++eighths)
+        if ((std::int64_t(width) * eighths + 7) / 8 >= wantW && (std::int64_t(height) * eighths + 7) / 8 >= wantH)
+            return eighths;
+    return 8;
+}
+
+cairo_surface_t* CachedSurface(const std::vector<std::uint8_t>& bytes, PictureFormat format, const Recolor& recolor,
+                               int wantW, int wantH) {
     thread_local std::vector<CacheEntry> cache;
     constexpr size_t kEntries = 8;
+    const int eighths = format == PictureFormat::Jpeg ? JpegEighths(bytes, wantW, wantH) : 8;
     const std::array<std::uint8_t, 20> digest = DigestOf(bytes);
     for (size_t i = 0; i < cache.size(); ++i) {
         CacheEntry& e = cache[i];
-        if (e.digest == digest && e.size == bytes.size() && e.recolor == recolor) {
+        if (e.digest == digest && e.size == bytes.size() && e.recolor == recolor && e.eighths == eighths) {
             std::rotate(cache.begin(), cache.begin() + static_cast<long>(i), cache.begin() + static_cast<long>(i) + 1);
             return cache.front().surface.get();
         }
@@ -295,15 +401,18 @@ cairo_surface_t* CachedSurface(const std::vector<std::uint8_t>& bytes, PictureFo
     case PictureFormat::Png:
         ok = DecodePng(bytes, px);
         break;
-    case PictureFormat::Jpeg:
-        ok = DecodeJpeg(bytes, px);
+    case PictureFormat::Jpeg: {
+        // The eighths chosen above, asked again of the decoder.
+        const int width = eighths == 8 ? 0 : wantW, height = eighths == 8 ? 0 : wantH;
+        ok = DecodeJpeg(bytes, px, width, height);
         break;
+    }
     case PictureFormat::Dib:
         ok = DecodeDib(bytes.data(), bytes.size(), px);
         break;
     default:
         ok = false;
-        break;  // enhanced metafiles and unknown bytes
+        break;  // metafiles are played, not decoded
     }
     SurfacePtr surface = ok ? ToSurface(px, recolor) : nullptr;
     // Big pictures are not kept, so the cache stays small.
@@ -313,16 +422,24 @@ cairo_surface_t* CachedSurface(const std::vector<std::uint8_t>& bytes, PictureFo
         return last.get();
     }
     if (cache.size() == kEntries) cache.pop_back();
-    cache.insert(cache.begin(), CacheEntry{digest, bytes.size(), recolor, std::move(surface)});
+    cache.insert(cache.begin(), CacheEntry{digest, bytes.size(), recolor, eighths, std::move(surface)});
     return cache.front().surface.get();
 }
 
 double Frac(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
+void ReportLeftOut(const PictureData& picture, PictureFormat format, const std::string& why) {
+    const std::string name = FormatName(picture.bytes, format);
+    Report((name == "unknown" ? std::string("a picture of a format not known") : "a " + name + " picture") +
+           " cannot be drawn (" + why + "); it is left out");
+}
+
 }  // namespace
 
+SurfacePtr ToneSurface(const Pixels& px, const ToneMap& tone) { return ToSurface(px, Recolor{tone, false, 0}); }
+
 void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h) {
-    if (!(w > 0) || !(h > 0)) return;
+    if (!(w > 0) || !(h > 0) || picture.bytes.empty()) return;
     PictureFormat format = picture.format == PictureFormat::Unknown ? SniffFormat(picture.bytes) : picture.format;
     const ToneMap tone = ToneMap::Of(picture);
     const double cl = Frac(picture.cropLeft), cr_ = Frac(picture.cropRight);
@@ -330,9 +447,10 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h) {
     const double visW = 1 - cl - cr_, visH = 1 - ct - cb;
     if (visW <= 1e-6 || visH <= 1e-6) return;  // cropped away entirely
 
-    if (format == PictureFormat::Wmf || format == PictureFormat::Emf) {
+    if (format == PictureFormat::Wmf || format == PictureFormat::Emf || format == PictureFormat::Pict) {
         WmfFile wmf;
-        const bool readable = format == PictureFormat::Emf || ReadWmf(picture.bytes, wmf);
+        std::string why;
+        const bool readable = format != PictureFormat::Wmf || ReadWmf(picture.bytes, wmf, &why);
         if (readable) {
             cairo_save(cr);
             cairo_rectangle(cr, 0, 0, w, h);
@@ -341,19 +459,32 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h) {
             const double fullW = w / visW, fullH = h / visH;
             cairo_translate(cr, -cl * fullW, -ct * fullH);
             bool played = true;
-            if (format == PictureFormat::Wmf)
+            if (format == PictureFormat::Wmf) {
                 PlayWmf(cr, wmf, fullW, fullH, tone);
-            else
+            } else if (format == PictureFormat::Emf) {
                 played = PlayEmf(cr, picture.bytes, fullW, fullH, tone);
+                if (!played) why = "its header is damaged";
+            } else {
+                const PictOutcome outcome = PlayPict(cr, picture.bytes, fullW, fullH, tone);
+                played = outcome.drawn > 0;
+                why = outcome.lost;
+            }
             cairo_restore(cr);
             if (played) return;
         }
-        Placeholder(cr, w, h);
+        ReportLeftOut(picture, format, why);
         return;
     }
-    cairo_surface_t* decoded = CachedSurface(picture.bytes, format, Recolor::Of(picture));
+    // The pixels the whole picture covers on the device: a JPEG need not be decoded larger.
+    double dx = w / visW, dy = 0, ex = 0, ey = h / visH;
+    cairo_user_to_device_distance(cr, &dx, &dy);
+    cairo_user_to_device_distance(cr, &ex, &ey);
+    const int wantW = static_cast<int>(std::min(1e9, std::ceil(std::hypot(dx, dy))));
+    const int wantH = static_cast<int>(std::min(1e9, std::ceil(std::hypot(ex, ey))));
+    cairo_surface_t* decoded = CachedSurface(picture.bytes, format, Recolor::Of(picture), wantW, wantH);
     if (!decoded) {
-        Placeholder(cr, w, h);
+        ReportLeftOut(picture, format,
+                      format == PictureFormat::Unknown ? "its format is not one the renderer reads" : "it is damaged");
         return;
     }
     SurfacePtr surface(cairo_surface_reference(decoded));
@@ -379,4 +510,63 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h) {
 }
 
 }  // namespace detail
+
+PictureCheck CheckPicture(const PictureData& picture) {
+    using namespace detail;
+    PictureCheck check;
+    if (picture.bytes.empty()) return check;
+    const PictureFormat format = picture.format == PictureFormat::Unknown ? SniffFormat(picture.bytes) : picture.format;
+    check.format = FormatName(picture.bytes, format);
+    auto refuse = [&](const std::string& why) {
+        check.drawable = false;
+        check.problem = why;
+        return check;
+    };
+    auto sized = [&](bool read, std::int64_t width, std::int64_t height) {
+        if (!read) return refuse("its header is damaged");
+        if (!base::pictures::PictureSizeAllowed(width, height))
+            return refuse("its " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels are more than pictures may have (" +
+                          std::to_string(base::pictures::kMaxPictureSide) + " a side, " +
+                          std::to_string(base::pictures::kMaxPicturePixels / 1000000) + " million in all)");
+        return check;
+    };
+    const std::vector<std::uint8_t>& b = picture.bytes;
+    int width = 0, height = 0;
+    switch (format) {
+    case PictureFormat::Png: {
+        const bool read = ReadPngSize(b.data(), b.size(), width, height);
+        return sized(read, width, height);
+    }
+    case PictureFormat::Jpeg: {
+        const bool read = ReadJpegSize(b.data(), b.size(), width, height);
+        return sized(read, width, height);
+    }
+    case PictureFormat::Dib: {
+        // A header of 12 bytes (core) or of 40 and more, with or without the file header.
+        const ByteView v(b);
+        const std::size_t at = b.size() >= 2 && b[0] == 'B' && b[1] == 'M' ? 14 : 0;
+        const bool core = v.U32(at) == 12;
+        const std::int64_t w = core ? v.U16(at + 4) : v.I32(at + 4);
+        const std::int64_t h = core ? v.U16(at + 6) : std::llabs(static_cast<long long>(v.I32(at + 8)));
+        return sized(v.Has(at, 16) && w > 0 && h > 0, w, h);
+    }
+    case PictureFormat::Wmf: {
+        WmfFile wmf;
+        std::string why;
+        return ReadWmf(b, wmf, &why) ? check : refuse(why);
+    }
+    case PictureFormat::Emf:
+        return EmfHeaderReadable(b) ? check : refuse("its header is damaged");
+    case PictureFormat::Pict: {
+        const PictOutcome outcome = CheckPict(b);
+        check.drawable = outcome.drawn > 0;
+        check.problem = outcome.lost;
+        return check;
+    }
+    default:
+        return refuse("its format is not one the renderer reads");
+    }
+}
+
 }  // namespace render

@@ -372,6 +372,8 @@ SurfacePtr TileOf(const FillData& fill) {
             return DecodeJpeg(fill.picture.bytes, px);
         case PictureFormat::Dib:
             return DecodeDib(fill.picture.bytes.data(), fill.picture.bytes.size(), px);
+        case PictureFormat::Pict:
+            return DecodePict(fill.picture.bytes, px);
         default:
             return false;
         }

@@ -117,7 +117,8 @@ public:
     }
 };
 
-// Six rectangles, one a frame, and a sound the compiler has to keep uncompressed: a warning.
+// Six rectangles, one a frame, and a sound the compiler has to keep uncompressed (it holds no
+// samples to encode): a warning.
 std::string ManyDefinitionsMovie() {
     std::string objects, frames;
     for (int i = 0; i < 6; ++i) {
@@ -134,7 +135,7 @@ std::string ManyDefinitionsMovie() {
 
 TEST_F(CompileSwfTest, ProgressRisesToTheEndWarningsComeBackAndCancelStopsTheCompile) {
     Register();
-    media::Write(m_folder.Native() + "/ding.wav", media::Wav(1, 11025, 16, 200));
+    media::Write(m_folder.Native() + "/ding.wav", media::Wav(1, 11025, 16, 0));
     const std::wstring xml = WriteMovie(ManyDefinitionsMovie());
     const struct {
         const char* name;
@@ -161,7 +162,7 @@ TEST_F(CompileSwfTest, ProgressRisesToTheEndWarningsComeBackAndCancelStopsTheCom
         EXPECT_EQ(sink.values.back(), 100);
         EXPECT_TRUE(std::is_sorted(sink.values.begin(), sink.values.end()));
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings[0].find(L"no MP3 encoder"), std::wstring::npos) << Utf8FromWide(warnings[0]);
+        EXPECT_NE(warnings[0].find(L"cannot be encoded as MP3"), std::wstring::npos) << Utf8FromWide(warnings[0]);
     }
     // Without a sink the same movie compiles as before.
     std::vector<std::uint8_t> bytes;

@@ -321,6 +321,87 @@ TEST(CompilerSounds, WavAndMp3BecomeDefineSound) {
     }
 }
 
+// Uncompressed samples become MP3 where the description gives "mp3Quality": frames of the bit rate
+// asked (the nearest the rate has), at the sound's rate (MP3 has no 5512 Hz: twice that), the
+// sample count of the sound itself, and the samples the encoder and a decoder put before it as
+// the seek samples. MP3 sources stay as they are.
+TEST(CompilerSounds, UncompressedSoundsBecomeMp3AtTheQualityAsked) {
+    CScratchFolder dir;
+    media::Write(dir / "mono22.wav", media::Wav(1, 22050, 16, 22050));
+    media::Write(dir / "stereo44.wav", media::Wav(2, 44100, 16, 11025));
+    media::Write(dir / "low8.wav", media::Wav(1, 5512, 8, 2756));
+    media::Write(dir / "48k.wav", media::Wav(2, 48000, 16, 4800));
+    const auto mp3 = media::Mp3(10);
+    media::Write(dir / "kept.mp3", mp3);
+    struct Case {
+        const char* file;
+        int quality;
+        int format, rate, stereo;
+        std::uint32_t samples;
+        int frameSamples, kbps;  // of the frames that follow
+    } cases[] = {
+        {"mono22.wav", 64, 2, 2, 0, 22050, 576, 64},
+        {"stereo44.wav", 128, 2, 3, 1, 11025, 1152, 128},
+        {"low8.wav", 32, 2, 1, 0, 5513, 576, 32},
+        {"48k.wav", 320, 2, 3, 1, 4410, 1152, 320},
+        {"mono22.wav", 256, 2, 2, 0, 22050, 576, 160},  // the most MPEG-2 frames carry
+        {"kept.mp3", 64, 2, 3, 1, 11520, 1152, 128},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.file) + " at " + std::to_string(c.quality);
+        const auto result = Compile(Movie(std::string("<sound id=\"s\" src=\"") + c.file + "\" mp3Quality=\"" +
+                                              std::to_string(c.quality) + "\"/>",
+                                          ""),
+                                    dir);
+        EXPECT_TRUE(result.warnings.empty()) << what << ": " << result.warnings.front();
+        const auto m = swftest::Read(result.swf);
+        const auto* tag = First(m.tags, 14);
+        ASSERT_NE(tag, nullptr) << what;
+        const SoundFields s = ReadSound(*tag);
+        EXPECT_EQ(std::tie(s.format, s.rate, s.type, s.samples), std::tie(c.format, c.rate, c.stereo, c.samples))
+            << what;
+        EXPECT_EQ(s.size, 1) << what;
+        const std::vector<std::uint8_t> data(tag->body.begin() + 7, tag->body.end());
+        if (std::string(c.file) == "kept.mp3") {
+            EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + 2, data.end()), mp3) << what;
+            continue;
+        }
+        EXPECT_EQ(data[0] | (data[1] << 8), 576 + 529) << what << ": the encoder's and a decoder's delay";
+        // Whole frames of the one bit rate, enough of them for the delay and every sample.
+        static const int kMpeg1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+        static const int kMpeg2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+        std::size_t at = 2, frames = 0;
+        while (at + 4 <= data.size()) {
+            ASSERT_EQ(data[at], 0xFF) << what << " at " << at;
+            const int version = (data[at + 1] >> 3) & 3, index = data[at + 2] >> 4;
+            const int kbps = version == 3 ? kMpeg1[index] : kMpeg2[index];
+            EXPECT_EQ(kbps, c.kbps) << what;
+            const int rate = (version == 3 ? 44100 : version == 2 ? 22050 : 11025);
+            const std::size_t length = (version == 3 ? 144000u : 72000u) * kbps / rate + ((data[at + 2] >> 1) & 1);
+            at += length;
+            ++frames;
+        }
+        EXPECT_EQ(at, data.size()) << what;
+        EXPECT_GE(frames * c.frameSamples, c.samples + 1105u) << what;
+        EXPECT_LT(frames * c.frameSamples, c.samples + 1105u + 3 * c.frameSamples) << what;
+    }
+}
+
+// A sound the encoder cannot take stays uncompressed, and the compiler says so.
+TEST(CompilerSounds, ASoundThatCannotBeEncodedStaysPcmWithAWarning) {
+    CScratchFolder dir;
+    media::Write(dir / "empty.wav", media::Wav(1, 22050, 16, 0));
+    const auto result = Compile(Movie("<sound id=\"s\" src=\"empty.wav\" mp3Quality=\"128\"/>", ""), dir);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_NE(result.warnings[0].find("empty.wav cannot be encoded as MP3 (it holds no samples)"), std::string::npos)
+        << result.warnings[0];
+    EXPECT_NE(result.warnings[0].find("kept as uncompressed PCM"), std::string::npos) << result.warnings[0];
+    const auto m = swftest::Read(result.swf);
+    const auto* tag = First(m.tags, 14);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(ReadSound(*tag).format, 3);
+}
+
 TEST(CompilerSounds, BadSoundsFailNamingTheFile) {
     CScratchFolder dir;
     auto mp3 = media::Mp3(5);

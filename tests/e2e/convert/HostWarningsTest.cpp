@@ -3,14 +3,17 @@
 // pipe, --quiet silences them, and the export log keeps them.
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
+#include "PictFixtures.h"
 #include "base/encodings/TextEncoding.h"
 #include "libpptparser/RecordTypes.h"
+#include "render/BcRender.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +49,7 @@ std::string WriteWarningDeck(const std::string& folder) {
 struct TerminalRun {
     int status = -1;
     std::string output;
+    long peakKb = 0;  // the host's largest resident size
 };
 
 // The host on a pseudo-terminal: what a user watching it sees.
@@ -76,8 +80,10 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args) {
         }
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakKb = usage.ru_maxrss;
     ::close(master);
     return run;
 }
@@ -137,6 +143,55 @@ TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOneLineEach) {
         reinterpret_cast<const unsigned char*>(logBytes.data()), logBytes.size()));
     EXPECT_NE(log.find("Movie written with 2 warnings:"), std::string::npos) << log;
     for (const char* warning : warnings) EXPECT_NE(log.find(warning), std::string::npos) << warning << "\n" << log;
+}
+
+// A picture whose header claims 60000 x 60000 pixels is left out with a warning that names its
+// slide and shape, and the deck converts; an 18000 x 2000 JPEG shown on the slide is decoded at
+// the size it is drawn, so the whole export stays far below what its pixels would take (about
+// 280 MB, twice over while a picture is decoded and made into a surface).
+TEST(HostWarnings, AnOversizedPictureIsLeftOutAndALargeOneCostsItsDrawnSize) {
+    e2e::CInstallation install;
+    CScratchFolder work;
+    // A PNG of 2 x 2 pixels whose header is made to claim 60000 x 60000.
+    render::Raster quad;
+    quad.width = quad.height = 2;
+    quad.rgba.assign(16, 200);
+    std::vector<std::uint8_t> png = render::EncodePng(quad, true);
+    png.resize(33);
+    for (int at : {16, 20}) {
+        png[at] = 0;
+        png[at + 1] = 0;
+        png[at + 2] = 0xEA;
+        png[at + 3] = 0x60;
+    }
+    const std::vector<std::uint8_t> large = pict::Jpeg(
+        18000, 2000, [](int x, int) { return x < 9000 ? 0x3366CCu : 0xCC6633u; }, 70);
+    const PictureStore store =
+        Pictures({{libpptparser::kRecordEscherBlipPng, png}, {libpptparser::kRecordEscherBlipJpeg, large}});
+    Deck deck;
+    deck.documentRecords.push_back(store.drawingGroup);
+    deck.slides.push_back(Slide({PictureFrame(1026, 1, ClientAnchor(576, 576, 1728, 1728)),
+                                 PictureFrame(1027, 2, ClientAnchor(0, 2304, 5760, 2944))}));
+    const Bytes bytes = deck.SavedFile({{"Pictures", store.stream}});
+    const std::string path = work.Native() + "/pictures.ppt";
+    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+
+    const std::string movie = work.Native() + "/pictures.swf";
+    const TerminalRun run = RunOnTerminal({kHost, path, "-o", movie});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Exists(movie));
+    EXPECT_NE(run.output.find("The movie was written with 1 warning"), std::string::npos) << run.output;
+    const std::string warning =
+        "Slide 1, shape 1 (Picture 2): its PNG picture cannot be drawn (its 60000 x 60000 pixels are more than "
+        "pictures may have";
+    EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
+    std::printf("the export's peak resident size: %ld kB\n", run.peakKb);
+    EXPECT_LT(run.peakKb, 240L * 1024) << "kB at the peak";
+    std::string why;
+    const int frames = e2e::ParsedFrameCount(movie, why);
+    if (frames != -1) {
+        EXPECT_GT(frames, 0) << why;
+    }
 }
 
 }  // namespace

@@ -201,6 +201,8 @@ TEST(RenderEmf, SceneDrawsWithItsMappingClipBitmapAndText) {
 }
 
 TEST(RenderEmf, DamagedMetafilesNeverReadPastTheirBytes) {
+    std::vector<std::string> log;
+    SetRenderLog([&](const std::string& line) { log.push_back(line); });
     const std::vector<std::uint8_t> scene = Scene();
     for (std::size_t n = 0; n < scene.size(); n += 2) {
         std::vector<std::uint8_t> cut(scene.begin(), scene.begin() + static_cast<long>(n));
@@ -234,8 +236,12 @@ TEST(RenderEmf, DamagedMetafilesNeverReadPastTheirBytes) {
         b.Font(1, -800, u"Liberation Sans").Record(37, {1}).Text(0, 0, u"HHHH", 0);
         RenderShapeRaster(Picture(b.Bytes()), 1, 1);
     }
-    // A header that is not one: the placeholder.
+    // A header that is not one: nothing is drawn, and that is said.
     std::vector<std::uint8_t> bad = scene;
     bad[40] = 'X';
-    EXPECT_EQ(RenderShapeRaster(Picture(bad), 1, 1).At(50, 20) & 0xFF, 0xFFu);
+    log.clear();
+    EXPECT_EQ(RenderShapeRaster(Picture(bad), 1, 1).At(50, 20) & 0xFF, 0u);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("cannot be drawn"), std::string::npos) << log[0];
+    SetRenderLog(nullptr);
 }

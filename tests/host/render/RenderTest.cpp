@@ -675,13 +675,24 @@ TEST(RenderPicture, CropShowsThePartLeft) {
     EXPECT_EQ(r.At(10, 90), 0xFFFFFFFFu);
 }
 
-TEST(RenderPicture, UnreadableBytesDrawAPlaceholder) {
+// Bytes that cannot be drawn leave the picture's box empty (no stand-in picture is drawn in their
+// place) and say so in the log.
+TEST(RenderPicture, UnreadableBytesAreLeftOutAndSaidSo) {
+    std::vector<std::string> log;
+    SetRenderLog([&](const std::string& line) { log.push_back(line); });
     for (std::vector<std::uint8_t> bytes :
-         {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0},
+         {std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0},
           std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE0, 1, 2}, std::vector<std::uint8_t>(300, 'B')}) {
+        log.clear();
         const Raster r = RenderShapeRaster(PictureShape(bytes), 1, 1);
-        EXPECT_EQ(r.At(50, 20) & 0xFF, 0xFFu) << "placeholder is opaque";
+        EXPECT_EQ(r.At(50, 20) & 0xFF, 0u) << "nothing is drawn";
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("cannot be drawn"), std::string::npos) << log[0];
     }
+    // No bytes at all: no picture, and nothing to say.
+    log.clear();
+    RenderShapeRaster(PictureShape({}), 1, 1);
+    EXPECT_TRUE(log.empty());
     // A truncated picture never reads past its bytes.
     std::vector<std::uint8_t> png = EncodePng(Quad(), true);
     for (size_t n = 0; n < png.size(); n += 3) {
@@ -693,15 +704,18 @@ TEST(RenderPicture, UnreadableBytesDrawAPlaceholder) {
             std::vector<std::uint8_t> cut(dib.begin(), dib.begin() + static_cast<long>(n));
             RenderShapeRaster(PictureShape(cut), 0.2, 0.2);
         }
+    SetRenderLog(nullptr);
 }
 
-// A PNG chunk that claims a gigabyte draws the placeholder without that memory taken.
+// A PNG chunk that claims a gigabyte is left out without that memory taken.
 TEST(RenderPicture, ChunkLengthsClaimedAreNotAllocated) {
     const std::vector<std::uint8_t> bytes = bctest::FileBytes(BC_SOURCE_DIR "/tests/data/compiler/text-claims-1gb.png");
     ASSERT_GT(bytes.size(), 50u);
+    SetRenderLog([](const std::string&) {});
     testsupport::LargestAllocation largest;
     const Raster r = RenderShapeRaster(PictureShape(bytes), 1, 1);
-    EXPECT_EQ(r.At(50, 20) & 0xFF, 0xFFu) << "placeholder is opaque";
+    SetRenderLog(nullptr);
+    EXPECT_EQ(r.At(50, 20) & 0xFF, 0u) << "nothing is drawn";
     if (largest.Watching()) {
         EXPECT_LT(largest.Bytes(), 64u << 20);
     }

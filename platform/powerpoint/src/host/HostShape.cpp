@@ -58,6 +58,7 @@ CHostShape* DuplicateShape(CHostShape* shape) {
     copy->original = false;
     copy->data = shape->data;
     copy->data.id = doc->NewShapeId();
+    copy->copiedFrom = shape->copiedFrom ? shape->copiedFrom : shape;
     if (auto* shapes = OwnerShapes(shape)) shapes->push_back(copy);
     return copy;
 }

@@ -67,6 +67,7 @@ CHostSlide* DuplicateSlide(CHostSlide* source) {
     CHostDocument* doc = source->Document();
     CHostSlide* copy = doc->Make<CHostSlide>(doc, source->master);
     copy->original = false;
+    copy->copiedFrom = source->copiedFrom ? source->copiedFrom : source;
     copy->slideId = doc->NewSlideId();
     copy->name = L"Slide" + std::to_wstring(copy->slideId);
     copy->hasTimeLine = source->hasTimeLine;
@@ -81,6 +82,7 @@ CHostSlide* DuplicateSlide(CHostSlide* source) {
         CHostShape* s = doc->Make<CHostShape>(doc, copy);
         s->data = shape->data;
         s->data.id = doc->NewShapeId();
+        s->copiedFrom = shape->copiedFrom ? shape->copiedFrom : shape;
         copy->shapes.push_back(s);
         mapping.emplace_back(shape, s);
     }

@@ -2,6 +2,7 @@
 
 #include "powerpoint/render/HostRender.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "fonts/SystemFonts.h"
 #include "host/HostObjects.h"
 #include "powerpoint/layout/HostTextLayout.h"
@@ -660,6 +661,68 @@ HRESULT FailureOf(const std::exception& e) {
     return E_FAIL;
 }
 
+// ---- Pictures that cannot be drawn -------------------------------------------------------------
+
+// Where the user finds a shape: "Slide 4, shape 2 (Picture 3)", "The slide master, shape 1". A copy
+// made for a picture is named as the shape it was copied from.
+std::wstring PlaceOf(const CHostShape* shape) {
+    const CHostShape* own = shape->copiedFrom ? shape->copiedFrom : shape;
+    const std::vector<CHostShape*>* shapes = nullptr;
+    std::wstring place = L"A shape";
+    if (auto* slide = dynamic_cast<const CHostSlide*>(own->Owner())) {
+        place = L"Slide " + std::to_wstring(slide->SlideIndex());
+        shapes = &slide->shapes;
+    } else if (auto* master = dynamic_cast<const CHostMaster*>(own->Owner())) {
+        place = L"The slide master";
+        shapes = &master->shapes;
+    }
+    if (shapes) {
+        const auto at = std::find(shapes->begin(), shapes->end(), own);
+        if (at != shapes->end()) place += L", shape " + std::to_wstring(at - shapes->begin() + 1);
+    }
+    if (!own->data.name.empty()) place += L" (" + own->data.name + L")";
+    return place;
+}
+
+enum class PictureUse { Shape, Fill, Background };
+
+// Whether a picture can be drawn at all. What cannot be drawn of it, or all of it, is said in the
+// renderer's log (which the host running an export passes on as the export's warnings), naming
+// where it is; the caller leaves a picture that cannot be drawn out of the drawing.
+bool PictureDrawable(const render::PictureData& picture, PictureUse use, const std::function<std::wstring()>& place) {
+    if (picture.bytes.empty()) return true;
+    const render::PictureCheck check = render::CheckPicture(picture);
+    if (check.problem.empty()) return true;
+    const std::wstring format = base::encodings::WideFromUtf8(check.format);
+    const std::wstring kind = check.format == "unknown" ? L"picture of a format not known" : format + L" picture";
+    const std::wstring what = use == PictureUse::Fill ? L"its fill's " + kind : L"its " + kind;
+    const std::wstring why = base::encodings::WideFromUtf8(check.problem);
+    std::wstring text = place() + L": ";
+    if (check.drawable)
+        text += L"part of " + what + L" cannot be drawn (" + why + L") and is left out";
+    else
+        text += what + L" cannot be drawn (" + why + L"); " +
+                (use == PictureUse::Shape ? L"it is left out" : L"its colour shows instead");
+    render::ReportToRenderLog(base::encodings::Utf8FromWide(text));
+    return check.drawable;
+}
+
+void LeaveOutUndrawableFill(render::FillData& fill, PictureUse use, const std::function<std::wstring()>& place) {
+    if (fill.kind != render::FillKind::Picture && fill.kind != render::FillKind::Texture) return;
+    if (PictureDrawable(fill.picture, use, place)) return;
+    fill.kind = render::FillKind::Solid;
+    fill.picture.bytes.clear();
+}
+
+// The drawing without what of its pictures cannot be drawn.
+render::ShapeDrawing WithDrawablePictures(render::ShapeDrawing s, const CHostShape* shape) {
+    const auto place = [shape]() { return PlaceOf(shape); };
+    if (s.kind == render::ShapeKind::Picture && !PictureDrawable(s.picture, PictureUse::Shape, place))
+        s.picture.bytes.clear();
+    LeaveOutUndrawableFill(s.fill, PictureUse::Fill, place);
+    return s;
+}
+
 }  // namespace
 
 void SlideSizeOf(const CHostNode* node, float& width, float& height) {
@@ -669,7 +732,7 @@ void SlideSizeOf(const CHostNode* node, float& width, float& height) {
 }
 
 render::ShapeDrawing ShapeDrawingOf(CHostShape* shape) {
-    render::ShapeDrawing s = DrawingOf(shape->data);
+    render::ShapeDrawing s = WithDrawablePictures(DrawingOf(shape->data), shape);
     if (HasText(shape->data)) {
         CHostDocumentRef keep(shape->Document());
         s.text = [keep, shape](cairo_t* cr) {
@@ -691,14 +754,21 @@ render::SlideDrawing SlideDrawingOf(CHostSlide* slide, std::vector<CHostShape*>*
     const BackgroundData& background =
         slide->followMasterBackground != msoFalse && master ? master->background : slide->background;
     drawing.background = ToFill(background.fill, background.imageBytes);
+    LeaveOutUndrawableFill(drawing.background, PictureUse::Background, [&]() {
+        const CHostSlide* own = slide->copiedFrom ? slide->copiedFrom : slide;
+        return slide->followMasterBackground != msoFalse && master
+                   ? std::wstring(L"The slide master's background")
+                   : L"Slide " + std::to_wstring(own->SlideIndex()) + L"'s background";
+    });
     if (drawing.background.kind == render::FillKind::None) drawing.background = render::FillData::Solid(0xFFFFFF);
     // The master's own graphics lie under the slide's shapes; its placeholders do not show.
     if (master)
         for (CHostShape* shape : master->shapes)
             if (shape->data.type != msoPlaceholder && shape->data.visible != msoFalse && !shape->IsDeleted()) {
-                drawing.shapes.push_back(shape->data.text.fields.empty()
-                                             ? ShapeDrawingOf(shape)
-                                             : FieldsDrawing(shape->data, slide, slide->headersFooters));
+                drawing.shapes.push_back(
+                    shape->data.text.fields.empty()
+                        ? ShapeDrawingOf(shape)
+                        : WithDrawablePictures(FieldsDrawing(shape->data, slide, slide->headersFooters), shape));
                 behind.push_back(shape);
             }
     drawing.layerShapes = drawing.shapes.size();

@@ -71,7 +71,8 @@ struct Arrowhead {
     int length = 2;
 };
 
-enum class PictureFormat { Unknown, Png, Jpeg, Dib, Wmf, Emf };
+// Pict: a Macintosh QuickDraw picture, with or without the 512-byte header of its file.
+enum class PictureFormat { Unknown, Png, Jpeg, Dib, Wmf, Emf, Pict };
 
 // How a picture's colours are shown: as they are, in shades of grey, in black and white only, or
 // washed out (pale behind text: white stays white, black turns a light grey; the picture's own
@@ -90,6 +91,16 @@ struct PictureData {
     // Parts of the picture cut away, as fractions of its width (left, right) and height.
     double cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
 };
+
+// What drawing a picture comes to, told from its header and (metafiles, QuickDraw pictures) its
+// records without decoding its pixels. A picture that is not drawable is left out wherever it is
+// drawn; one that is drawable with a problem is drawn without what the problem names.
+struct PictureCheck {
+    std::string format;    // "PNG", "JPEG", "PICT", "TIFF", ...; "unknown" when the bytes tell none
+    bool drawable = true;  // false: nothing of it can be drawn
+    std::string problem;   // why, or what of it is left out; empty when nothing is
+};
+PictureCheck CheckPicture(const PictureData& picture);
 
 enum class FillKind { None, Solid, Gradient, Picture, Pattern, Texture };
 
@@ -279,5 +290,7 @@ bool IsAutoShapeDrawn(int autoShapeType);
 // frame"); standard error unless set. Not thread-safe to change while drawing.
 using RenderLog = std::function<void(const std::string&)>;
 void SetRenderLog(RenderLog log);
+// A line in that log from whoever fills the drawings, which knows what their shapes are called.
+void ReportToRenderLog(const std::string& line);
 
 }  // namespace render

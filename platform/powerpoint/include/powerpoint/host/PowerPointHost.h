@@ -466,6 +466,8 @@ public:
     CHostShape& SetText(const std::wstring& text, const FontData& font = FontData());
 
     ShapeData data;
+    // For a copy made by Shape.Duplicate or Slide.Duplicate, the user's shape it was copied from.
+    CHostShape* copiedFrom = nullptr;
 };
 
 struct EffectData {
@@ -554,6 +556,8 @@ public:
     std::vector<TagData> tags;
     MsoTriState followMasterBackground = msoTrue;
     BackgroundData background;  // shown when it does not follow the master
+    // For a copy made by Slide.Duplicate, the user's slide it was copied from.
+    CHostSlide* copiedFrom = nullptr;
 };
 
 // One write to an original object.
