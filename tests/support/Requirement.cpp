@@ -1,0 +1,41 @@
+#include "Requirement.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace bctest {
+
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci && (std::strcmp(ci, "true") == 0 || std::strcmp(ci, "1") == 0);
+}
+
+std::string WhyMissing(const std::string& path, const std::string& what, bool mustRun) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return what + " is missing: no " + path;
+    if (S_ISDIR(info.st_mode)) return what + " is missing: " + path + " is a folder";
+    if (mustRun && ::access(path.c_str(), X_OK) != 0) return what + " is missing: " + path + " is not executable";
+    return std::string();
+}
+
+void ReportMissing(const std::string& why) {
+    if (InCi()) {
+        ADD_FAILURE() << why << " (CI=true: a check that cannot run fails)";
+        return;
+    }
+    GTEST_SKIP() << why << "; the check that needs it did not run";
+}
+
+bool Have(const std::string& path, const std::string& what, bool mustRun) {
+    const std::string why = WhyMissing(path, what, mustRun);
+    if (why.empty()) return true;
+    ReportMissing(why);
+    return false;
+}
+
+}  // namespace bctest
