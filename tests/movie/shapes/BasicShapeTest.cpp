@@ -7,6 +7,7 @@
 #include "PptFailureText.h"
 #include "ShapeFixture.h"
 #include "SwfTestSupport.h"
+#include "ThrowSite.h"
 #include "genswf/animation/EffectExporter.h"
 #include "genswf/animation/TimeLine.h"
 #include "genswf/movie/MovieObjects.h"
@@ -222,9 +223,12 @@ TEST_F(BasicShapeTest, PictureRetriesAndFailures) {
         doc->ClearFaults();
         if (c.extension.empty()) {
             EXPECT_FALSE(object);
-            const std::wstring tail = c.failedPath + L" in file genswf/src/shapes/BasicShape.cpp at line 349";
-            EXPECT_EQ(0u, failure.find(L"failed to save shape as " + scratch.FolderPath())) << U8(failure);
-            EXPECT_TRUE(EndsWith(failure, tail)) << U8(failure);
+            // "failed to save shape as <the last path tried>", thrown where the picture was exported.
+            bctest::ThrowSite site;
+            ASSERT_TRUE(bctest::ParseThrowSite(failure, site)) << U8(failure);
+            EXPECT_EQ(0u, site.lead.find("failed to save shape as " + U8(scratch.FolderPath()))) << U8(failure);
+            EXPECT_TRUE(EndsWith(genswf::WideFromUtf8(site.lead), c.failedPath)) << U8(failure);
+            EXPECT_EQ("", bctest::ThrowSiteMismatch(failure, site.lead, "genswf/src/shapes/BasicShape.cpp", "Export"));
         } else if (c.extension == L".wmf") {
             // The compiler draws a metafile as a sprite of the shape's size, never as an image.
             auto sprite = std::dynamic_pointer_cast<CSpriteObject>(object);
@@ -605,8 +609,8 @@ TEST_F(BasicShapeTest, ShapeListKeepsCollectionAndStackingOrder) {
         EXPECT_EQ(i, list->GetHandles()[i]->GetHolder()->GetContext()->GetShapeIndex());
     }
     doc->Fail("Shapes.Item", E_FAIL, nullptr, 1, 1);
-    EXPECT_EQ(bctest::PptFailureText("genswf/src/shapes/Shapes.cpp", 35),
-              bctest::PptFailureOf([&] { CShapes::Create(Slide()); }));
+    EXPECT_EQ("", bctest::ThrowSiteMismatch(bctest::PptFailureOf([&] { CShapes::Create(Slide()); }), "PPT Exception",
+                                            "genswf/src/shapes/Shapes.cpp", "Item"));
 }
 
 TEST_F(BasicShapeTest, EmptySlideGivesAnEmptyList) {

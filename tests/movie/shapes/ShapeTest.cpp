@@ -6,6 +6,7 @@
 #include "PptFailureText.h"
 #include "ShapeFixture.h"
 #include "SwfTestSupport.h"
+#include "ThrowSite.h"
 #include "genswf/movie/MovieObjects.h"
 #include "genswf/shapes/EmbeddedMovie.h"
 #include "genswf/shapes/Shape.h"
@@ -313,8 +314,9 @@ TEST_F(CShapeTest, PictureThatPowerPointRefusesIsSavedAsMetafile) {
     auto refused = Make(other);
     const std::size_t before = ShapeCount();
     doc->Fail("Shape.Export", E_FAIL);
-    EXPECT_EQ(L"Faied to save shape background in file genswf/src/shapes/ShapePictures.cpp at line 467",
-              bctest::PptFailureOf([&] { refused->SavePictures(scratch.FolderPath()); }));
+    EXPECT_EQ("", bctest::ThrowSiteMismatch(bctest::PptFailureOf([&] { refused->SavePictures(scratch.FolderPath()); }),
+                                            "Faied to save shape background", "genswf/src/shapes/ShapePictures.cpp",
+                                            "ExportPicture"));
     EXPECT_EQ(before, ShapeCount());
 }
 
