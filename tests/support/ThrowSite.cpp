@@ -160,7 +160,9 @@ std::string ThrowSiteMismatch(const std::wstring& message, const std::string& le
     const std::regex helper("(\\w+)\\s*\\([^;{}]*\\bint line\\)");
     for (std::sregex_iterator m(text.begin(), text.end(), helper), end; m != end; ++m) helpers.push_back((*m)[1]);
     const std::regex last("[(,]\\s*" + std::to_string(site.line) + "\\s*\\)");
-    bool named = false;
+    // Every function with a throw that reports the line must call the member: a line reported
+    // for two operations names neither. (One operation may report its line from several places.)
+    std::vector<std::pair<std::size_t, bool>> throwsByFunction;  // function start, follows a call
     for (std::sregex_iterator m(text.begin(), text.end(), last), end; m != end; ++m) {
         const std::size_t at = static_cast<std::size_t>(m->position());
         const std::size_t matchEnd = at + static_cast<std::size_t>(m->length());
@@ -170,7 +172,6 @@ std::string ThrowSiteMismatch(const std::wstring& message, const std::string& le
         bool throwing = statement.find("__FILE__") != std::string::npos || Throws(statement);
         for (const std::string& h : helpers) throwing = throwing || Names(statement, h);
         if (!throwing) continue;
-        named = true;
         // The code that leads to this throw: its function from the start, or from the end of the
         // statement of the throw before it, so that each throw answers for its own call.
         const std::size_t functionStart = source.FunctionStart(source.LineAt(at));
@@ -185,12 +186,26 @@ std::string ThrowSiteMismatch(const std::wstring& message, const std::string& le
             const std::size_t close = lastThrow == std::string::npos ? std::string::npos : before.find(';', lastThrow);
             if (close != std::string::npos) from = functionStart + close + 1;
         }
-        if (Calls(text.substr(from, matchEnd - from), member, file, text)) return std::string();
+        throwsByFunction.emplace_back(functionStart, Calls(text.substr(from, matchEnd - from), member, file, text));
     }
-    if (named)
-        return quoted + ": no throw that names line " + std::to_string(site.line) + " in " + file +
-               " follows a call of " + member;
-    return quoted + ": no throw in " + file + " names line " + std::to_string(site.line);
+    int following = 0, other = 0;
+    for (const auto& [function, follows] : throwsByFunction) {
+        if (follows) {
+            ++following;
+            continue;
+        }
+        bool sameOperation = false;
+        for (const auto& [f, fl] : throwsByFunction) sameOperation = sameOperation || (f == function && fl);
+        if (!sameOperation) ++other;
+    }
+    const std::string line = std::to_string(site.line);
+    if (following == 0 && other == 0) return quoted + ": no throw in " + file + " reports line " + line;
+    if (following == 0)
+        return quoted + ": no throw that reports line " + line + " in " + file + " follows a call of " + member;
+    if (other > 0)
+        return quoted + ": line " + line + " in " + file +
+               " is also reported by a throw that does not follow a call of " + member;
+    return std::string();
 }
 
 }  // namespace bctest

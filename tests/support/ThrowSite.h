@@ -22,8 +22,9 @@ bool ParseThrowSite(const std::wstring& message, ThrowSite& site);
 // Empty when `message` is "<lead> in file <file> at line <n>" with the given lead and file, and
 // that file holds a throw that names line n: a call that passes n as its last argument (the
 // line a throw reports, as the system numbers them) or a throw on line n that reports __LINE__.
-// When `call` is given ("get_Left", or "Shape.get_Left" with its interface), the function that
-// holds that throw makes that call. Otherwise says what does not hold.
+// When `call` is given ("get_Left", or "Shape.get_Left" with its interface), every throw that
+// reports line n follows a call of it (in its function, or in a helper the function calls), so a
+// line given to two operations fails. Otherwise says what does not hold.
 std::string ThrowSiteMismatch(const std::wstring& message, const std::string& lead, const std::string& file,
                               const std::string& call = std::string());
 
