@@ -24,10 +24,8 @@ std::string WhyMissing(const std::string& path, const std::string& what, bool mu
 }
 
 void ReportMissing(const std::string& why) {
-    if (InCi()) {
-        ADD_FAILURE() << why << " (CI=true: a check that cannot run fails)";
-        return;
-    }
+    // Fatal, so that a fixture's SetUp that reports it keeps the test body from running.
+    if (InCi()) FAIL() << why << " (CI=true: a check that cannot run fails)";
     GTEST_SKIP() << why << "; the check that needs it did not run";
 }
 
