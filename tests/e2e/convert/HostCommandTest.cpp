@@ -2,6 +2,7 @@
 // presentations it refuses, and an earlier movie and the saved choices kept when a run fails or
 // is cancelled.
 #include "E2eSupport.h"
+#include "FileBytes.h"
 #include "Requirement.h"
 #include "addin/settings/Settings.h"
 
@@ -19,7 +20,11 @@ using namespace addin;
 namespace {
 
 const std::string kHost = BC_BINARY_DIR "/bin/brindlecast";
-const std::string kSample = BC_SOURCE_DIR "/examples/sample.ppt";
+// The bundled sample, copied before any test runs (and so outside every test's temporary
+// folder): whatever a host under test does to its input, the source tree's copy stays as it is.
+const CScratchFolder kSampleFolder;
+const std::string kSample =
+    genswf::Utf8FromWide(kSampleFolder.Write("sample.ppt", bctest::FileBytes(BC_SOURCE_DIR "/examples/sample.ppt")));
 
 e2e::ProcessResult Host(const std::vector<std::string>& args, const e2e::ProcessOptions& options = {}) {
     std::vector<std::string> all{kHost};
