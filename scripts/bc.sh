@@ -15,7 +15,7 @@ PACKAGES=(build-essential cmake pkg-config libxml2-dev libfreetype-dev libpng-de
           libjpeg62-turbo-dev libcairo2-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
           fonts-symbola fonts-droid-fallback nettle-dev libmp3lame-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev nodejs npm
-          python3-numpy python3-pil ccache ninja-build lld libgtk-3-dev xvfb xauth)
+          python3-numpy python3-pil ccache ninja-build lld libgtk-3-dev xvfb xauth xdg-user-dirs)
 
 install_packages() {
   local missing=()

@@ -1,8 +1,13 @@
 #pragma once
-// Every corpus deck the loader reads, handed over with its file name, in the folder's order;
-// files the loader refuses are passed over (the loader's own tests check those refusals).
+// Every corpus deck the loader reads, as the corpus table (CorpusTable.h) pins them, handed over
+// with its file name in name order. A deck the table says loads and that does not load is a
+// failure, and so is a file of the folder that the table does not name: a sweep over the corpus
+// never passes on fewer decks than it should.
 
+#include "CorpusTable.h"
 #include "powerpoint/loader/PptLoader.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -13,17 +18,22 @@ namespace bctest {
 template <class Visit>
 int ForEachLoadedDeck(const std::filesystem::path& folder, const Visit& visit,
                       const PowerPoint::Loader::LoadOptions& options = PowerPoint::Loader::LoadOptions()) {
+    for (const std::string& name : PresentationsIn(folder.string()))
+        if (!FindCorpusDeck(name))
+            ADD_FAILURE() << name << ": a deck of the corpus that the corpus table does not name";
     int read = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".ppt") continue;
+    for (const CorpusDeck& deck : CorpusDecks()) {
+        if (deck.loader != Reads::kYes) continue;
+        const std::filesystem::path path = folder / deck.name;
         PowerPoint::Loader::LoadResult loaded;
         try {
-            loaded = PowerPoint::Loader::LoadPresentation(entry.path().string(), options);
-        } catch (const PowerPoint::Loader::CPptLoadError&) {
+            loaded = PowerPoint::Loader::LoadPresentation(path.string(), options);
+        } catch (const PowerPoint::Loader::CPptLoadError& e) {
+            ADD_FAILURE() << deck.name << " does not load: " << e.what();
             continue;
         }
         ++read;
-        visit(entry.path().filename().string(), loaded);
+        visit(std::string(deck.name), loaded);
     }
     return read;
 }

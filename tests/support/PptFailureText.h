@@ -21,10 +21,6 @@ inline std::wstring PptFailureOf(const std::function<void()>& f) {
     return L"(no exception)";
 }
 
-// "PPT Exception in file <sourcePath> at line <line>", sourcePath relative to the repository.
-inline std::wstring PptFailureText(const std::string& sourcePath, int line) {
-    return L"PPT Exception in file " + std::wstring(sourcePath.begin(), sourcePath.end()) + L" at line " +
-           std::to_wstring(line);
-}
+// The place such a message names is checked with ThrowSite.h.
 
 }  // namespace bctest

@@ -216,7 +216,8 @@ int Publish(const std::string& temp, const std::string& path, bool replaceExisti
     return 0;
 }
 
-int WriteFileWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replaceExisting) {
+int WriteFileWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replaceExisting,
+                   const std::function<void()>& beforePublish) {
     // The new file is made beside the target, exclusively: a name already taken (a stale file,
     // a planted link) moves on to the next.
     static std::atomic<unsigned> counter{0};
@@ -234,6 +235,15 @@ int WriteFileWhole(const std::string& path, const std::vector<std::uint8_t>& byt
     if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) err = errno ? errno : EIO;
     const int closeError = file.Close();
     if (!err) err = closeError;
+    // The last moment a cancel keeps the earlier file: the new one is complete but not yet named.
+    if (!err && beforePublish) {
+        try {
+            beforePublish();
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
+    }
     if (!err) err = Publish(temp, path, replaceExisting);
     if (err) {
         ::unlink(temp.c_str());
@@ -362,7 +372,7 @@ int WriteOutput(const COutputTarget& target, const std::vector<std::uint8_t>& by
     switch (target.kind) {
     case COutputTarget::kNewFile:
     case COutputTarget::kRegularFile:
-        return WriteFileWhole(target.path, bytes, replaceExisting);
+        return WriteFileWhole(target.path, bytes, replaceExisting, waitCheck);
     case COutputTarget::kStream:
     case COutputTarget::kDescriptor:
         return WriteStream(target, bytes, waitCheck);

@@ -222,7 +222,8 @@ void CPresentationConverter::WriteOutputFile(const std::wstring& xmlPath, const 
     if (!err &&
         (!holder.Create(m_output, m_settings->ReplaceExistingOutput) || !holder.Write(bytes.data(), bytes.size())))
         err = EINVAL;
-    // A reader of a pipe may keep the movie waiting; Cancel still ends the wait.
+    // A cancel is honoured until the new movie takes the output's name, and while a reader of a
+    // pipe keeps the movie waiting.
     if (!err)
         err = holder.Commit([this] {
             if (m_progressSink) m_progressSink->CheckCancelNow();

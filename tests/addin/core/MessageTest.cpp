@@ -1,4 +1,5 @@
 #include "AddinTestSupport.h"
+#include "Requirement.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
 
@@ -170,8 +171,7 @@ TEST_F(EnglishFile, HasEveryMessageTheCodeLooksUp) {
 class InstalledResources : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!genswf::FileExists(kBinaryDir + L"/lng/english.lng"))
-            GTEST_SKIP() << "the build has not installed the language files";
+        BC_REQUIRE_FILE(genswf::Utf8FromWide(kBinaryDir) + "/lng/english.lng", "the language files the build installs");
         settings.InstallationFolder = kBinaryDir;
         manager = new CLanguageManager(&settings);
         manager->LoadLanguages();

@@ -1,4 +1,5 @@
 #include "AddinTestSupport.h"
+#include "Requirement.h"
 #include "addin/settings/Settings.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST_F(SettingsTest, EmptyRegistryGivesDefaults) {
 }
 
 TEST_F(SettingsTest, ConfiguredDocumentsFolderIsUsed) {
-    if (!genswf::FileExists(L"/usr/bin/xdg-user-dir")) GTEST_SKIP() << "xdg-user-dir is not installed";
+    BC_REQUIRE_PROGRAM("/usr/bin/xdg-user-dir", "xdg-user-dir (package xdg-user-dirs)");
     ASSERT_TRUE(genswf::CreateFolderTree(home / L"config"));
     WriteBytes(home.Native() + "/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
     CSettings settings;

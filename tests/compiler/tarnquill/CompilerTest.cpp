@@ -682,9 +682,9 @@ TEST(CompilerShapes, LongEdgesAndLargeOvalsStayWithinRecordLimits) {
 // Someone who can write to the output folder plants a link where the movie's temporary file
 // would go: the write must neither follow it (clobbering what it points at) nor fail.
 TEST(CompilerOutput, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
-    char pattern[] = "/tmp/bctq.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string folder = pattern, target = folder + "/out.swf", victim = folder + "/victim";
+    // The scratch folder goes with everything in it however the test ends.
+    CScratchFolder scratch;
+    const std::string folder = scratch.Native(), target = folder + "/out.swf", victim = folder + "/victim";
     { std::ofstream(victim) << "keep"; }
     const std::string planted = target + ".tmp" + std::to_string(::getpid());
     ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
@@ -709,8 +709,6 @@ TEST(CompilerOutput, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
 
     // A folder that is not there leaves a clear error, not a file somewhere else.
     EXPECT_THROW(tarnquill::WriteFileAtomically(folder + "/absent/out.swf", swf), tarnquill::CompileError);
-    for (const std::string& f : {planted, victim, target}) ::unlink(f.c_str());
-    ::rmdir(folder.c_str());
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ void WriteViewedAtThird(const std::string& path) {
 void WriteWarnedDeck(const std::string& path) {
     testdeck::Deck deck;
     deck.slides = {
-        testdeck::Slide({testdeck::SpShape(201, 1026, 0xA00, {testdeck::ClientAnchor(1440, 576, 2880, 1152)})})};
+        testdeck::Slide({testdeck::SpShape(203, 1026, 0xA00, {testdeck::ClientAnchor(1440, 576, 2880, 1152)})})};
     const testdeck::Bytes bytes = deck.SavedFile();
     Put(path, std::string(bytes.begin(), bytes.end()));
 }
@@ -683,7 +683,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {"{w}/warned.ppt", "-o", "{w}/out.swf"},
          [](Work& w) { WriteWarnedDeck(w.Path("warned.ppt")); },
          0,
-         {"Warning: Drawing: shape type 201 is drawn as its frame\n"},
+         {"Warning: Drawing: shape type 203 is drawn as its frame\n"},
          {{"out.swf", Is::kMovie}},
          Is::kAbsent,
          0,

@@ -1,5 +1,7 @@
 #include "E2eSupport.h"
 
+#include "Requirement.h"
+
 #include "addin/language/LanguageManager.h"
 #include "genswf/utils/RegistryKey.h"
 
@@ -7,9 +9,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -40,14 +48,51 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+namespace {
+
+// Waits until the child ends or the deadline passes; true when it ended (its status in
+// `status`). Without a watcher the wait sleeps on a descriptor of the child; with one it looks
+// every millisecond, as the watcher asks.
+bool WaitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, const ProcessOptions& options, int& status) {
+    bool watching = static_cast<bool>(options.whileRunning);
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    bool ended = false;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            ended = true;
+            break;
+        }
+        if (done < 0 && errno != EINTR) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        if (watching && options.whileRunning(pid)) watching = false;
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        if (watching || pidfd < 0) wait = std::min(wait, std::chrono::milliseconds(1));
+        if (pidfd >= 0) {
+            pollfd ready{pidfd, POLLIN, 0};
+            ::poll(&ready, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 1)));
+        } else {
+            ::usleep(1000);
+        }
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    return ended;
+}
+
+}  // namespace
+
 ProcessResult Run(const std::vector<std::string>& args, const ProcessOptions& options) {
     ProcessResult result;
     CScratchFolder capture;
     const std::string outPath = capture.Native() + "/out";
     const std::string errPath = capture.Native() + "/err";
+    const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
     const pid_t pid = ::fork();
     if (pid < 0) return result;
     if (pid == 0) {
+        // A group of its own: what it starts ends with it at the time limit.
+        ::setpgid(0, 0);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = ::open("/dev/null", O_RDONLY);
@@ -63,26 +108,27 @@ ProcessResult Run(const std::vector<std::string>& args, const ProcessOptions& op
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    // Set from here too: the child may not have run yet when the group is ended.
+    ::setpgid(pid, pid);
     int status = 0;
-    bool watching = static_cast<bool>(options.whileRunning);
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, watching ? WNOHANG : 0);
-        if (done == pid) break;
-        if (done < 0) return result;
-        if (watching && options.whileRunning(pid)) watching = false;
-        if (watching) ::usleep(1000);
+    if (!WaitUntil(pid, deadline, options, status)) {
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        result.timedOut = true;
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = ReadText(outPath);
     result.err = ReadText(errPath);
+    if (result.timedOut)
+        result.err += "\n(" + args.front() + " was ended after " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(options.timeLimit).count()) +
+                      " s, with the processes it started)";
     return result;
 }
 
 int ParsedFrameCount(const std::string& movie, std::string& why) {
-    if (::access(BC_SWFSHOT, X_OK) != 0) {
-        why = std::string("no movie checker at ") + BC_SWFSHOT;
-        return -1;
-    }
+    why = bctest::WhyMissing(BC_SWFSHOT, "the independent movie checker", true);
+    if (!why.empty()) return -1;
     // The checker rewrites its scripts in a shared cache on every start, so two checks at once
     // can run a half-written script: checks take turns under a lock on the checker itself.
     const ProcessResult r = Run({"/usr/bin/flock", BC_SWFSHOT, "/bin/bash", BC_SWFSHOT, "--check", movie});

@@ -4,6 +4,7 @@
 
 #include "AddinTestSupport.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@ struct ProcessResult {
     int status = -1;  // exit status; 128 + signal when killed
     std::string out;
     std::string err;
+    bool timedOut = false;  // ended, with everything it started, at the time limit
 };
 
 struct ProcessOptions {
@@ -26,6 +28,9 @@ struct ProcessOptions {
     std::vector<std::pair<std::string, std::string>> env;  // set in the child
     // Called with the child's pid while it runs, every millisecond until it returns true.
     std::function<bool(int pid)> whileRunning;
+    // A child that runs longer is ended together with every process it started (its process
+    // group), so a hang fails its test instead of stalling the run.
+    std::chrono::milliseconds timeLimit = std::chrono::minutes(5);
 };
 
 ProcessResult Run(const std::vector<std::string>& args, const ProcessOptions& options = ProcessOptions());

@@ -2,19 +2,29 @@
 // presentations it refuses, and an earlier movie and the saved choices kept when a run fails or
 // is cancelled.
 #include "E2eSupport.h"
+#include "FileBytes.h"
+#include "Requirement.h"
 #include "addin/settings/Settings.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
 
 using namespace addin;
 
 namespace {
 
 const std::string kHost = BC_BINARY_DIR "/bin/brindlecast";
-const std::string kSample = BC_SOURCE_DIR "/examples/sample.ppt";
+// The bundled sample, copied before any test runs (and so outside every test's temporary
+// folder): whatever a host under test does to its input, the source tree's copy stays as it is.
+const CScratchFolder kSampleFolder;
+const std::string kSample =
+    genswf::Utf8FromWide(kSampleFolder.Write("sample.ppt", bctest::FileBytes(BC_SOURCE_DIR "/examples/sample.ppt")));
 
 e2e::ProcessResult Host(const std::vector<std::string>& args, const e2e::ProcessOptions& options = {}) {
     std::vector<std::string> all{kHost};
@@ -25,6 +35,12 @@ e2e::ProcessResult Host(const std::vector<std::string>& args, const e2e::Process
 bool Exists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+// The sanitizer options of this run, with the preloaded library allowed before the runtime.
+std::string AsanOptions() {
+    const char* own = std::getenv("ASAN_OPTIONS");
+    return (own && *own ? std::string(own) + ":" : std::string()) + "verify_asan_link_order=0";
 }
 
 CSettings SavedSettings() {
@@ -50,10 +66,11 @@ TEST(HostCommand, ConvertsTheSampleIntoRelativePaths) {
     EXPECT_TRUE(Exists(work.Native() + "/sub/deck.swf"));
     EXPECT_EQ(e2e::CountEntries(install.Temp().Native(), "bclite"), 0);
 
+    // The sample's four slides and the end frame.
     std::string why;
     const int frames = e2e::ParsedFrameCount(work.Native() + "/sample.swf", why);
-    if (frames == -1) GTEST_SKIP() << why;
-    EXPECT_GT(frames, 1) << why;
+    if (frames == -1) return bctest::ReportMissing(why);
+    EXPECT_EQ(frames, 5) << why;
 }
 
 TEST(HostCommand, OptionsAndExitStatuses) {
@@ -149,30 +166,63 @@ TEST(HostCommand, AFailedRunKeepsTheEarlierMovieAndTheSavedChoices) {
     EXPECT_NE(e2e::ReadText(movie), "earlier");
 }
 
-TEST(HostCommand, CtrlCCancelsCleanly) {
-    // A long deck, so the export is still running when Ctrl-C arrives.
-    std::string why;
-    if (e2e::CorpusDir(why).empty()) GTEST_SKIP() << why;
-    e2e::CInstallation install;
-    CScratchFolder work;
-    const std::string movie = work.Native() + "/deck.swf";
-    WriteBytes(movie, "earlier");
-    bool sent = false;
-    e2e::ProcessOptions interrupt;
-    interrupt.whileRunning = [&](int pid) {
-        // Once the temporary folder exists the export runs and Ctrl-C is its Cancel.
-        if (e2e::CountEntries(install.Temp().Native(), "bclite") < 1) return false;
-        ::kill(pid, SIGINT);
-        sent = true;
-        return true;
+// The entries of a folder, by name.
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+TEST(HostCommand, CtrlCCancelsCleanlyAtEveryStep) {
+    // Ctrl-C is pressed inside the host (a library preloaded into it raises SIGINT) at named steps
+    // of the run: whatever the step, the earlier movie stays as it was and nothing is left in
+    // the temporary folder or beside the movie.
+    struct Case {
+        const char* step;
+        const char* point;  // BC_INTERRUPT_AT: the call and a part of its path
+        bool cancelled;     // the run is cancelled; otherwise the new movie was already complete
+    } cases[] = {
+        {"before the temporary folder exists", "mkdir:/bclite", true},
+        // The first picture of a slide's shape that the export writes.
+        {"during the slides", "create:.tmp/img0.png", true},
+        // The compiler reads the fonts the export wrote once the description is complete.
+        {"during the compile", "read:.tmp/fnt0.ttf", true},
+        // The movie is complete but not yet under its name: the cancel still holds.
+        {"at the write of the movie", "create:/deck.swf.tmp", true},
     };
-    const e2e::ProcessResult r = Host({e2e::CorpusFile("41246-1.ppt"), "-o", movie, "--yes"}, interrupt);
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
-    EXPECT_NE(r.err.find("cancelled"), std::string::npos) << r.err;
-    EXPECT_EQ(e2e::ReadText(movie), "earlier");
-    EXPECT_EQ(e2e::CountEntries(install.Temp().Native(), "bclite"), 0);
-    EXPECT_EQ(e2e::CountEntries(work.Native(), "."), 2) << "only . and .. besides the movie";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        // The test's own folders lie outside the host's temporary folder, which must end empty.
+        CScratchFolder work, notes;
+        e2e::CInstallation install;
+        const std::string movie = work.Native() + "/deck.swf";
+        const std::string log = notes.Native() + "/points";
+        WriteBytes(movie, "earlier");
+        e2e::ProcessOptions interrupt;
+        interrupt.env = {{"LD_PRELOAD", BC_INTERRUPT_AT_LIBRARY},
+                         {"BC_INTERRUPT_AT", c.point},
+                         {"BC_INTERRUPT_LOG", log},
+                         // A sanitizer's runtime need not come first: the preloaded library only
+                         // passes calls on.
+                         {"ASAN_OPTIONS", AsanOptions()}};
+        const e2e::ProcessResult r = Host({kSample, "-o", movie, "--yes"}, interrupt);
+        const std::string reached = e2e::ReadText(log);
+        ASSERT_NE(reached, "") << "the run never reached " << c.point << "; status " << r.status << ": " << r.err;
+        if (c.cancelled) {
+            EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+            EXPECT_NE(r.err.find("cancelled"), std::string::npos) << r.err;
+            EXPECT_EQ(e2e::ReadText(movie), "earlier");
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(e2e::ReadText(movie), "earlier");
+        }
+        EXPECT_EQ(Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
+        EXPECT_EQ(Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // pipe, --quiet silences them, and the export log keeps them.
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
+#include "Requirement.h"
 #include "PictFixtures.h"
 #include "base/encodings/TextEncoding.h"
 #include "libpptparser/RecordTypes.h"
@@ -180,18 +181,16 @@ TEST(HostWarnings, AnOversizedPictureIsLeftOutAndALargeOneCostsItsDrawnSize) {
     const TerminalRun run = RunOnTerminal({kHost, path, "-o", movie});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Exists(movie));
-    EXPECT_NE(run.output.find("The movie was written with 1 warning"), std::string::npos) << run.output;
     const std::string warning =
-        "Slide 1, shape 1 (Picture 2): its PNG picture cannot be drawn (its 60000 x 60000 pixels are more than "
+        "Warning: Drawing: Slide 1, shape 1 (Picture 2): its PNG picture cannot be drawn (its 60000 x 60000 pixels are more than "
         "pictures may have";
     EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
     std::printf("the export's peak resident size: %ld kB\n", run.peakKb);
     EXPECT_LT(run.peakKb, 240L * 1024) << "kB at the peak";
     std::string why;
     const int frames = e2e::ParsedFrameCount(movie, why);
-    if (frames != -1) {
-        EXPECT_GT(frames, 0) << why;
-    }
+    if (frames == -1) return bctest::ReportMissing(why);
+    EXPECT_GT(frames, 0) << why;
 }
 
 }  // namespace

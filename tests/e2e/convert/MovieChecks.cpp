@@ -1,11 +1,11 @@
 #include "MovieChecks.h"
 
 #include "E2eSupport.h"
+#include "Requirement.h"
 #include "genswf/utils/Utils.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -167,7 +167,7 @@ void ExpectSoundMovie(const std::string& path, std::size_t slideCount) {
     std::string why;
     const int parsedFrames = ParsedFrameCount(path, why);
     if (parsedFrames == -1) {
-        std::printf("not checked by the independent parser: %s\n", why.c_str());
+        bctest::ReportMissing(why);
         return;
     }
     ASSERT_NE(parsedFrames, -2) << why;

@@ -10,6 +10,8 @@
 namespace e2e {
 
 // Adds a test failure for each fault found in the movie at path (under SCOPED_TRACE of the caller).
+// slideCount is what the presentation is known to hold, never what a reader under test made of
+// it. Where the independent parser is missing, that check is reported (Requirement.h).
 void ExpectSoundMovie(const std::string& path, std::size_t slideCount);
 
 }  // namespace e2e

@@ -1,12 +1,17 @@
 // What the user sees: a few decks converted, played in a real player with automatic advance,
 // each slide's picture taken and compared with the stand-in's drawing of the same slide and with
 // the reference pictures. The floors sit below today's scores by a margin that timing and
-// anti-aliasing do not reach, and above what a missing background or shape scores.
+// anti-aliasing do not reach, and above what a missing background or shape scores. And one deck
+// played as a user plays it by default, by clicks: on the slide, on a link and on an action.
+#include "CairoPng.h"
+#include "DeckBuilder.h"
 #include "E2eSupport.h"
+#include "FileBytes.h"
+#include "Requirement.h"
+#include "libpptparser/RecordTypes.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -48,8 +53,8 @@ std::map<std::string, Row> ReadTable(const std::string& out) {
 TEST(PlayedMovie, SlidesLookAsTheyAreDrawn) {
     std::string why;
     if (e2e::CorpusDir(why).empty()) GTEST_SKIP() << why;
-    if (::access(BC_SWFSHOT, X_OK) != 0) GTEST_SKIP() << "no player at " << BC_SWFSHOT;
-    if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3 for the scoring script";
+    BC_REQUIRE_PROGRAM(BC_SWFSHOT, "the player");
+    BC_REQUIRE_PROGRAM("/usr/bin/python3", "python3, for the scoring script");
     // Title and body text, bullets, and a deck with a master's shapes and a coloured background.
     const struct {
         const char* deck;
@@ -75,6 +80,99 @@ TEST(PlayedMovie, SlidesLookAsTheyAreDrawn) {
         EXPECT_GE(row->second.worst, f.worst)
             << "least similar slide (scripts/corpus-scores.py --work DIR keeps the pictures)";
         EXPECT_GE(row->second.reference, f.reference) << "mean similarity to the reference";
+    }
+}
+
+// Five slides, each of its own colour (0x00BBGGRR). Slide 2 holds a button linked to slide 4,
+// slide 4 a button whose action is "next slide"; both cover the middle of the slide, where the
+// player clicks. Slide 4 moves on by itself only after ten minutes, so it has no click of its
+// own to advance by: only its button takes the movie on.
+const std::uint32_t kColours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF};
+
+testdeck::Bytes InteractiveInfo(std::uint8_t action, std::uint8_t jump, std::uint32_t link) {
+    testdeck::Bytes atom = testrec::U32s({0, link});
+    for (std::uint8_t b : {action, std::uint8_t(0), jump, std::uint8_t(0), std::uint8_t(0), std::uint8_t(0),
+                           std::uint8_t(0), std::uint8_t(0)})
+        atom.push_back(b);
+    return testrec::Record(0xF, 0, libpptparser::kRecordInteractiveInfo,
+                           testrec::Atom(libpptparser::kRecordInteractiveInfoAtom, atom));
+}
+
+testdeck::Bytes MiddleButton(std::uint32_t id, const testdeck::Bytes& interactive) {
+    // Master units: 576 to the inch, the slide 5760 x 4320; the button covers its middle half.
+    return testdeck::SpShape(1, id, 0xA00,
+                             {testdeck::Opt({{0x0181, 0x808080}}), testdeck::ClientAnchor(1440, 1080, 4320, 3240),
+                              testdeck::ClientData({interactive})});
+}
+
+testdeck::Bytes ClickDeck() {
+    testdeck::Deck deck;
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        testdeck::Slide slide({}, 256 + i);
+        slide.flags = 0x3;  // a background of its own
+        slide.background = testdeck::Opt({{0x0181, kColours[i]}});
+        deck.slides.push_back(slide);
+    }
+    // Slide 2: a link to slide 4 (its id, position and title), as the link list holds it.
+    deck.slides[1].shapes.push_back(MiddleButton(2049, InteractiveInfo(4, 0, 1)));
+    deck.documentRecords.push_back(testrec::Container(
+        libpptparser::kRecordExObjList,
+        {testrec::Atom(1034, testrec::U32s({1})),
+         testrec::Container(libpptparser::kRecordExHyperlink,
+                            {testrec::Atom(libpptparser::kRecordExHyperlinkAtom, testrec::U32s({1})),
+                             testdeck::CString(0, u"Slide 4"), testdeck::CString(3, u"259,4,Slide 4")})}));
+    // Slide 4: the "next slide" action, on a slide that waits ten minutes before it moves on.
+    deck.slides[3].shapes.push_back(MiddleButton(4097, InteractiveInfo(3, 1, 0)));
+    testdeck::Bytes timing = testrec::U32s({600000, 0});
+    for (std::uint8_t b : {std::uint8_t(0), std::uint8_t(0), std::uint8_t(0x00), std::uint8_t(0x04), std::uint8_t(0),
+                           std::uint8_t(0), std::uint8_t(0), std::uint8_t(0)})
+        timing.push_back(b);
+    deck.slides[3].records.push_back(testrec::Atom(libpptparser::kRecordSlideShowSlideInfoAtom, timing));
+    return deck.SavedFile();
+}
+
+// The colour of a screenshot's top left corner, as 0x00BBGGRR; 0xFFFFFFFF when unreadable.
+std::uint32_t CornerColour(const std::string& png) {
+    const render::Raster r = bctest::DecodeWithCairo(bctest::FileBytes(png));
+    if (r.width < 30 || r.height < 30) return 0xFFFFFFFF;
+    const std::size_t at = (static_cast<std::size_t>(20) * r.width + 20) * 4;
+    return r.rgba[at] | (r.rgba[at + 1] << 8) | (r.rgba[at + 2] << 16);
+}
+
+TEST(PlayedMovie, ClicksLinksAndActionsMoveThroughTheSlides) {
+    BC_REQUIRE_PROGRAM(BC_SWFSHOT, "the player");
+    e2e::CInstallation install;
+    CScratchFolder work;
+    const std::string deck = genswf::Utf8FromWide(work.Write("clicks.ppt", ClickDeck()));
+    const std::string movie = work.Native() + "/clicks.swf";
+    // The host's default: no automatic advance.
+    const e2e::ProcessResult converted = e2e::Run({BC_BINARY_DIR "/bin/brindlecast", deck, "-o", movie});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+
+    // Loaded, then a click on slide 1, on slide 2's link and on slide 4's action.
+    const std::string shots = work.Native() + "/shot";
+    const e2e::ProcessResult played =
+        e2e::Run({"/usr/bin/flock", BC_SWFSHOT, "/bin/bash", BC_SWFSHOT, movie, shots, "--clicks", "3"});
+    ASSERT_EQ(played.status, 0) << played.err << played.out;
+    const struct {
+        const char* after;
+        int slide;  // from 1
+    } seen[] = {{"loading", 1}, {"a click on the slide", 2}, {"a click on the link", 4}, {"a click on the action", 5}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(std::string("after ") + seen[i].after);
+        const std::uint32_t colour = CornerColour(shots + "-" + std::to_string(i) + ".png");
+        int shown = 0;
+        for (int k = 0; k < 5; ++k) {
+            bool near = true;
+            for (int c = 0; c < 3; ++c) {
+                const int want = static_cast<int>((kColours[k] >> (8 * c)) & 0xFF);
+                const int got = static_cast<int>((colour >> (8 * c)) & 0xFF);
+                near = near && std::abs(want - got) <= 16;
+            }
+            if (near) shown = k + 1;
+        }
+        EXPECT_EQ(shown, seen[i].slide) << "corner colour " << std::hex << colour << " (" << shots << "-" << i
+                                        << ".png)";
     }
 }
 

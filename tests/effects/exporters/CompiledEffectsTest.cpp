@@ -2,6 +2,7 @@
 // compiler accepts.
 
 #include "ExporterTestSupport.h"
+#include "Requirement.h"
 #include "TempDir.h"
 #include "tarnquill/Compiler.h"
 
@@ -64,7 +65,8 @@ TEST(CompiledEffects, EveryExporterWritesAMovieTheCompilerAccepts) {
 
     tarnquill::CompileOptions options;
     const std::string schema = BC_BINARY_DIR "/lib/tarnquill.xsd";
-    if (std::filesystem::exists(schema)) options.schemaPath = schema;
+    // Without the schema the description is compiled unchecked, and the test says so.
+    if (bctest::Have(schema, "the compiler's schema")) options.schemaPath = schema;
     try {
         auto result = tarnquill::CompileFile(path, options);
         EXPECT_GT(result.swf.size(), 100u);

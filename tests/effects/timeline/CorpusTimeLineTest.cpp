@@ -100,6 +100,51 @@ TEST(CorpusTimeLine, EffectsPerSlideAgreeWithTheFiles) {
         {"45543.ppt", 545, {{3076, 1, 23, 272, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 3}}},
         // The sound plays after the previous effect (there is none) for 906 ms.
         {"sound.ppt", 256, {{4098, 6, 1, 0, msoAnimTriggerAfterPrevious, 0.0f, 0.906f, 0}}},
+        // Slides 269 and 280 have timelines: shapes fly in from the left (entrance 2, variant 8)
+        // in half a second, one spirals in (entrance 15) for a second, each on a click, in the
+        // order of the main sequence.
+        {"41246-2.ppt",
+         269,
+         {{62471, 1, 2, 8, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {62472, 1, 2, 8, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {62474, 1, 15, 0, msoAnimTriggerOnPageClick, 0.0f, 1.0f, 0},
+          {62475, 1, 2, 8, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {62473, 1, 2, 8, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0}}},
+        {"41246-2.ppt", 280, {{89093, 1, 2, 8, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0}}},
+        // Slides 264, 266, 275 and 279 hold only the older animation settings of their shapes,
+        // which state no preset (0) and take the default half second, in the order of their
+        // build numbers (ties in stream order). On 264 the shapes appear by themselves, after
+        // the previous one without delay; elsewhere they fly in on clicks, whole (no build by
+        // paragraph).
+        {"41246-2.ppt",
+         264,
+         {{35849, 0, 0, 0, msoAnimTriggerAfterPrevious, 0.0f, 0.5f, 0},
+          {35850, 0, 0, 0, msoAnimTriggerAfterPrevious, 0.0f, 0.5f, 0},
+          {35851, 0, 0, 0, msoAnimTriggerAfterPrevious, 0.0f, 0.5f, 0},
+          {35852, 0, 0, 0, msoAnimTriggerAfterPrevious, 0.0f, 0.5f, 0}}},
+        {"41246-2.ppt",
+         266,
+         {{51205, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {51206, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {51207, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {51208, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {51209, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0}}},
+        {"41246-2.ppt",
+         275,
+         {{73730, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {73732, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {73734, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {73733, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {73735, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {73731, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0}}},
+        {"41246-2.ppt",
+         279,
+         {{87044, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {87047, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {87046, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {87049, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {87048, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0},
+          {87050, 0, 0, 0, msoAnimTriggerOnPageClick, 0.0f, 0.5f, 0}}},
     };
     std::size_t matched = 0;
     std::vector<fs::path> decks;

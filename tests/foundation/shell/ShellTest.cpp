@@ -1,4 +1,5 @@
 #include "AddinTestSupport.h"
+#include "Requirement.h"
 #include "shell/Shell.h"
 
 #include <gtest/gtest.h>
@@ -148,12 +149,14 @@ TEST(Shell, DocumentsFolder) {
 
     ASSERT_TRUE(genswf::CreateFolderTree(home / L"config"));
     WriteBytes(home.Native() + "/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n");
-    if (genswf::FileExists(L"/usr/bin/xdg-user-dir")) {
-        EXPECT_EQ(shell::GetDocumentsFolder(), home.Path() + L"/Mes documents");
+    {
+        // Without the tool the configuration is not read.
+        CEnvOverride path("PATH", home.Native().c_str());
+        EXPECT_EQ(shell::GetDocumentsFolder(), home.Path() + L"/Documents");
     }
-    // Without the tool.
-    CEnvOverride path("PATH", home.Native().c_str());
-    EXPECT_EQ(shell::GetDocumentsFolder(), home.Path() + L"/Documents");
+    // With it, the configured folder.
+    BC_REQUIRE_PROGRAM("/usr/bin/xdg-user-dir", "xdg-user-dir (package xdg-user-dirs)");
+    EXPECT_EQ(shell::GetDocumentsFolder(), home.Path() + L"/Mes documents");
 }
 
 }  // namespace

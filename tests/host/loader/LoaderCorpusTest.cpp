@@ -1,6 +1,7 @@
 // The loader over the corpus of real presentations: every file loads or is refused clearly, and
 // named files show what a viewer of them sees.
 
+#include "CorpusTable.h"
 #include "FileBytes.h"
 #include "PngSize.h"
 #include "TempDir.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +25,23 @@ using namespace PowerPoint::Loader;
 namespace {
 
 std::string Corpus(const std::string& name) { return std::string(BC_CORPUS_DIR) + "/" + name; }
+
+std::wstring Widen(const char* text) { return std::wstring(text, text + std::strlen(text)); }
+
+bctest::Reads ReadsOf(CPptLoadError::Kind kind) {
+    switch (kind) {
+    case CPptLoadError::kEncrypted:
+        return bctest::Reads::kEncrypted;
+    case CPptLoadError::kOlderFormat:
+        return bctest::Reads::kOlderFormat;
+    case CPptLoadError::kNotPresentation:
+        return bctest::Reads::kNotPresentation;
+    case CPptLoadError::kCannotOpen:
+    case CPptLoadError::kDamaged:
+        break;
+    }
+    return bctest::Reads::kDamaged;
+}
 
 #define REQUIRE_CORPUS() \
     if (!std::filesystem::is_directory(BC_CORPUS_DIR)) GTEST_SKIP() << "corpus folder " << BC_CORPUS_DIR << " is absent"
@@ -48,13 +67,20 @@ std::wstring Paragraph(const TextData& t, size_t p) {
 
 TEST(LoaderCorpus, EveryFileLoadsOrIsRefusedClearly) {
     REQUIRE_CORPUS();
-    int loaded = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(BC_CORPUS_DIR)) {
-        const std::string name = entry.path().filename().string();
+    // The folder holds exactly the decks of the table; each loads with its slides, or is refused
+    // for its reason.
+    std::set<std::string> named;
+    for (const bctest::CorpusDeck& deck : bctest::CorpusDecks()) named.insert(deck.name);
+    EXPECT_EQ(named, bctest::PresentationsIn(BC_CORPUS_DIR));
+    for (const bctest::CorpusDeck& deck : bctest::CorpusDecks()) {
+        const std::string name = deck.name;
         SCOPED_TRACE(name);
+        const std::filesystem::path path = std::filesystem::path(BC_CORPUS_DIR) / name;
         try {
-            const LoadResult r = LoadPresentation(entry.path().string());
-            ++loaded;
+            const LoadResult r = LoadPresentation(path.string());
+            ASSERT_EQ(deck.loader, bctest::Reads::kYes)
+                << "loaded; the table says the loader " << bctest::Describe(deck.loader);
+            EXPECT_EQ(static_cast<int>(r.document->Slides().size()), deck.slides);
             // What was loaded is consistent: one font per character, one format per paragraph.
             for (const CHostSlide* s : r.document->Slides()) {
                 // A slide that follows its master's background holds a copy of it.
@@ -74,42 +100,31 @@ TEST(LoaderCorpus, EveryFileLoadsOrIsRefusedClearly) {
             }
             // What SaveCopyAs writes: the file itself, or for a file saved for PowerPoint 95 as
             // well, a plain file of the newer format.
-            compoundfile::CCompoundFileStorage storage(entry.path().string());
+            compoundfile::CCompoundFileStorage storage(path.string());
             if (storage.Open() && storage.HasStream("PP97_DUALSTORAGE/PowerPoint Document"))
-                EXPECT_LT(r.document->fileBytes.size(), std::filesystem::file_size(entry.path()));
+                EXPECT_LT(r.document->fileBytes.size(), std::filesystem::file_size(path));
             else
-                EXPECT_EQ(r.document->fileBytes.size(), std::filesystem::file_size(entry.path()));
+                EXPECT_EQ(r.document->fileBytes.size(), std::filesystem::file_size(path));
         } catch (const CPptLoadError& e) {
+            EXPECT_EQ(ReadsOf(e.GetKind()), deck.loader)
+                << "refused: " << e.what() << "; the table says the loader " << bctest::Describe(deck.loader);
             // The message names the file and says why.
             const std::wstring message = e.GetMessage();
-            EXPECT_NE(message.find(std::wstring(name.begin(), name.end())), std::wstring::npos);
-            EXPECT_GT(message.size(), name.size() + 30);
+            EXPECT_NE(message.find(std::wstring(name.begin(), name.end())), std::wstring::npos) << e.what();
+            if (deck.refusal) {
+                EXPECT_NE(e.GetMessage().find(Widen(deck.refusal)), std::wstring::npos) << e.what();
+            }
         }
     }
-    EXPECT_GE(loaded, 25);
 }
 
-TEST(LoaderCorpus, FilesThatCannotBeReadAreRefusedWithTheirReason) {
-    REQUIRE_CORPUS();
-    struct Case {
-        const char* file;
-        CPptLoadError::Kind kind;
-        const wchar_t* says;
-    } cases[] = {
-        {"Password_Protected-hello.ppt", CPptLoadError::kEncrypted, L"encrypted"},
-        {"pp40only.ppt", CPptLoadError::kOlderFormat, L"PowerPoint 4.0"},
-        {"PPT95.ppt", CPptLoadError::kOlderFormat, L"PowerPoint 95"},
-        {"no-such-file.ppt", CPptLoadError::kCannotOpen, L"cannot be read"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        try {
-            LoadPresentation(Corpus(c.file));
-            ADD_FAILURE() << "loaded";
-        } catch (const CPptLoadError& e) {
-            EXPECT_EQ(e.GetKind(), c.kind);
-            EXPECT_NE(e.GetMessage().find(c.says), std::wstring::npos) << e.what();
-        }
+TEST(LoaderCorpus, AFileThatIsNotThereIsRefusedWithItsReason) {
+    try {
+        LoadPresentation(Corpus("no-such-file.ppt"));
+        ADD_FAILURE() << "loaded";
+    } catch (const CPptLoadError& e) {
+        EXPECT_EQ(e.GetKind(), CPptLoadError::kCannotOpen);
+        EXPECT_NE(e.GetMessage().find(L"cannot be read"), std::wstring::npos) << e.what();
     }
 }
 

@@ -3,8 +3,10 @@
 // PowerPoint 95 file that holds its 97-2003 presentation in a storage of its own.
 
 #include "CfbBuilder.h"
+#include "CorpusTable.h"
 #include "DeckBuilder.h"
 #include "FileBytes.h"
+#include "base/encodings/TextEncoding.h"
 #include "compoundfile/CompoundFile.h"
 #include "libpptparser/PptParserException.h"
 #include "libpptparser/Presentation.h"
@@ -58,6 +60,21 @@ Bytes TextShape(uint32_t id, const std::u16string& text) {
     return SpShape(202, id, 0xA00, {ClientAnchor(576, 576, 1152, 864), TextBox(4, text)});
 }
 
+bctest::Reads ParserReads(libpptparser::CPptParserException::Kind kind) {
+    switch (kind) {
+    case libpptparser::CPptParserException::kEncrypted:
+        return bctest::Reads::kEncrypted;
+    case libpptparser::CPptParserException::kOlderFormat:
+        return bctest::Reads::kOlderFormat;
+    case libpptparser::CPptParserException::kNotPresentation:
+        return bctest::Reads::kNotPresentation;
+    case libpptparser::CPptParserException::kCannotOpen:
+    case libpptparser::CPptParserException::kDamaged:
+        break;
+    }
+    return bctest::Reads::kDamaged;
+}
+
 std::wstring FirstText(const CHostSlide& slide) {
     return slide.shapes.empty() ? L"<none>" : slide.shapes.front()->data.text.text;
 }
@@ -67,35 +84,38 @@ std::wstring FirstText(const CHostSlide& slide) {
 TEST(ReadersAgree, OnTheSlidesOfEveryCorpusFile) {
     if (!std::filesystem::is_directory(BC_CORPUS_DIR))
         GTEST_SKIP() << "corpus folder " << BC_CORPUS_DIR << " is absent";
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(BC_CORPUS_DIR))
-        if (e.path().extension() == ".ppt") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    int compared = 0;
-    for (const auto& file : files) {
-        const std::string name = file.filename().string();
+    // Each reader reads, or refuses for its reason, exactly the decks the corpus table says; where
+    // both read a deck they agree on its slides.
+    for (const bctest::CorpusDeck& deck : bctest::CorpusDecks()) {
+        const std::string name = deck.name;
         SCOPED_TRACE(name);
+        const std::string path = std::string(BC_CORPUS_DIR) + "/" + name;
         std::shared_ptr<libpptparser::CPresentation> model;
         try {
-            libpptparser::CStreamParser parser(file.string());
+            libpptparser::CStreamParser parser(path);
             parser.Parse();
             model = parser.GetPresentation();
-        } catch (const libpptparser::CPptParserException&) {
-            continue;  // refused or too damaged for the model; the corpus tests judge those
+            EXPECT_EQ(deck.parser, bctest::Reads::kYes)
+                << "parsed; the table says the parser " << bctest::Describe(deck.parser);
+        } catch (const libpptparser::CPptParserException& e) {
+            EXPECT_EQ(ParserReads(e.GetKind()), deck.parser)
+                << "refused by the parser: " << base::encodings::Utf8FromWide(e.GetMessage())
+                << "; the table says the parser " << bctest::Describe(deck.parser);
         }
         LoadResult loaded;
         try {
-            loaded = LoadPresentation(file.string());
-        } catch (const CPptLoadError& e) {
-            ADD_FAILURE() << "the parser reads it, the loader refuses it: " << e.what();
+            loaded = LoadPresentation(path);
+        } catch (const CPptLoadError&) {
+            // The loader's own sweep checks its refusals.
             continue;
         }
-        ++compared;
+        if (!model) continue;
         // Same slides, same order, matched by identity and not only by position. A file that lost
         // its list of slides has slides without identity in the model; the application gives
         // them new ones.
         std::vector<uint32_t> parsedIds = ParsedIds(*model), loadedIds = LoadedIds(loaded);
         ASSERT_EQ(parsedIds.size(), loadedIds.size());
+        EXPECT_EQ(static_cast<int>(parsedIds.size()), deck.slides);
         for (size_t i = 0; i < parsedIds.size(); ++i)
             if (parsedIds[i] == 0) loadedIds[i] = 0;
         EXPECT_EQ(parsedIds, loadedIds);
@@ -109,19 +129,48 @@ TEST(ReadersAgree, OnTheSlidesOfEveryCorpusFile) {
         }
         EXPECT_EQ(model->IsRecovered(), !loaded.usedEditChain);
     }
-    EXPECT_GE(compared, 25);
+}
 
-    struct Known {
-        const char* file;
-        size_t slides;
-    } known[] = {{"basic_test_ppt_file.ppt", 2}, {"bug56240.ppt", 105}, {"bullets.ppt", 2}};
-    for (const Known& k : known) {
-        SCOPED_TRACE(k.file);
-        const std::string path = std::string(BC_CORPUS_DIR) + "/" + k.file;
-        libpptparser::CStreamParser parser(path);
-        parser.Parse();
-        EXPECT_EQ(parser.GetPresentation()->GetSlides()->GetCount(), k.slides);
-        EXPECT_EQ(LoadPresentation(path).document->Slides().size(), k.slides);
+TEST(ReadersAgree, ASheetNamedTwiceIsOneSlide) {
+    // Three slides; the slide list's second entry is made to name the first one's sheet, by its
+    // persist reference or by a directory that places its object at the same offset. A sheet is
+    // one slide however often it is named: the entry that names it again is a slide missing
+    // from the file.
+    Deck deck;
+    for (uint32_t i = 0; i < 3; ++i)
+        deck.slides.push_back(Slide(
+            {TextShape(1025 + 1024 * i, u"slide " + std::u16string(1, static_cast<char16_t>(u'1' + i)))}, 256 + i));
+    uint32_t edit = 0;
+    const Bytes stream = deck.Stream(edit);
+    const uint32_t directory = testcfb::GetU32(stream, edit + 8 + 12);
+    const Bytes secondEntry = testrec::Atom(libpptparser::kRecordSlidePersistAtom, testrec::U32s({4, 0, 0, 257, 0}));
+    const uint32_t secondEntryAt = static_cast<uint32_t>(
+        std::search(stream.begin(), stream.end(), secondEntry.begin(), secondEntry.end()) - stream.begin());
+    ASSERT_LT(secondEntryAt, stream.size());
+
+    struct Case {
+        const char* name;
+        uint64_t patchAt;
+        uint32_t patch;
+    } cases[] = {
+        {"the list names persist object 3 twice", secondEntryAt + 8, 3},
+        {"the directory places objects 3 and 4 at one offset", directory + 8 + 4 * 4,
+         testcfb::GetU32(stream, directory + 8 + 4 * 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes damaged = stream;
+        testcfb::PutU32(damaged, c.patchAt, c.patch);
+        const Bytes user = CurrentUser(edit);
+        const Bytes file = File(damaged, &user);
+        const LoadResult loaded = LoadPresentationFromMemory(file, L"deck.ppt");
+        const auto model = ParseBytes(file);
+        EXPECT_EQ(LoadedIds(loaded), (std::vector<uint32_t>{256, 258}));
+        EXPECT_EQ(ParsedIds(*model), (std::vector<uint32_t>{256, 258}));
+        EXPECT_TRUE(HasWarning(loaded.warnings, L"257 is missing")) << loaded.warnings.size();
+        EXPECT_TRUE(HasWarning(model->GetWarnings(), L"257 is missing"));
+        ASSERT_EQ(loaded.document->Slides().size(), 2u);
+        EXPECT_EQ(FirstText(*loaded.document->Slides()[1]), L"slide 3");
     }
 }
 

@@ -44,16 +44,13 @@ TEST(HyperlinkWrappers, ASlideListsItsHyperlinksOnce) {
     struct Case {
         const char* member;
         int skip;
-        int line;
     };
-    for (const Case& c :
-         {Case{"Hyperlinks.get_Count", 0, 21}, Case{"Hyperlinks.Item", 0, 26}, Case{"Hyperlinks.Item", 2, 26}}) {
+    for (const Case& c : {Case{"Hyperlinks.get_Count", 0}, Case{"Hyperlinks.Item", 0}, Case{"Hyperlinks.Item", 2}}) {
         SCOPED_TRACE(std::string(c.member) + " after " + std::to_string(c.skip));
         LinkedSlide d;
         CComPtr<Hyperlinks> links = d.SlideHyperlinks();
         d.doc->Fail(c.member, E_FAIL, nullptr, 1, c.skip);
-        EXPECT_EQ(PptMessage("PptHyperlinks.cpp", c.line),
-                  bctest::PptFailureOf([&] { CPptHyperlinks failing(links); }));
+        EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { CPptHyperlinks failing(links); }), "PptHyperlinks", c.member);
     }
 }
 
@@ -75,15 +72,14 @@ TEST(HyperlinkWrappers, AHyperlinkIsReadWhenMade) {
     struct Case {
         const char* member;
         LONG item;
-        int line;
     };
-    for (const Case& c : {Case{"Hyperlink.get_Type", 0, 20}, Case{"Hyperlink.get_Address", 0, 21},
-                          Case{"Hyperlink.get_SubAddress", 0, 22}, Case{"Hyperlink.get_TextToDisplay", 2, 25}}) {
+    for (const Case& c : {Case{"Hyperlink.get_Type", 0}, Case{"Hyperlink.get_Address", 0},
+                          Case{"Hyperlink.get_SubAddress", 0}, Case{"Hyperlink.get_TextToDisplay", 2}}) {
         SCOPED_TRACE(c.member);
         LinkedSlide d;
         CComPtr<Hyperlink> link = d.HyperlinkAt(c.item);
         d.doc->Fail(c.member, E_FAIL);
-        EXPECT_EQ(PptMessage("PptHyperlink.cpp", c.line), bctest::PptFailureOf([&] { CPptHyperlink failing(link); }));
+        EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { CPptHyperlink failing(link); }), "PptHyperlink", c.member);
     }
 }
 
@@ -151,22 +147,18 @@ TEST(ActionSettingWrapper, ReadsItsActionAndComparesWithAnother) {
     shape->Release();
     parent->Release();
 
-    struct Case {
-        const char* member;
-        int line;
-    };
-    for (const Case& c : {Case{"ActionSetting.get_Action", 21}, Case{"ActionSetting.get_AnimateAction", 22}}) {
-        SCOPED_TRACE(c.member);
+    for (const char* member : {"ActionSetting.get_Action", "ActionSetting.get_AnimateAction"}) {
+        SCOPED_TRACE(member);
         LinkedSlide d;
         CComPtr<ActionSetting> action = d.Action(d.button, ppMouseClick);
-        d.doc->Fail(c.member, E_FAIL);
-        EXPECT_EQ(PptMessage("PptActionSetting.cpp", c.line),
-                  bctest::PptFailureOf([&] { CPptActionSetting failing(action); }));
+        d.doc->Fail(member, E_FAIL);
+        EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { CPptActionSetting failing(action); }), "PptActionSetting",
+                             member);
     }
     LinkedSlide d;
     CPptActionSetting action(d.Action(d.button, ppMouseClick));
     d.doc->Fail("ActionSetting.get_Hyperlink", E_FAIL, nullptr, 1);
-    EXPECT_EQ(PptMessage("PptActionSetting.cpp", 34), bctest::PptFailureOf([&] { action.GetHyperlink(); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { action.GetHyperlink(); }), "PptActionSetting", "get_Hyperlink");
     Hyperlink* link = action.GetHyperlink();
     ASSERT_NE(nullptr, link);
     link->Release();

@@ -39,22 +39,22 @@ TEST(HyperlinkAnchor, NamesTheShapeAndTheLinkedCharacters) {
     struct Case {
         const char* member;
         LONG item;
-        std::wstring message;
+        const char* source;  // the wrapper whose throw reports the failure
     };
     const Case cases[] = {
-        {"Hyperlink.get_Parent", 0, L"PPT Exception in file genswf/include/genswf/ppt/Ppt.h at line 23"},
-        {"ActionSetting.get_Action", 0, PptMessage("PptActionSetting.cpp", 21)},
-        {"ActionSetting.get_Parent", 2, L"PPT Exception in file genswf/include/genswf/ppt/Ppt.h at line 23"},
-        {"Shape.get_Name", 0, PptMessage("PptShape.cpp", 231)},
-        {"TextRange.get_Start", 2, PptMessage("PptTextRange.cpp", 118)},
-        {"TextRange.get_Length", 2, PptMessage("PptTextRange.cpp", 127)},
+        {"Hyperlink.get_Parent", 0, "include/genswf/ppt/Ppt.h"},
+        {"ActionSetting.get_Action", 0, "PptActionSetting"},
+        {"ActionSetting.get_Parent", 2, "include/genswf/ppt/Ppt.h"},
+        {"Shape.get_Name", 0, "PptShape"},
+        {"TextRange.get_Start", 2, "PptTextRange"},
+        {"TextRange.get_Length", 2, "PptTextRange"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member);
         LinkedSlide d;
         CPptHyperlink link(d.HyperlinkAt(c.item));
         d.doc->Fail(c.member, E_FAIL);
-        EXPECT_EQ(c.message, bctest::PptFailureOf([&] { CreateHyperlinkAnchor(link); }));
+        EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { CreateHyperlinkAnchor(link); }), c.source, c.member);
     }
 }
 
@@ -72,8 +72,8 @@ TEST(ShapeWrapper, TextFrameIsMadeOnceAndShared) {
     CHostShape* line = deck.Add(msoLine, L"Line");
     line->data.hasTextFrame = msoFalse;
     auto bare = CreatePptShape(line->Interface());
-    EXPECT_EQ(PptMessage("PptShape.cpp", 87), bctest::PptFailureOf([&] { bare->GetTextFrame(); }));
-    EXPECT_EQ(PptMessage("PptShape.cpp", 87), bctest::PptFailureOf([&] { bare->GetTextFrame(); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { bare->GetTextFrame(); }), "PptShape", "get_TextFrame");
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { bare->GetTextFrame(); }), "PptShape", "get_TextFrame");
     EXPECT_EQ(3, deck.doc->Calls("Shape.get_TextFrame"));
 }
 

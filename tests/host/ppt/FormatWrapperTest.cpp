@@ -84,43 +84,32 @@ struct Formats {
           sound(CreatePptSoundFormat(d.Sound())) {}
 };
 
-struct ReadCase {
-    const char* name;
-    const char* member;
-    std::function<void(Formats&)> read;
-    const char* source;
-    int line;
+// A deck and the wrappers of its formats, for one case.
+struct WrappedDeck {
+    Deck deck;
+    Formats formats{deck};
 };
 
 TEST(FormatWrappers, EachValueIsReadOnceAndAFailureIsRetried) {
-    const ReadCase cases[] = {
-        {"fill fore colour", "FillFormat.get_ForeColor", [](Formats& f) { f.fill->GetForeColor(); }, "PptFillFormat",
-         40},
+    const std::vector<ReadCase<Formats>> cases = {
+        {"fill fore colour", "FillFormat.get_ForeColor", [](Formats& f) { f.fill->GetForeColor(); }, "PptFillFormat"},
         {"fill fore colour pointer", "FillFormat.get_ForeColor",
-         [](Formats& f) { f.fill->GetForeColorPtr()->Release(); }, "PptFillFormat", 40},
+         [](Formats& f) { f.fill->GetForeColorPtr()->Release(); }, "PptFillFormat"},
         {"fill transparency", "FillFormat.get_Transparency", [](Formats& f) { f.fill->GetTransparency(); },
-         "PptFillFormat", 76},
-        {"fill type", "FillFormat.get_Type", [](Formats& f) { f.fill->GetType(); }, "PptFillFormat", 81},
+         "PptFillFormat"},
+        {"fill type", "FillFormat.get_Type", [](Formats& f) { f.fill->GetType(); }, "PptFillFormat"},
         {"line transparency", "LineFormat.get_Transparency", [](Formats& f) { f.line->GetTransparency(); },
-         "PptLineFormat", 74},
-        {"colour", "ColorFormat.get_RGB", [](Formats& f) { f.fill->GetForeColor()->GetRGB(); }, "PptColorFormat", 38},
-        {"OLE program id", "OLEFormat.get_ProgID", [](Formats& f) { f.ole->GetProgID(); }, "PptOleFormat", 31},
-        {"sound type", "SoundFormat.get_Type", [](Formats& f) { f.sound->GetType(); }, "PptSoundFormat", 27},
+         "PptLineFormat"},
+        {"colour", "ColorFormat.get_RGB", [](Formats& f) { f.fill->GetForeColor()->GetRGB(); }, "PptColorFormat"},
+        {"OLE program id", "OLEFormat.get_ProgID", [](Formats& f) { f.ole->GetProgID(); }, "PptOleFormat"},
+        {"sound type", "SoundFormat.get_Type", [](Formats& f) { f.sound->GetType(); }, "PptSoundFormat"},
         {"sound source", "SoundFormat.get_SourceFullName", [](Formats& f) { f.sound->GetSourceFullName(); },
-         "PptSoundFormat", 32},
+         "PptSoundFormat"},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Deck d;
-        Formats f(d);
-        d.doc->Fail(c.member, E_FAIL, nullptr, 1);
-        EXPECT_EQ(PptMessage(c.source, c.line), bctest::PptFailureOf([&] { c.read(f); }));
-        EXPECT_EQ(1, d.doc->Calls(c.member));
-        EXPECT_NO_THROW(c.read(f));  // nothing was kept, so the object model is asked again
-        EXPECT_EQ(2, d.doc->Calls(c.member));
-        EXPECT_NO_THROW(c.read(f));
-        EXPECT_EQ(2, d.doc->Calls(c.member)) << "kept after the first good read";
-    }
+    ExpectEachReadIsKeptAndAFailureRetried(cases, [](const ReadCase<Formats>&) {
+        auto wrapped = std::make_shared<WrappedDeck>();
+        return ReadTarget<Formats>{wrapped, wrapped->deck.doc.Get(), &wrapped->formats};
+    });
 }
 
 TEST(FormatWrappers, FillAndLineReadVisibleWhenMadeAndAFailureMakesNoWrapper) {
@@ -142,7 +131,7 @@ TEST(FormatWrappers, FillAndLineReadVisibleWhenMadeAndAFailureMakesNoWrapper) {
         Deck d;
         const ULONG before = Refs(d.doc);
         d.doc->Fail(c.member, E_FAIL, nullptr, 1);
-        EXPECT_EQ(PptMessage(c.source, 23), bctest::PptFailureOf([&] { c.make(d); }));
+        EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { c.make(d); }), c.source, c.member);
         EXPECT_EQ(before, Refs(d.doc)) << "the half-made wrapper let go of both its references";
         EXPECT_EQ(c.visible, c.make(d));
         EXPECT_EQ(2, d.doc->Calls(c.member));

@@ -1,7 +1,7 @@
 // The presentation wrappers over the in-memory host: read-once caching, retry after a failure,
 // 0-based edges over the application's 1-based positions, and the failure texts.
 
-#include "PptFailureText.h"
+#include "WrapperTestSupport.h"
 #include "genswf/ppt/Ppt.h"
 #include "genswf/ppt/PptHeadersFooters.h"
 #include "genswf/ppt/PptMaster.h"
@@ -20,6 +20,7 @@
 using namespace genswf;
 using namespace PowerPoint;
 using namespace PowerPoint::Host;
+using namespace wrapperstest;
 
 namespace {
 
@@ -38,61 +39,34 @@ struct Deck {
     std::shared_ptr<CPptSlide> Slide(std::uint32_t i) { return presentation->GetSlides()->GetSlide(i); }
 };
 
-std::wstring PptMessage(const char* file, int line) {
-    return bctest::PptFailureText(std::string("genswf/") + file, line);
-}
-
-struct ReadCase {
-    const char* name;
-    const char* member;  // the host member the read calls
-    std::function<void(Deck&)> read;
-    const char* file;
-    int line;
-};
-
-std::vector<ReadCase> ReadCases() {
+std::vector<ReadCase<Deck>> ReadCases() {
     return {
         {"presentation full name", "Presentation.get_FullName", [](Deck& d) { d.presentation->GetFullName(); },
-         "src/ppt/PptPresentation.cpp", 60},
-        {"presentation path", "Presentation.get_Path", [](Deck& d) { d.presentation->GetPath(); },
-         "src/ppt/PptPresentation.cpp", 45},
+         "PptPresentation"},
+        {"presentation path", "Presentation.get_Path", [](Deck& d) { d.presentation->GetPath(); }, "PptPresentation"},
         {"presentation slides", "Presentation.get_Slides", [](Deck& d) { d.presentation->GetSlides(); },
-         "src/ppt/PptPresentation.cpp", 31},
+         "PptPresentation"},
         {"application", "Presentation.get_Application", [](Deck& d) { d.presentation->GetApplication()->Release(); },
-         "src/ppt/PptPresentation.cpp", 55},
-        {"slide count", "Slides.get_Count", [](Deck& d) { d.presentation->GetSlides()->GetCount(); },
-         "src/ppt/PptSlides.cpp", 33},
-        {"slide item", "Slides.Item", [](Deck& d) { d.presentation->GetSlides()->GetSlide(1); },
-         "src/ppt/PptSlides.cpp", 49},
-        {"slide id", "Slide.get_SlideID", [](Deck& d) { d.Slide(0)->GetSlideID(); }, "src/ppt/PptSlide.cpp", 70},
-        {"slide index", "Slide.get_SlideIndex", [](Deck& d) { d.Slide(0)->GetSlideIndex(); }, "src/ppt/PptSlide.cpp",
-         77},
-        {"slide master", "Slide.get_Master", [](Deck& d) { d.Slide(0)->GetMaster(); }, "src/ppt/PptSlide.cpp", 50},
-        {"slide shapes", "Slide.get_Shapes", [](Deck& d) { d.Slide(0)->GetShapes(); }, "src/ppt/PptSlide.cpp", 60},
+         "PptPresentation"},
+        {"slide count", "Slides.get_Count", [](Deck& d) { d.presentation->GetSlides()->GetCount(); }, "PptSlides"},
+        {"slide item", "Slides.Item", [](Deck& d) { d.presentation->GetSlides()->GetSlide(1); }, "PptSlides"},
+        {"slide id", "Slide.get_SlideID", [](Deck& d) { d.Slide(0)->GetSlideID(); }, "PptSlide"},
+        {"slide index", "Slide.get_SlideIndex", [](Deck& d) { d.Slide(0)->GetSlideIndex(); }, "PptSlide"},
+        {"slide master", "Slide.get_Master", [](Deck& d) { d.Slide(0)->GetMaster(); }, "PptSlide"},
+        {"slide shapes", "Slide.get_Shapes", [](Deck& d) { d.Slide(0)->GetShapes(); }, "PptSlide"},
         {"slide headers and footers", "Slide.get_HeadersFooters", [](Deck& d) { d.Slide(0)->GetHeadersFooters(); },
-         "src/ppt/PptSlide.cpp", 109},
-        {"master width", "Master.get_Width", [](Deck& d) { d.Slide(0)->GetMaster()->GetWidth(); },
-         "src/ppt/PptMaster.cpp", 29},
-        {"master height", "Master.get_Height", [](Deck& d) { d.Slide(0)->GetMaster()->GetHeight(); },
-         "src/ppt/PptMaster.cpp", 34},
-        {"shape count", "Shapes.get_Count", [](Deck& d) { d.Slide(0)->GetShapes()->GetCount(); },
-         "src/ppt/PptShapes.cpp", 100},
+         "PptSlide"},
+        {"master width", "Master.get_Width", [](Deck& d) { d.Slide(0)->GetMaster()->GetWidth(); }, "PptMaster"},
+        {"master height", "Master.get_Height", [](Deck& d) { d.Slide(0)->GetMaster()->GetHeight(); }, "PptMaster"},
+        {"shape count", "Shapes.get_Count", [](Deck& d) { d.Slide(0)->GetShapes()->GetCount(); }, "PptShapes"},
     };
 }
 
 TEST(PptWrappers, EachValueIsReadOnceAndAFailureIsRetried) {
-    for (const ReadCase& c : ReadCases()) {
-        SCOPED_TRACE(c.name);
-        Deck d;
-        // First read fails with the operation's own place; nothing is kept, so the next asks again.
-        d.doc->Fail(c.member, E_FAIL, nullptr, 1);
-        EXPECT_EQ(PptMessage(c.file, c.line), bctest::PptFailureOf([&] { c.read(d); }));
-        const int afterFailure = d.doc->Calls(c.member);
-        EXPECT_NO_THROW(c.read(d));
-        EXPECT_EQ(afterFailure + 1, d.doc->Calls(c.member));
-        EXPECT_NO_THROW(c.read(d));
-        EXPECT_EQ(afterFailure + 1, d.doc->Calls(c.member)) << "kept after the first good read";
-    }
+    ExpectEachReadIsKeptAndAFailureRetried(ReadCases(), [](const ReadCase<Deck>&) {
+        auto deck = std::make_shared<Deck>();
+        return ReadTarget<Deck>{deck, deck->doc.Get(), deck.get()};
+    });
 }
 
 TEST(PptWrappers, ValuesAndSharedChildren) {
@@ -199,7 +173,7 @@ TEST(PptWrappers, DuplicateHideMoveAndDeleteLeaveTheOriginalAlone) {
     EXPECT_EQ(msoTrue, d.doc->Slides()[1]->headersFooters.footer.visible);
     EXPECT_TRUE(d.doc->Changes().empty()) << "only the copy was written";
     // A deleted wrapper refuses further calls instead of calling through a null pointer.
-    EXPECT_EQ(PptMessage("src/ppt/PptSlide.cpp", 130), bctest::PptFailureOf([&] { copy->Delete(); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { copy->Delete(); }), "PptSlide", "Delete");
 }
 
 TEST(PptWrappers, FailureTexts) {
@@ -207,61 +181,58 @@ TEST(PptWrappers, FailureTexts) {
         const char* name;
         const char* member;
         std::function<void(Deck&)> call;
-        std::wstring expected;
+        const char* source;
+        const char* lead = "PPT Exception";
     };
     const std::vector<FailCase> cases = {
-        {"duplicate", "Slide.Duplicate", [](Deck& d) { d.Slide(0)->Duplicate(); },
-         PptMessage("src/ppt/PptSlide.cpp", 92)},
-        {"range item after duplicate", "SlideRange.Item", [](Deck& d) { d.Slide(0)->Duplicate(); },
-         PptMessage("src/ppt/PptSlideRange.cpp", 53)},
-        {"delete", "Slide.Delete", [](Deck& d) { d.Slide(0)->Delete(); }, PptMessage("src/ppt/PptSlide.cpp", 130)},
-        {"move", "Slide.MoveTo", [](Deck& d) { d.Slide(0)->MoveTo(1); }, PptMessage("src/ppt/PptSlide.cpp", 104)},
-        {"export", "Slide.Export", [](Deck& d) { d.Slide(0)->Export(L"/tmp/bg.png", L"png", 10, 10); },
-         PptMessage("src/ppt/PptSlide.cpp", 124)},
+        {"duplicate", "Slide.Duplicate", [](Deck& d) { d.Slide(0)->Duplicate(); }, "PptSlide"},
+        {"range item after duplicate", "SlideRange.Item", [](Deck& d) { d.Slide(0)->Duplicate(); }, "PptSlideRange"},
+        {"delete", "Slide.Delete", [](Deck& d) { d.Slide(0)->Delete(); }, "PptSlide"},
+        {"move", "Slide.MoveTo", [](Deck& d) { d.Slide(0)->MoveTo(1); }, "PptSlide"},
+        {"export", "Slide.Export", [](Deck& d) { d.Slide(0)->Export(L"/tmp/bg.png", L"png", 10, 10); }, "PptSlide"},
         {"slides range", "Slides.Range",
          [](Deck& d) {
              VARIANT v;
              VariantInit(&v);
              d.presentation->GetSlides()->Range(v);
          },
-         PptMessage("src/ppt/PptSlides.cpp", 76)},
-        {"footer", "HeadersFooters.get_Footer", [](Deck& d) { d.Slide(0)->HideHeadersFooters(); },
-         PptMessage("src/ppt/PptHeadersFooters.cpp", 27)},
-        {"header", "HeadersFooters.get_Header", [](Deck& d) { d.Slide(0)->HideHeadersFooters(); },
-         L"Failed to get header from headersfooters in file genswf/src/ppt/PptHeadersFooters.cpp at line 36"},
+         "PptSlides"},
+        {"footer", "HeadersFooters.get_Footer", [](Deck& d) { d.Slide(0)->HideHeadersFooters(); }, "PptHeadersFooters"},
+        {"header", "HeadersFooters.get_Header", [](Deck& d) { d.Slide(0)->HideHeadersFooters(); }, "PptHeadersFooters",
+         "Failed to get header from headersfooters"},
         {"date", "HeadersFooters.get_DateAndTime", [](Deck& d) { d.Slide(0)->HideHeadersFooters(); },
-         PptMessage("src/ppt/PptHeadersFooters.cpp", 44)},
+         "PptHeadersFooters"},
         {"slide number", "HeadersFooters.get_SlideNumber", [](Deck& d) { d.Slide(0)->HideHeadersFooters(); },
-         PptMessage("src/ppt/PptHeadersFooters.cpp", 49)},
-        {"hide", "HeaderFooter.put_Visible", [](Deck& d) { d.Slide(0)->HideHeadersFooters(); },
-         PptMessage("src/ppt/PptHeaderFooter.cpp", 32)},
+         "PptHeadersFooters"},
+        {"hide", "HeaderFooter.put_Visible", [](Deck& d) { d.Slide(0)->HideHeadersFooters(); }, "PptHeaderFooter"},
         {"shape range", "Shapes.Range",
          [](Deck& d) {
              VARIANT v;
              VariantInit(&v);
              d.Slide(0)->GetShapes()->Range(v);
          },
-         PptMessage("src/ppt/PptShapes.cpp", 84)},
+         "PptShapes"},
         {"shape range delete", "ShapeRange.Delete",
          [](Deck& d) {
              VARIANT v;
              VariantInit(&v);
              d.Slide(0)->GetShapes()->Range(v)->Delete();
          },
-         PptMessage("src/ppt/PptShapeRange.cpp", 28)},
+         "PptShapeRange"},
         {"shape range hide", "ShapeRange.put_Visible",
          [](Deck& d) {
              VARIANT v;
              VariantInit(&v);
              d.Slide(0)->GetShapes()->Range(v)->SetVisible(msoFalse);
          },
-         PptMessage("src/ppt/PptShapeRange.cpp", 34)},
+         "PptShapeRange"},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.name);
         Deck d;
         if (*c.member) d.doc->Fail(c.member, E_FAIL);
-        EXPECT_EQ(c.expected, bctest::PptFailureOf([&] { c.call(d); }));
+        EXPECT_EQ("", bctest::ThrowSiteMismatch(bctest::PptFailureOf([&] { c.call(d); }), c.lead,
+                                                bctest::PptSourcePath(c.source), c.member));
     }
 }
 
@@ -283,8 +254,7 @@ TEST(PptWrappers, ParentIsReadOnceAndItsFailureNamesTheHeader) {
     CHyperlinkWrapper wrapper(link);
 
     d.doc->Fail("Hyperlink.get_Parent", E_FAIL, nullptr, 1);
-    EXPECT_EQ(L"PPT Exception in file genswf/include/genswf/ppt/Ppt.h at line 23",
-              bctest::PptFailureOf([&] { wrapper.GetParent(); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { wrapper.GetParent(); }), "include/genswf/ppt/Ppt.h", "get_Parent");
     IUnknown* parent = wrapper.GetParent();
     PowerPoint::ActionSetting* asAction = QueryActionSetting(parent);
     ASSERT_NE(nullptr, asAction);

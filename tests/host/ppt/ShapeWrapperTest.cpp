@@ -24,61 +24,62 @@ void Release(IUnknown* p) {
     if (p) p->Release();
 }
 
-struct ShapeRead {
-    const char* name;
-    const char* member;
-    MsoShapeType type;  // the shape's type: some members exist only for some kinds
-    std::function<void(CPptShape&)> read;
-    int line;
-};
+// The kind of shape a read needs: some members exist only for some kinds.
+MsoShapeType KindFor(const std::string& member) {
+    if (member == "Shape.get_PictureFormat") return msoPicture;
+    if (member == "Shape.get_TextFrame") return msoTextBox;
+    if (member == "Shape.get_OLEFormat") return msoLinkedOLEObject;
+    if (member == "Shape.get_MediaType" || member == "Shape.get_SoundFormat") return msoMedia;
+    return msoAutoShape;
+}
 
-std::vector<ShapeRead> ShapeReads() {
+std::vector<ReadCase<CPptShape>> ShapeReads() {
     return {
-        {"adjustments", "Shape.get_Adjustments", msoAutoShape, [](CPptShape& s) { Release(s.GetAdjustmentsPtr()); },
-         126},
-        {"auto shape type", "Shape.get_AutoShapeType", msoAutoShape, [](CPptShape& s) { s.GetAutoShapeType(); }, 246},
-        {"connector", "Shape.get_Connector", msoAutoShape, [](CPptShape& s) { s.GetConnector(); }, 519},
-        {"fill", "Shape.get_Fill", msoAutoShape, [](CPptShape& s) { s.GetFill(); }, 75},
-        {"height", "Shape.get_Height", msoAutoShape, [](CPptShape& s) { s.GetHeight(); }, 209},
-        {"horizontal flip", "Shape.get_HorizontalFlip", msoAutoShape, [](CPptShape& s) { s.GetHorizontalFlip(); }, 262},
-        {"left", "Shape.get_Left", msoAutoShape, [](CPptShape& s) { s.GetLeft(); }, 194},
-        {"line", "Shape.get_Line", msoAutoShape, [](CPptShape& s) { s.GetLine(); }, 106},
-        {"name", "Shape.get_Name", msoAutoShape, [](CPptShape& s) { s.GetName(); }, 231},
-        {"rotation", "Shape.get_Rotation", msoAutoShape, [](CPptShape& s) { s.GetRotation(); }, 214},
-        {"picture format", "Shape.get_PictureFormat", msoPicture,
-         [](CPptShape& s) { Release(s.GetPictureFormatPtr()); }, 116},
-        {"text frame", "Shape.get_TextFrame", msoTextBox, [](CPptShape& s) { Release(s.GetTextFramePtr()); }, 87},
-        {"top", "Shape.get_Top", msoAutoShape, [](CPptShape& s) { s.GetTop(); }, 199},
-        {"type", "Shape.get_Type", msoAutoShape, [](CPptShape& s) { s.GetType(); }, 236},
-        {"vertical flip", "Shape.get_VerticalFlip", msoAutoShape, [](CPptShape& s) { s.GetVerticalFlip(); }, 267},
-        {"visible", "Shape.get_Visible", msoAutoShape, [](CPptShape& s) { s.GetVisible(); }, 257},
-        {"width", "Shape.get_Width", msoAutoShape, [](CPptShape& s) { s.GetWidth(); }, 204},
-        {"z-order", "Shape.get_ZOrderPosition", msoAutoShape, [](CPptShape& s) { s.GetZOrderPosition(); }, 221},
-        {"OLE format", "Shape.get_OLEFormat", msoLinkedOLEObject, [](CPptShape& s) { s.GetOLEFormat(); }, 170},
-        {"animation settings", "Shape.get_AnimationSettings", msoAutoShape,
-         [](CPptShape& s) { Release(s.GetAnimationSettingsPtr()); }, 96},
-        {"action settings", "Shape.get_ActionSettings", msoAutoShape,
-         [](CPptShape& s) { Release(s.GetActionSettingsPtr()); }, 136},
-        {"media type", "Shape.get_MediaType", msoMedia, [](CPptShape& s) { s.GetMediaType(); }, 241},
-        {"has text frame", "Shape.get_HasTextFrame", msoAutoShape, [](CPptShape& s) { s.GetHasTextFrame(); }, 252},
-        {"sound format", "Shape.get_SoundFormat", msoMedia, [](CPptShape& s) { s.GetSoundFormat(); }, 183},
+        {"adjustments", "Shape.get_Adjustments", [](CPptShape& s) { Release(s.GetAdjustmentsPtr()); }, "PptShape"},
+        {"auto shape type", "Shape.get_AutoShapeType", [](CPptShape& s) { s.GetAutoShapeType(); }, "PptShape"},
+        {"connector", "Shape.get_Connector", [](CPptShape& s) { s.GetConnector(); }, "PptShape"},
+        {"fill", "Shape.get_Fill", [](CPptShape& s) { s.GetFill(); }, "PptShape"},
+        {"height", "Shape.get_Height", [](CPptShape& s) { s.GetHeight(); }, "PptShape"},
+        {"horizontal flip", "Shape.get_HorizontalFlip", [](CPptShape& s) { s.GetHorizontalFlip(); }, "PptShape"},
+        {"left", "Shape.get_Left", [](CPptShape& s) { s.GetLeft(); }, "PptShape"},
+        {"line", "Shape.get_Line", [](CPptShape& s) { s.GetLine(); }, "PptShape"},
+        {"name", "Shape.get_Name", [](CPptShape& s) { s.GetName(); }, "PptShape"},
+        {"rotation", "Shape.get_Rotation", [](CPptShape& s) { s.GetRotation(); }, "PptShape"},
+        {"picture format", "Shape.get_PictureFormat", [](CPptShape& s) { Release(s.GetPictureFormatPtr()); },
+         "PptShape"},
+        {"text frame", "Shape.get_TextFrame", [](CPptShape& s) { Release(s.GetTextFramePtr()); }, "PptShape"},
+        {"top", "Shape.get_Top", [](CPptShape& s) { s.GetTop(); }, "PptShape"},
+        {"type", "Shape.get_Type", [](CPptShape& s) { s.GetType(); }, "PptShape"},
+        {"vertical flip", "Shape.get_VerticalFlip", [](CPptShape& s) { s.GetVerticalFlip(); }, "PptShape"},
+        {"visible", "Shape.get_Visible", [](CPptShape& s) { s.GetVisible(); }, "PptShape"},
+        {"width", "Shape.get_Width", [](CPptShape& s) { s.GetWidth(); }, "PptShape"},
+        {"z-order", "Shape.get_ZOrderPosition", [](CPptShape& s) { s.GetZOrderPosition(); }, "PptShape"},
+        {"OLE format", "Shape.get_OLEFormat", [](CPptShape& s) { s.GetOLEFormat(); }, "PptShape"},
+        {"animation settings", "Shape.get_AnimationSettings",
+         [](CPptShape& s) { Release(s.GetAnimationSettingsPtr()); }, "PptShape"},
+        {"action settings", "Shape.get_ActionSettings", [](CPptShape& s) { Release(s.GetActionSettingsPtr()); },
+         "PptShape"},
+        {"media type", "Shape.get_MediaType", [](CPptShape& s) { s.GetMediaType(); }, "PptShape"},
+        {"has text frame", "Shape.get_HasTextFrame", [](CPptShape& s) { s.GetHasTextFrame(); }, "PptShape"},
+        {"sound format", "Shape.get_SoundFormat", [](CPptShape& s) { s.GetSoundFormat(); }, "PptShape"},
     };
 }
 
+// A slide with one shape of the kind the read needs, and its wrapper.
+struct WrappedShape {
+    OneSlide deck;
+    std::shared_ptr<CPptShape> shape;
+};
+
 TEST(ShapeWrapper, EachReadIsKeptAndAFailedReadIsAskedAgain) {
-    for (const ShapeRead& c : ShapeReads()) {
-        SCOPED_TRACE(c.name);
-        OneSlide deck;
-        CHostShape* node = deck.Add(c.type, L"Target");
-        if (c.type == msoTextBox) node->SetText(L"Hello");
-        auto shape = CreatePptShape(node->Interface());
-        deck.doc->Fail(c.member, E_FAIL, nullptr, 1);
-        EXPECT_EQ(PptMessage("PptShape.cpp", c.line), bctest::PptFailureOf([&] { c.read(*shape); }));
-        EXPECT_EQ(1, deck.doc->Calls(c.member));
-        EXPECT_NO_THROW(c.read(*shape));
-        EXPECT_NO_THROW(c.read(*shape));
-        EXPECT_EQ(2, deck.doc->Calls(c.member)) << "asked again after the failure, then kept";
-    }
+    ExpectEachReadIsKeptAndAFailureRetried(ShapeReads(), [](const ReadCase<CPptShape>& c) {
+        auto wrapped = std::make_shared<WrappedShape>();
+        const MsoShapeType kind = KindFor(c.member);
+        CHostShape* node = wrapped->deck.Add(kind, L"Target");
+        if (kind == msoTextBox) node->SetText(L"Hello");
+        wrapped->shape = CreatePptShape(node->Interface());
+        return ReadTarget<CPptShape>{wrapped, wrapped->deck.doc.Get(), wrapped->shape.get()};
+    });
 }
 
 TEST(ShapeWrapper, ValuesAsThePresentationHasThem) {
@@ -155,7 +156,7 @@ TEST(ShapeWrapper, OleFormatOnlyForOleShapes) {
     OneSlide deck;
     auto shape = CreatePptShape(deck.Add(msoLinkedOLEObject, L"Object")->Interface());
     deck.doc->Fail("Shape.get_Type", E_FAIL, nullptr, 1);
-    EXPECT_EQ(PptMessage("PptShape.cpp", 236), bctest::PptFailureOf([&] { shape->GetOLEFormatPtr(); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { shape->GetOLEFormatPtr(); }), "PptShape", "get_Type");
     Release(shape->GetOLEFormatPtr());
 }
 
@@ -192,7 +193,7 @@ TEST(ShapeWrapper, RotationIsProbedOnceOnACopy) {
     // A failed copy leaves the question open.
     auto again = CreatePptShape(deck.Add(msoAutoShape, L"Again")->Interface());
     deck.doc->Fail("Shape.Duplicate", E_FAIL, nullptr, 1);
-    EXPECT_EQ(PptMessage("PptShape.cpp", 145), bctest::PptFailureOf([&] { again->CanSetRotation(); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { again->CanSetRotation(); }), "PptShape", "Duplicate");
     EXPECT_TRUE(again->CanSetRotation());
 }
 
@@ -223,26 +224,23 @@ TEST(ShapeWrapper, DuplicateAndDelete) {
     EXPECT_EQ(1u, deck.slide->shapes.size());
     EXPECT_TRUE(deck.doc->Changes().empty()) << "only the copy was touched";
     // After Delete only destruction is allowed; further calls fail cleanly.
-    EXPECT_EQ(PptMessage("PptShape.cpp", 354), bctest::PptFailureOf([&] { copy->Delete(); }));
-    EXPECT_EQ(PptMessage("PptShape.cpp", 194), bctest::PptFailureOf([&] { copy->GetLeft(); }));
-    EXPECT_EQ(PptMessage("PptShape.cpp", 145), bctest::PptFailureOf([&] { copy->Duplicate(); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { copy->Delete(); }), "PptShape", "Delete");
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { copy->GetLeft(); }), "PptShape", "get_Left");
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { copy->Duplicate(); }), "PptShape", "Duplicate");
     EXPECT_EQ(1, copy->GetZOrderPosition()) << "values read before stay";
 
-    struct Case {
-        const char* member;
-        int line;
-    };
-    for (const Case& c : {Case{"Shape.Duplicate", 145}, Case{"ShapeRange.Item", 147}, Case{"Shape.Delete", 354}}) {
-        SCOPED_TRACE(c.member);
+    for (const char* member : {"Shape.Duplicate", "ShapeRange.Item", "Shape.Delete"}) {
+        SCOPED_TRACE(member);
         OneSlide d;
         auto s = CreatePptShape(d.Add(msoAutoShape, L"Box")->Interface());
-        d.doc->Fail(c.member, E_FAIL);
-        EXPECT_EQ(PptMessage("PptShape.cpp", c.line), bctest::PptFailureOf([&] {
-                      if (std::string(c.member) == "Shape.Delete")
-                          s->Delete();
-                      else
-                          s->Duplicate();
-                  }));
+        d.doc->Fail(member, E_FAIL);
+        EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] {
+                                 if (std::string(member) == "Shape.Delete")
+                                     s->Delete();
+                                 else
+                                     s->Duplicate();
+                             }),
+                             "PptShape", member);
     }
 }
 
@@ -262,7 +260,7 @@ TEST(ShapeWrapper, DeleteTextOnlyWhereThereIsAFrame) {
     EXPECT_EQ(L"", deck.slide->shapes.back()->data.text.text);
 
     deck.doc->Fail("TextFrame.DeleteText", E_FAIL);
-    EXPECT_EQ(PptMessage("PptShape.cpp", 332), bctest::PptFailureOf([&] { copy->DeleteText(); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { copy->DeleteText(); }), "PptShape", "DeleteText");
 }
 
 TEST(ShapeWrapper, ExportReportsByItsResult) {

@@ -98,7 +98,7 @@ TEST(BulletText, AFailedCharacterLeavesTheTextToBeMade) {
     TextDeck d;
     auto bullet = FirstBullet(d, [](BulletData& b) { b.type = ppBulletUnnumbered; });
     d.doc->Fail("BulletFormat.get_Character", E_FAIL, nullptr, 1);
-    EXPECT_EQ(PptMessage("PptBulletFormat.cpp", 77), bctest::PptFailureOf([&] { bullet->GetBulletText(); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { bullet->GetBulletText(); }), "PptBulletFormat", "get_Character");
     EXPECT_EQ(L"\u2022", bullet->GetBulletText());
 }
 

@@ -36,85 +36,68 @@ struct Wrapped {
     std::shared_ptr<CPptRulerLevels> Levels() { return frame->GetRuler()->GetLevels(); }
 };
 
-struct ReadCase {
-    const char* member;  // the host member the read calls
-    std::function<void(Wrapped&)> read;
-    const char* file;
-    int line;
-};
-
 template <class T>
 void Release(T* p) {
     if (p) p->Release();
 }
 
-std::vector<ReadCase> ReadCases() {
+std::vector<ReadCase<Wrapped>> ReadCases() {
     return {
-        {"TextFrame.get_Parent", [](Wrapped& w) { Release(w.frame->GetParentShape()); }, "PptTextFrame.cpp", 58},
-        {"TextFrame.get_Orientation", [](Wrapped& w) { w.frame->GetOrientation(); }, "PptTextFrame.cpp", 50},
-        {"TextFrame.get_HasText", [](Wrapped& w) { w.frame->GetHasText(); }, "PptTextFrame.cpp", 39},
-        {"TextFrame.get_TextRange", [](Wrapped& w) { w.Text(); }, "PptTextFrame.cpp", 45},
-        {"TextFrame.get_Ruler", [](Wrapped& w) { w.frame->GetRuler(); }, "PptTextFrame.cpp", 66},
-        {"TextRange.get_Count", [](Wrapped& w) { w.Text()->GetCount(); }, "PptTextRange.cpp", 132},
-        {"TextRange.get_Parent", [](Wrapped& w) { Release(w.Text()->GetParentTextFrame()); }, "PptTextRange.cpp", 145},
-        {"TextRange.get_Start", [](Wrapped& w) { w.Text()->GetStart(); }, "PptTextRange.cpp", 118},
-        {"TextRange.get_Length", [](Wrapped& w) { w.Text()->GetLength(); }, "PptTextRange.cpp", 127},
-        {"TextRange.get_BoundLeft", [](Wrapped& w) { w.Text()->GetBoundLeft(); }, "PptTextRange.cpp", 154},
-        {"TextRange.get_BoundTop", [](Wrapped& w) { w.Text()->GetBoundTop(); }, "PptTextRange.cpp", 159},
-        {"TextRange.get_BoundWidth", [](Wrapped& w) { w.Text()->GetBoundWidth(); }, "PptTextRange.cpp", 164},
-        {"TextRange.get_BoundHeight", [](Wrapped& w) { w.Text()->GetBoundHeight(); }, "PptTextRange.cpp", 169},
-        {"TextRange.Paragraphs", [](Wrapped& w) { w.Text()->Paragraphs(1, 1); }, "PptTextRange.cpp", 85},
-        {"TextRange.Words", [](Wrapped& w) { w.Text()->Words(0, 2); }, "PptTextRange.cpp", 106},
-        {"TextRange.Characters", [](Wrapped& w) { w.Text()->Characters(0, 1); }, "PptTextRange.cpp", 63},
-        {"TextRange.Lines", [](Wrapped& w) { w.Text()->Lines(-1, -1); }, "PptTextRange.cpp", 101},
-        {"TextRange.Runs", [](Wrapped& w) { w.Text()->Runs(-1, -1); }, "PptTextRange.cpp", 111},
-        {"TextRange.get_Text", [](Wrapped& w) { w.Text()->GetText(); }, "PptTextRange.cpp", 56},
-        {"TextRange.get_Font", [](Wrapped& w) { w.Text()->GetFont(); }, "PptTextRange.cpp", 137},
-        {"TextRange.get_ParagraphFormat", [](Wrapped& w) { w.Text()->GetParagraphFormat(); }, "PptTextRange.cpp", 174},
-        {"TextRange.get_IndentLevel", [](Wrapped& w) { w.Text()->GetIndentLevel(); }, "PptTextRange.cpp", 179},
-        {"Ruler.get_Levels", [](Wrapped& w) { w.Levels(); }, "PptRuler.cpp", 66},
-        {"RulerLevels.get_Count", [](Wrapped& w) { w.Levels()->GetCount(); }, "PptRuler.cpp", 104},
-        {"RulerLevels.Item", [](Wrapped& w) { w.Levels()->GetItem(4); }, "PptRuler.cpp", 89},
-        {"RulerLevel.get_FirstMargin", [](Wrapped& w) { w.Levels()->GetItem(0)->GetFirstMargin(); }, "PptRuler.cpp",
-         138},
-        {"RulerLevel.get_LeftMargin", [](Wrapped& w) { w.Levels()->GetItem(0)->GetLeftMargin(); }, "PptRuler.cpp", 133},
-        {"ParagraphFormat.get_BaseLineAlignment",
-         [](Wrapped& w) { w.Text()->GetParagraphFormat()->GetBaseLineAlignment(); }, "PptParagraphFormat.cpp", 39},
-        {"ParagraphFormat.get_Bullet", [](Wrapped& w) { w.Bullet(); }, "PptParagraphFormat.cpp", 44},
-        {"BulletFormat.get_Visible", [](Wrapped& w) { w.Bullet()->GetVisible(); }, "PptBulletFormat.cpp", 48},
-        {"BulletFormat.get_Character",
+        {"", "TextFrame.get_Parent", [](Wrapped& w) { Release(w.frame->GetParentShape()); }, "PptTextFrame"},
+        {"", "TextFrame.get_Orientation", [](Wrapped& w) { w.frame->GetOrientation(); }, "PptTextFrame"},
+        {"", "TextFrame.get_HasText", [](Wrapped& w) { w.frame->GetHasText(); }, "PptTextFrame"},
+        {"", "TextFrame.get_TextRange", [](Wrapped& w) { w.Text(); }, "PptTextFrame"},
+        {"", "TextFrame.get_Ruler", [](Wrapped& w) { w.frame->GetRuler(); }, "PptTextFrame"},
+        {"", "TextRange.get_Count", [](Wrapped& w) { w.Text()->GetCount(); }, "PptTextRange"},
+        {"", "TextRange.get_Parent", [](Wrapped& w) { Release(w.Text()->GetParentTextFrame()); }, "PptTextRange"},
+        {"", "TextRange.get_Start", [](Wrapped& w) { w.Text()->GetStart(); }, "PptTextRange"},
+        {"", "TextRange.get_Length", [](Wrapped& w) { w.Text()->GetLength(); }, "PptTextRange"},
+        {"", "TextRange.get_BoundLeft", [](Wrapped& w) { w.Text()->GetBoundLeft(); }, "PptTextRange"},
+        {"", "TextRange.get_BoundTop", [](Wrapped& w) { w.Text()->GetBoundTop(); }, "PptTextRange"},
+        {"", "TextRange.get_BoundWidth", [](Wrapped& w) { w.Text()->GetBoundWidth(); }, "PptTextRange"},
+        {"", "TextRange.get_BoundHeight", [](Wrapped& w) { w.Text()->GetBoundHeight(); }, "PptTextRange"},
+        {"", "TextRange.Paragraphs", [](Wrapped& w) { w.Text()->Paragraphs(1, 1); }, "PptTextRange"},
+        {"", "TextRange.Words", [](Wrapped& w) { w.Text()->Words(0, 2); }, "PptTextRange"},
+        {"", "TextRange.Characters", [](Wrapped& w) { w.Text()->Characters(0, 1); }, "PptTextRange"},
+        {"", "TextRange.Lines", [](Wrapped& w) { w.Text()->Lines(-1, -1); }, "PptTextRange"},
+        {"", "TextRange.Runs", [](Wrapped& w) { w.Text()->Runs(-1, -1); }, "PptTextRange"},
+        {"", "TextRange.get_Text", [](Wrapped& w) { w.Text()->GetText(); }, "PptTextRange"},
+        {"", "TextRange.get_Font", [](Wrapped& w) { w.Text()->GetFont(); }, "PptTextRange"},
+        {"", "TextRange.get_ParagraphFormat", [](Wrapped& w) { w.Text()->GetParagraphFormat(); }, "PptTextRange"},
+        {"", "TextRange.get_IndentLevel", [](Wrapped& w) { w.Text()->GetIndentLevel(); }, "PptTextRange"},
+        {"", "Ruler.get_Levels", [](Wrapped& w) { w.Levels(); }, "PptRuler"},
+        {"", "RulerLevels.get_Count", [](Wrapped& w) { w.Levels()->GetCount(); }, "PptRuler"},
+        {"", "RulerLevels.Item", [](Wrapped& w) { w.Levels()->GetItem(4); }, "PptRuler"},
+        {"", "RulerLevel.get_FirstMargin", [](Wrapped& w) { w.Levels()->GetItem(0)->GetFirstMargin(); }, "PptRuler"},
+        {"", "RulerLevel.get_LeftMargin", [](Wrapped& w) { w.Levels()->GetItem(0)->GetLeftMargin(); }, "PptRuler"},
+        {"", "ParagraphFormat.get_BaseLineAlignment",
+         [](Wrapped& w) { w.Text()->GetParagraphFormat()->GetBaseLineAlignment(); }, "PptParagraphFormat"},
+        {"", "ParagraphFormat.get_Bullet", [](Wrapped& w) { w.Bullet(); }, "PptParagraphFormat"},
+        {"", "BulletFormat.get_Visible", [](Wrapped& w) { w.Bullet()->GetVisible(); }, "PptBulletFormat"},
+        {"", "BulletFormat.get_Character",
          [](Wrapped& w) {
              w.deck.shape->data.text.paragraphs[0].bullet.type = ppBulletUnnumbered;
              w.Bullet()->GetCharacter();
          },
-         "PptBulletFormat.cpp", 77},
-        {"BulletFormat.get_UseTextColor", [](Wrapped& w) { w.Bullet()->GetUseTextColor(); }, "PptBulletFormat.cpp", 53},
-        {"BulletFormat.get_UseTextFont", [](Wrapped& w) { w.Bullet()->GetUseTextFont(); }, "PptBulletFormat.cpp", 58},
-        {"BulletFormat.get_Font", [](Wrapped& w) { w.Bullet()->GetFont(); }, "PptBulletFormat.cpp", 63},
-        {"BulletFormat.get_Type", [](Wrapped& w) { w.Bullet()->GetType(); }, "PptBulletFormat.cpp", 68},
-        {"BulletFormat.get_Style", [](Wrapped& w) { w.Bullet()->GetStyle(); }, "PptBulletFormat.cpp", 226},
-        {"BulletFormat.get_Number", [](Wrapped& w) { w.Bullet()->GetNumber(); }, "PptBulletFormat.cpp", 218},
+         "PptBulletFormat"},
+        {"", "BulletFormat.get_UseTextColor", [](Wrapped& w) { w.Bullet()->GetUseTextColor(); }, "PptBulletFormat"},
+        {"", "BulletFormat.get_UseTextFont", [](Wrapped& w) { w.Bullet()->GetUseTextFont(); }, "PptBulletFormat"},
+        {"", "BulletFormat.get_Font", [](Wrapped& w) { w.Bullet()->GetFont(); }, "PptBulletFormat"},
+        {"", "BulletFormat.get_Type", [](Wrapped& w) { w.Bullet()->GetType(); }, "PptBulletFormat"},
+        {"", "BulletFormat.get_Style", [](Wrapped& w) { w.Bullet()->GetStyle(); }, "PptBulletFormat"},
+        {"", "BulletFormat.get_Number", [](Wrapped& w) { w.Bullet()->GetNumber(); }, "PptBulletFormat"},
         // The bullet text asks what it is made of and fails with the part that failed.
-        {"BulletFormat.get_Number", [](Wrapped& w) { w.Bullet()->GetBulletText(); }, "PptBulletFormat.cpp", 218},
-        {"BulletFormat.get_Style", [](Wrapped& w) { w.Bullet()->GetBulletText(); }, "PptBulletFormat.cpp", 226},
-        {"BulletFormat.get_Type", [](Wrapped& w) { w.Bullet()->GetBulletText(); }, "PptBulletFormat.cpp", 68},
+        {"bullet text", "BulletFormat.get_Number", [](Wrapped& w) { w.Bullet()->GetBulletText(); }, "PptBulletFormat"},
+        {"bullet text", "BulletFormat.get_Style", [](Wrapped& w) { w.Bullet()->GetBulletText(); }, "PptBulletFormat"},
+        {"bullet text", "BulletFormat.get_Type", [](Wrapped& w) { w.Bullet()->GetBulletText(); }, "PptBulletFormat"},
     };
 }
 
 TEST(TextWrappers, EachValueIsReadOnceAndAFailureIsRetried) {
-    for (const ReadCase& c : ReadCases()) {
-        SCOPED_TRACE(c.member);
-        Wrapped w;
-        // The first call fails with the operation's own place; nothing is kept, so the next asks
-        // again, and after one good read nothing more is asked.
-        w.deck.doc->Fail(c.member, E_FAIL, nullptr, 1);
-        EXPECT_EQ(PptMessage(c.file, c.line), bctest::PptFailureOf([&] { c.read(w); }));
-        const int afterFailure = w.deck.doc->Calls(c.member);
-        EXPECT_NO_THROW(c.read(w));
-        EXPECT_EQ(afterFailure + 1, w.deck.doc->Calls(c.member));
-        EXPECT_NO_THROW(c.read(w));
-        EXPECT_EQ(afterFailure + 1, w.deck.doc->Calls(c.member)) << "kept after the first good read";
-    }
+    ExpectEachReadIsKeptAndAFailureRetried(ReadCases(), [](const ReadCase<Wrapped>&) {
+        auto wrapped = std::make_shared<Wrapped>();
+        return ReadTarget<Wrapped>{wrapped, wrapped->deck.doc.Get(), wrapped.get()};
+    });
 }
 
 TEST(TextWrappers, ValuesOfTheFrameAndItsText) {
@@ -220,7 +203,7 @@ TEST(TextWrappers, SubRangesCountFromZeroAndAreKeptPerStartAndLength) {
 
     // A failing sub-range keeps nothing; the next call asks again.
     w.deck.doc->Fail("TextRange.Runs", E_INVALIDARG, nullptr, 1);
-    EXPECT_EQ(PptMessage("PptTextRange.cpp", 111), bctest::PptFailureOf([&] { text->Runs(0, 1); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { text->Runs(0, 1); }), "PptTextRange", "Runs");
     auto run = text->Runs(0, 1);
     EXPECT_EQ(L"One two", run->GetText());
     EXPECT_EQ(2, w.deck.doc->Calls("TextRange.Runs"));
@@ -290,7 +273,7 @@ TEST(TextWrappers, SetAutoSizeWritesEveryTime) {
     EXPECT_EQ(ppAutoSizeNone, w.deck.shape->data.text.autoSize);
     EXPECT_EQ(2, w.deck.doc->Calls("TextFrame.put_AutoSize"));
     // A value the application refuses is a failure of the write.
-    EXPECT_EQ(PptMessage("PptTextFrame.cpp", 85), bctest::PptFailureOf([&] { w.frame->SetAutoSize(7); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { w.frame->SetAutoSize(7); }), "PptTextFrame", "put_AutoSize");
 }
 
 TEST(TextWrappers, EveryReferenceIsGivenBack) {
@@ -320,14 +303,14 @@ TEST(TextWrappers, AWrapperOverNothingFailsEachCallInItsPlace) {
     auto range = CreatePptTextRange(nullptr);
     ASSERT_NE(nullptr, frame);
     ASSERT_NE(nullptr, range);
-    EXPECT_EQ(PptMessage("PptTextFrame.cpp", 45), bctest::PptFailureOf([&] { frame->GetTextRange(); }));
-    EXPECT_EQ(PptMessage("PptTextFrame.cpp", 85), bctest::PptFailureOf([&] { frame->SetAutoSize(0); }));
-    EXPECT_EQ(PptMessage("PptTextRange.cpp", 118), bctest::PptFailureOf([&] { range->GetStart(); }));
-    EXPECT_EQ(PptMessage("PptTextRange.cpp", 63), bctest::PptFailureOf([&] { range->Characters(0, 1); }));
-    EXPECT_EQ(PptMessage("PptRuler.cpp", 104),
-              bctest::PptFailureOf([&] { CreatePptRulerLevels(nullptr)->GetItem(0); }));
-    EXPECT_EQ(PptMessage("PptBulletFormat.cpp", 68),
-              bctest::PptFailureOf([&] { CreatePptBulletFormat(nullptr)->GetBulletText(); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { frame->GetTextRange(); }), "PptTextFrame", "get_TextRange");
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { frame->SetAutoSize(0); }), "PptTextFrame", "put_AutoSize");
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { range->GetStart(); }), "PptTextRange", "get_Start");
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { range->Characters(0, 1); }), "PptTextRange", "Characters");
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { CreatePptRulerLevels(nullptr)->GetItem(0); }), "PptRuler",
+                         "get_Count");
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { CreatePptBulletFormat(nullptr)->GetBulletText(); }),
+                         "PptBulletFormat", "get_Type");
     // A font over nothing is an empty snapshot.
     auto font = CPptFont::Create(nullptr);
     EXPECT_EQ(L"", font->GetName());
@@ -409,7 +392,7 @@ TEST(TextWrappers, AParentThatIsNoFrameAndANullText) {
         EXPECT_EQ(2, lone.parentCalls) << "a parent that is no frame is asked again";
         EXPECT_EQ(L"", range->GetText());
         EXPECT_EQ(24, range->GetStart());
-        EXPECT_EQ(PptMessage("PptTextRange.cpp", 101), bctest::PptFailureOf([&] { range->Lines(0, 1); }));
+        EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { range->Lines(0, 1); }), "PptTextRange", "Lines");
 
         // Positions go out 1-based, lengths as they are; each pair is asked once.
         auto runs = range->Runs(-1, -1);

@@ -102,46 +102,36 @@ void ReleaseIt(I* p) {
     if (p) p->Release();
 }
 
-struct ReadCase {
-    const char* name;
-    const char* member;
-    std::function<void(Walk&)> read;
-    const char* source;
-    int line;
+// A deck and the wrappers of its walk, for one case.
+struct WalkedDeck {
+    Deck deck;
+    Walk walk{deck};
 };
 
 TEST(TimeLineWrappers, EachValueIsReadOnceAndAFailureIsRetried) {
-    const ReadCase cases[] = {
+    const std::vector<ReadCase<Walk>> cases = {
         {"main sequence", "TimeLine.get_MainSequence", [](Walk& w) { ReleaseIt(w.timeLine->GetMainSequencePtr()); },
-         "PptTimeLine", 31},
-        {"sequence item", "Sequence.Item", [](Walk& w) { ReleaseIt(w.Sequence().GetItem(2)); }, "PptSequence", 35},
-        {"effect shape", "Effect.get_Shape", [](Walk& w) { ReleaseIt(w.Effect().GetShapePtr()); }, "PptEffect", 106},
-        {"effect index", "Effect.get_Index", [](Walk& w) { w.Effect().GetIndex(); }, "PptEffect", 137},
-        {"effect timing", "Effect.get_Timing", [](Walk& w) { ReleaseIt(w.Effect().GetTimingPtr()); }, "PptEffect", 147},
+         "PptTimeLine"},
+        {"sequence item", "Sequence.Item", [](Walk& w) { ReleaseIt(w.Sequence().GetItem(2)); }, "PptSequence"},
+        {"effect shape", "Effect.get_Shape", [](Walk& w) { ReleaseIt(w.Effect().GetShapePtr()); }, "PptEffect"},
+        {"effect index", "Effect.get_Index", [](Walk& w) { w.Effect().GetIndex(); }, "PptEffect"},
+        {"effect timing", "Effect.get_Timing", [](Walk& w) { ReleaseIt(w.Effect().GetTimingPtr()); }, "PptEffect"},
         {"effect parameters", "Effect.get_EffectParameters",
-         [](Walk& w) { ReleaseIt(w.Effect().GetEffectParametersPtr()); }, "PptEffect", 53},
-        {"effect exit", "Effect.get_Exit", [](Walk& w) { w.Effect().GetExit(); }, "PptEffect", 95},
+         [](Walk& w) { ReleaseIt(w.Effect().GetEffectParametersPtr()); }, "PptEffect"},
+        {"effect exit", "Effect.get_Exit", [](Walk& w) { w.Effect().GetExit(); }, "PptEffect"},
         {"effect information", "Effect.get_EffectInformation",
-         [](Walk& w) { ReleaseIt(w.Effect().GetEffectInformationPtr()); }, "PptEffect", 44},
-        {"duration", "Timing.get_Duration", [](Walk& w) { w.Timing().GetDuration(); }, "PptTiming", 77},
-        {"trigger type", "Timing.get_TriggerType", [](Walk& w) { w.Timing().GetTriggerType(); }, "PptTiming", 179},
-        {"trigger delay", "Timing.get_TriggerDelayTime", [](Walk& w) { w.Timing().GetTriggerDelayTime(); }, "PptTiming",
-         157},
+         [](Walk& w) { ReleaseIt(w.Effect().GetEffectInformationPtr()); }, "PptEffect"},
+        {"duration", "Timing.get_Duration", [](Walk& w) { w.Timing().GetDuration(); }, "PptTiming"},
+        {"trigger type", "Timing.get_TriggerType", [](Walk& w) { w.Timing().GetTriggerType(); }, "PptTiming"},
+        {"trigger delay", "Timing.get_TriggerDelayTime", [](Walk& w) { w.Timing().GetTriggerDelayTime(); },
+         "PptTiming"},
         {"text in reverse", "EffectInformation.get_AnimateTextInReverse",
-         [](Walk& w) { w.Information().GetAnimateTextInReverse(); }, "PptEffectInformation", 56},
+         [](Walk& w) { w.Information().GetAnimateTextInReverse(); }, "PptEffectInformation"},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Deck d;
-        Walk w(d);
-        d.doc->Fail(c.member, E_FAIL, nullptr, 1);
-        EXPECT_EQ(PptMessage(c.source, c.line), bctest::PptFailureOf([&] { c.read(w); }));
-        EXPECT_EQ(1, d.doc->Calls(c.member));
-        EXPECT_NO_THROW(c.read(w));
-        EXPECT_EQ(2, d.doc->Calls(c.member));
-        EXPECT_NO_THROW(c.read(w));
-        EXPECT_EQ(2, d.doc->Calls(c.member)) << "kept after the first good read";
-    }
+    ExpectEachReadIsKeptAndAFailureRetried(cases, [](const ReadCase<Walk>&) {
+        auto walked = std::make_shared<WalkedDeck>();
+        return ReadTarget<Walk>{walked, walked->deck.doc.Get(), &walked->walk};
+    });
 }
 
 TEST(TimeLineWrappers, UnreadableTypeParagraphDirectionAndLevelGiveDefaultsOnce) {
@@ -237,7 +227,7 @@ TEST(TimeLineWrappers, SequenceCountFailureMakesNoWrapper) {
     PowerPoint::Sequence* raw = w.timeLine->GetMainSequencePtr();
     const ULONG before = Refs(d.doc);
     d.doc->Fail("Sequence.get_Count", E_FAIL, nullptr, 1);
-    EXPECT_EQ(PptMessage("PptSequence", 20), bctest::PptFailureOf([&] { CPptSequence sequence(raw); }));
+    EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { CPptSequence sequence(raw); }), "PptSequence", "get_Count");
     EXPECT_EQ(before, Refs(d.doc)) << "the half-made wrapper let go of both its references";
     EXPECT_EQ(3, CPptSequence(raw).GetCount());
     raw->Release();
@@ -249,7 +239,7 @@ TEST(TimeLineWrappers, SequenceAndEffectWrappersAreMadeOnce) {
     {
         // A failing count makes no sequence; the next ask makes it without reading the pointer again.
         d.doc->Fail("Sequence.get_Count", E_FAIL, nullptr, 1);
-        EXPECT_EQ(PptMessage("PptSequence", 20), bctest::PptFailureOf([&] { w.timeLine->GetMainSequence(); }));
+        EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { w.timeLine->GetMainSequence(); }), "PptSequence", "get_Count");
         auto sequence = w.timeLine->GetMainSequence();
         EXPECT_EQ(sequence, w.timeLine->GetMainSequence());
         EXPECT_EQ(1, d.doc->Calls("TimeLine.get_MainSequence"));
@@ -336,7 +326,8 @@ TEST(TimeLineWrappers, StoredRecords) {
         Walk w(d);
         d.doc->Fail("Timing.get_Duration", E_FAIL);
         std::shared_ptr<CEffectTiming> record;
-        EXPECT_EQ(PptMessage("PptTiming", 77), bctest::PptFailureOf([&] { record = CreateEffectTiming(w.Timing()); }));
+        EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { record = CreateEffectTiming(w.Timing()); }), "PptTiming",
+                             "get_Duration");
         EXPECT_EQ(nullptr, record);
         EXPECT_EQ(0, d.doc->Calls("Timing.get_TriggerDelayTime"));
         EXPECT_EQ(0, d.doc->Calls("Timing.get_TriggerType"));
@@ -346,8 +337,8 @@ TEST(TimeLineWrappers, StoredRecords) {
         Walk w(d);
         d.doc->Fail("EffectInformation.get_AnimateTextInReverse", E_FAIL);
         std::shared_ptr<CEffectInformation> record;
-        EXPECT_EQ(PptMessage("PptEffectInformation", 56),
-                  bctest::PptFailureOf([&] { record = CreateEffectInformation(w.Information()); }));
+        EXPECT_PPT_THROWN_AT(bctest::PptFailureOf([&] { record = CreateEffectInformation(w.Information()); }),
+                             "PptEffectInformation", "get_AnimateTextInReverse");
         EXPECT_EQ(nullptr, record);
         EXPECT_EQ(1, d.doc->Calls("EffectInformation.get_BuildByLevelEffect")) << "read first";
     }

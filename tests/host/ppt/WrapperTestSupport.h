@@ -3,6 +3,7 @@
 // the wrappers raise and the references held on a document.
 
 #include "PptFailureText.h"
+#include "ThrowSite.h"
 #include "genswf/utils/Exceptions.h"
 #include "powerpoint/host/PowerPointHost.h"
 
@@ -10,7 +11,9 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace wrapperstest {
 
@@ -69,12 +72,44 @@ struct LinkedSlide : OneSlide {
     }
 };
 
-// "PPT Exception in file genswf/src/ppt/<source> at line <line>"; ".cpp" is added when the
-// source is named without it.
-inline std::wstring PptMessage(const char* source, int line) {
-    std::string file = source;
-    if (file.size() < 4 || file.compare(file.size() - 4, 4, ".cpp") != 0) file += ".cpp";
-    return bctest::PptFailureText("genswf/src/ppt/" + file, line);
+// One read of a wrapper: its name (may be empty when the member says it all), the object-model
+// member it calls ("Shape.get_Left"), the read itself on the case's target, and the wrapper's
+// source (as bctest::PptSourcePath names it).
+template <class Target>
+struct ReadCase {
+    const char* name;
+    const char* member;
+    std::function<void(Target&)> read;
+    const char* source;
+};
+
+// What one case reads on: the document whose calls are failed and counted, and the target the
+// read takes; `owner` keeps both alive for the case.
+template <class Target>
+struct ReadTarget {
+    std::shared_ptr<void> owner;
+    PowerPoint::Host::CHostDocument* doc = nullptr;
+    Target* target = nullptr;
+};
+
+// Each case on a target of its own (make(case) gives it): the first read asks the object model
+// once and fails, thrown by the wrapper function that calls the member; nothing was kept, so
+// the next read asks again; after that good read nothing more is asked.
+template <class Target, class Make>
+void ExpectEachReadIsKeptAndAFailureRetried(const std::vector<ReadCase<Target>>& cases, Make make) {
+    for (const ReadCase<Target>& c : cases) {
+        SCOPED_TRACE(*c.name ? std::string(c.name) + " (" + c.member + ")" : std::string(c.member));
+        const ReadTarget<Target> t = make(c);
+        PowerPoint::Host::CHostDocument& doc = *t.doc;
+        const int before = doc.Calls(c.member);
+        doc.Fail(c.member, E_FAIL, nullptr, 1);
+        EXPECT_PPT_THROWN_AT(PptFailureOf([&] { c.read(*t.target); }), c.source, c.member);
+        EXPECT_EQ(before + 1, doc.Calls(c.member)) << "asked once, and failed";
+        EXPECT_NO_THROW(c.read(*t.target));
+        EXPECT_EQ(before + 2, doc.Calls(c.member)) << "asked again after the failure";
+        EXPECT_NO_THROW(c.read(*t.target));
+        EXPECT_EQ(before + 2, doc.Calls(c.member)) << "kept after the first good read";
+    }
 }
 
 // References held on the document (every host object counts on it).

@@ -3,6 +3,7 @@
 
 #include "ExportFixtures.h"
 
+#include "Requirement.h"
 #include "base/encodings/TextEncoding.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/LogFile.h"
@@ -85,7 +86,7 @@ TEST(MovieImpl, NoParsedSlideAskedForWritesNoCopy) {
 TEST(MovieImpl, TheCopyIsSavedAndParsedOnce) {
     Export e;
     e.deck.doc->fileBytes = FileBytes(kSample);
-    if (e.deck.doc->fileBytes.empty()) GTEST_SKIP() << "examples/sample.ppt is missing";
+    if (e.deck.doc->fileBytes.empty()) return bctest::ReportMissing("examples/sample.ppt is missing");
     e.deck.doc->saved = PowerPoint::msoFalse;
     CMovieImpl context(e.settings);
 

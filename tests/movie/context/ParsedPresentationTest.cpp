@@ -1,3 +1,4 @@
+#include "Requirement.h"
 #include "TempDir.h"
 #include "genswf/movie/ParsedPresentation.h"
 #include "genswf/utils/Exceptions.h"
@@ -6,13 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace genswf;
 
 namespace {
 
 TEST(ParsedPresentation, ReadsASavedPresentation) {
+    BC_REQUIRE_FILE(BC_SOURCE_DIR "/examples/sample.ppt", "the example presentation");
     const std::wstring sample = WideFromUtf8(BC_SOURCE_DIR "/examples/sample.ppt");
-    if (!FileExists(sample)) GTEST_SKIP() << "examples/sample.ppt is missing";
     const auto presentation = ParseSavedPresentation(sample);
     ASSERT_NE(presentation, nullptr);
     EXPECT_EQ(presentation->GetSlides()->GetCount(), 4u);
@@ -24,9 +27,11 @@ TEST(ParsedPresentation, ParserFailuresKeepTheirReason) {
     const std::wstring garbage = folder + L"/~tmp.ppt";
     ASSERT_TRUE(WriteWholeFile(garbage, "not a presentation at all", 25));
 
-    const std::wstring encrypted = WideFromUtf8(BC_CORPUS_DIR "/Password_Protected-hello.ppt");
-    for (const std::wstring& path : {garbage, folder + L"/missing.ppt", encrypted}) {
-        if (path == encrypted && !FileExists(encrypted)) continue;
+    // An encrypted deck of the corpus as well, where the corpus is there.
+    const std::string encrypted = BC_CORPUS_DIR "/Password_Protected-hello.ppt";
+    std::vector<std::wstring> paths = {garbage, folder + L"/missing.ppt"};
+    if (bctest::Have(encrypted, "the corpus's encrypted deck")) paths.push_back(WideFromUtf8(encrypted));
+    for (const std::wstring& path : paths) {
         try {
             ParseSavedPresentation(path);
             ADD_FAILURE() << NativePath(path) << " parsed";

@@ -1,6 +1,7 @@
 // What the writers produce is what the compiler's schema describes.
 
 #include "MovieTestUtil.h"
+#include "Requirement.h"
 #include "genswf/movie/Movie.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ void WriteEverything(CMovie* movie) {
 }
 
 TEST(MovieSchema, WrittenDescriptionsValidate) {
-    if (!std::filesystem::exists(kSchema)) GTEST_SKIP() << "no compiler schema at " << kSchema;
+    BC_REQUIRE_FILE(kSchema, "the compiler's schema");
     CScratchFolder folder;
     auto movie = CMovie::CreateEmpty();
     WriteEverything(movie.get());

@@ -3,6 +3,7 @@
 // the player tools are installed, parsed by an independent SWF reader.
 
 #include "AddinTestSupport.h"
+#include "Requirement.h"
 #include "SlideTestSupport.h"
 #include "SwfTestReader.h"
 #include "genswf/animation/EffectRegistry.h"
@@ -16,7 +17,6 @@
 #include <dlfcn.h>
 #include <sys/wait.h>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -88,9 +88,11 @@ Converted Convert(const std::string& path, const wchar_t* version, const CScratc
 }
 
 TEST(SampleMovie, ConvertsUnderBothVersionsAndParses) {
-    if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "no example presentation at " << kSample;
+    BC_REQUIRE_FILE(kSample, "the example presentation");
     CTestRegistry registry;
     RegisterCompiler();
+    CScratchFolder movies;
+    std::vector<std::string> written;
     for (const wchar_t* version : {L"11.0", L"9.0"}) {
         SCOPED_TRACE(U8(version));
         CScratchFolder folder;
@@ -111,17 +113,18 @@ TEST(SampleMovie, ConvertsUnderBothVersionsAndParses) {
             return t.code == 36 || t.code == 35;
         })) << "no bitmap in the movie";
 
-        const std::string swfPath = folder.Native() + "/sample.swf";
-        ASSERT_TRUE(WriteWholeFile(folder.Path() + L"/sample.swf", movie.swf.data(), movie.swf.size()));
+        const std::string swfPath = movies.Native() + "/sample-" + U8(version) + ".swf";
+        ASSERT_TRUE(WriteWholeFile(WideFromUtf8(swfPath), movie.swf.data(), movie.swf.size()));
+        written.push_back(swfPath);
         // To look at the movie: BC_KEEP_MOVIE names a folder the movies are copied into.
         if (const char* keep = std::getenv("BC_KEEP_MOVIE"))
             std::filesystem::copy_file(swfPath, std::string(keep) + "/sample-" + U8(version) + ".swf",
                                        std::filesystem::copy_options::overwrite_existing);
-        const std::string tool = SwfShot();
-        if (!std::filesystem::exists(tool)) {
-            std::printf("swfshot is not installed at %s; the SWF reader check is skipped\n", tool.c_str());
-            continue;
-        }
+    }
+    // Both movies read by an independent SWF reader.
+    const std::string tool = SwfShot();
+    BC_REQUIRE_PROGRAM(tool, "the independent movie checker");
+    for (const std::string& swfPath : written) {
         // Checks take turns: the checker rewrites its scripts in a shared cache on every start.
         const std::string command = "flock '" + tool + "' '" + tool + "' --check '" + swfPath + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());

@@ -96,6 +96,36 @@ TEST(ImagesCollectionTest, DuplicatesAreFoundByPathSizeDimensionsAndContent) {
     EXPECT_EQ(images.GetCount(), 5u);
 }
 
+TEST(ImagesCollectionTest, ContentIsComparedToTheLastByte) {
+    // Files of one size whose bytes agree well past the first 64 KiB: only a digest of the whole
+    // file tells them apart.
+    std::vector<std::uint8_t> first(3 * 65536 + 17);
+    for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<std::uint8_t>(i * 131 % 251);
+    struct Case {
+        const wchar_t* file;
+        long long differsAt;  // -1: the same bytes
+        const wchar_t* expected;
+    } cases[] = {
+        {L"copy.emf", -1, L"first"},
+        {L"just-past-64k.emf", 65536, L"just-past-64k"},
+        {L"past-128k.emf", 2 * 65536 + 3, L"past-128k"},
+        {L"last-byte.emf", static_cast<long long>(first.size()) - 1, L"last-byte"},
+    };
+    CScratchFolder f;
+    imagetest::WriteBytes(f / L"first.emf", first);
+    ImagesCollection images;
+    ASSERT_EQ(images.AddImage(f / L"first.emf", L"first"), L"first");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(imagetest::Narrow(c.file));
+        std::vector<std::uint8_t> bytes = first;
+        if (c.differsAt >= 0) bytes[static_cast<std::size_t>(c.differsAt)] ^= 0x01;
+        imagetest::WriteBytes(f / c.file, bytes);
+        const std::wstring name = std::wstring(c.file).substr(0, std::wstring(c.file).rfind(L'.'));
+        EXPECT_EQ(images.AddImage(f / c.file, name), c.expected);
+    }
+    EXPECT_EQ(images.GetCount(), 4u);
+}
+
 TEST(ImagesCollectionTest, SamePathIsAnsweredWithoutReadingTheFileAgain) {
     CScratchFolder f;
     const std::wstring path = f / L"img1.png";

@@ -7,6 +7,7 @@
 #include "PptFailureText.h"
 #include "ShapeFixture.h"
 #include "SwfTestSupport.h"
+#include "ThrowSite.h"
 #include "genswf/animation/EffectExporter.h"
 #include "genswf/animation/TimeLine.h"
 #include "genswf/movie/MovieObjects.h"
@@ -629,8 +630,8 @@ TEST_F(BasicShapeTest, ShapeListKeepsCollectionAndStackingOrder) {
         EXPECT_EQ(i, list->GetHandles()[i]->GetHolder()->GetContext()->GetShapeIndex());
     }
     doc->Fail("Shapes.Item", E_FAIL, nullptr, 1, 1);
-    EXPECT_EQ(bctest::PptFailureText("genswf/src/shapes/Shapes.cpp", 35),
-              bctest::PptFailureOf([&] { CShapes::Create(Slide()); }));
+    EXPECT_EQ("", bctest::ThrowSiteMismatch(bctest::PptFailureOf([&] { CShapes::Create(Slide()); }), "PPT Exception",
+                                            "genswf/src/shapes/Shapes.cpp", "Item"));
 }
 
 TEST_F(BasicShapeTest, EmptySlideGivesAnEmptyList) {

@@ -4,6 +4,7 @@
 // that nothing of the user's presentation was changed.
 
 #include "DeckBuilder.h"
+#include "Requirement.h"
 #include "SwfTestReader.h"
 #include "TempDir.h"
 #include "genswf/animation/EffectRegistry.h"
@@ -93,7 +94,8 @@ inline std::string U8(const std::wstring& text) { return genswf::Utf8FromWide(te
 inline swftest::Movie CompileDescription(const std::wstring& xml) {
     tarnquill::CompileOptions options;
     const std::string schema = BC_BINARY_DIR "/lib/tarnquill.xsd";
-    if (std::filesystem::exists(schema)) options.schemaPath = schema;
+    // Without the schema the description is compiled unchecked, and the test says so.
+    if (bctest::Have(schema, "the compiler's schema")) options.schemaPath = schema;
     try {
         return swftest::Read(tarnquill::CompileFile(U8(xml), options).swf);
     } catch (const tarnquill::CompileError& e) {

@@ -7,6 +7,7 @@
 #include "PptFailureText.h"
 #include "ShapeFixture.h"
 #include "SwfTestSupport.h"
+#include "ThrowSite.h"
 #include "genswf/movie/MovieObjects.h"
 #include "genswf/shapes/EmbeddedMovie.h"
 #include "genswf/shapes/Shape.h"

@@ -3,6 +3,7 @@
 
 #include "PptFailureText.h"
 #include "SlideTestSupport.h"
+#include "ThrowSite.h"
 #include "genswf/movie/MovieObjects.h"
 #include "genswf/shapes/Shapes.h"
 #include "genswf/slides/SlideActions.h"
@@ -224,7 +225,8 @@ TEST(SlideConstruction, FailedReadsRaiseThePowerPointFailure) {
             bctest::PptFailureOf([&] { CSlide::Create(deck.Slide(0)->Interface(), movie.get(), 0); });
         EXPECT_EQ(0u, failure.find(L"PPT Exception in file genswf/src/slides/")) << U8(failure);
         if (std::string(member) == "Slide.get_Hyperlinks") {
-            EXPECT_EQ(bctest::PptFailureText("genswf/src/slides/Slide.cpp", 71), failure);
+            EXPECT_EQ("", bctest::ThrowSiteMismatch(failure, "PPT Exception", "genswf/src/slides/Slide.cpp",
+                                                    "get_Hyperlinks"));
         }
     }
     Deck deck(1);

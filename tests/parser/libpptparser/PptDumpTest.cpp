@@ -2,6 +2,7 @@
 
 #include "CfbBuilder.h"
 #include "DeckBuilder.h"
+#include "Requirement.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(te
 }  // namespace
 
 TEST(PptDump, OptionsAndFailures) {
-    if (!fs::exists(fs::path(BC_BINARY_DIR) / "bin" / "pptdump")) GTEST_SKIP() << "pptdump is not built";
+    BC_REQUIRE_PROGRAM(BC_BINARY_DIR "/bin/pptdump", "pptdump");
     ToolRun help = Dump("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: pptdump FILE.ppt"), std::string::npos);
@@ -80,7 +81,7 @@ TEST(PptDump, OptionsAndFailures) {
 }
 
 TEST(PptDump, EveryCorpusFilePrintsItsTreeOrOneLine) {
-    if (!fs::exists(fs::path(BC_BINARY_DIR) / "bin" / "pptdump")) GTEST_SKIP() << "pptdump is not built";
+    BC_REQUIRE_PROGRAM(BC_BINARY_DIR "/bin/pptdump", "pptdump");
     const fs::path dir(BC_CORPUS_DIR);
     if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus folder " << BC_CORPUS_DIR << " is absent";
     int dumped = 0;
@@ -102,7 +103,7 @@ TEST(PptDump, EveryCorpusFilePrintsItsTreeOrOneLine) {
 }
 
 TEST(PptDump, SaysWhenAFileWasRecovered) {
-    if (!fs::exists(fs::path(BC_BINARY_DIR) / "bin" / "pptdump")) GTEST_SKIP() << "pptdump is not built";
+    BC_REQUIRE_PROGRAM(BC_BINARY_DIR "/bin/pptdump", "pptdump");
     testdeck::Deck deck;
     deck.slides.push_back(testdeck::Slide());
     uint32_t edit = 0;

@@ -79,6 +79,33 @@ TEST(RecordWalk, StructureOfTheTree) {
     EXPECT_EQ(root->FindChildContainer(0x4444), nullptr);  // an atom is not a container
 }
 
+TEST(RecordWalk, AChildThatOverrunsItsContainerByAnyAmountIsDropped) {
+    // A container's last child claims `over` bytes more than the container has left, however
+    // few (fewer than a header among them); the container's sibling follows. The child is
+    // dropped, its elder sibling kept, and the container's sibling read whole. The same at the
+    // end of the stream, where nothing follows.
+    for (uint32_t over : {0u, 1u, 7u, 8u, 9u, 1000u}) {
+        SCOPED_TRACE(over);
+        Bytes child = Atom(0x4444, Bytes(12, 0xAB));
+        const uint32_t claimed = 12 + over;
+        for (int i = 0; i < 4; ++i) child[4 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+        const auto root = Tree(Cat({Container(0x1234, {Atom(1, {1, 2}), child}), Atom(0x5555, {9, 9, 9, 9})}));
+        ASSERT_EQ(root->GetChildCount(), 2u);
+        const auto container = std::dynamic_pointer_cast<CPptContainer>(root->GetChild(0));
+        ASSERT_TRUE(container);
+        ASSERT_EQ(container->GetChildCount(), over == 0 ? 2u : 1u);
+        EXPECT_EQ(container->GetChild(0)->GetType(), 1u);
+        if (over == 0) {
+            EXPECT_EQ(container->GetChild(1)->GetLength(), 12u);
+        }
+        EXPECT_EQ(root->GetChild(1)->GetType(), 0x5555u);
+        EXPECT_EQ(root->GetChild(1)->GetLength(), 4u);
+
+        const auto atTheEnd = Tree(Cat({Atom(1, {1, 2}), child}));
+        EXPECT_EQ(atTheEnd->GetChildCount(), over == 0 ? 2u : 1u);
+    }
+}
+
 TEST(RecordWalk, NestingIsCappedWithAClearError) {
     // `levels` containers, each holding the next, around one empty atom.
     auto nested = [](uint32_t levels, uint16_t version, uint16_t type) {

@@ -1,6 +1,7 @@
 // Text field pieces: the "htmlText" definition, its markup, the button of linked text and the
 // frame track that shows the piece.
 #include "FontsFixture.h"
+#include "Requirement.h"
 #include "TempDir.h"
 
 #include "genswf/movie/Movie.h"
@@ -209,7 +210,7 @@ namespace {
 // what the piece writes is a text field the compiler accepts.
 TEST(TextFieldPieceMovie, WrittenPieceCompiles) {
 #ifndef BC_TARNQUILL_CLI
-    GTEST_SKIP() << "no compiler tool in this build";
+    bctest::ReportMissing("the command-line compiler, left out of this build");
 #else
     FakeFonts fonts;
     fonts.Add(L"Plain", SimpleFont("Plain", L"Helo<&>"));

@@ -2,6 +2,7 @@
 // "font" element, over fonts made in memory and a real system font.
 #include "FontsFixture.h"
 
+#include "Requirement.h"
 #include "genswf/fonts/FontTable.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
@@ -284,7 +285,7 @@ TEST(SwfFont, SavesTheWholeFontAndWritesItsElement) {
 TEST(SwfFont, SystemFontThroughThePlatformLookup) {
     auto movie = CMovie::CreateEmpty();
     auto regular = Make(movie, L"Arial");
-    if (!regular) GTEST_SKIP() << "no system font for Arial (fonts-liberation missing)";
+    if (!regular) return bctest::ReportMissing("no system font for Arial (fonts-liberation missing)");
     EXPECT_FALSE(regular->IsFallback());
     EXPECT_FALSE(regular->GetFamilyName().empty());
     EXPECT_TRUE(regular->HasChar(L'A'));

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers: frames at a known place and expected values from the font's own metrics.
 
+#include "Requirement.h"
 #include "fonts/layout/TextLayout.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ inline std::wstring TextOf(fonts::layout::CTextLayout& layout, fonts::layout::Te
 
 }  // namespace layouttest
 
-#define REQUIRE_FONTS()                                                                             \
-    do {                                                                                            \
-        if (!layouttest::HaveFonts()) GTEST_SKIP() << "no system fonts (fonts-liberation missing)"; \
+#define REQUIRE_FONTS()                                                                                             \
+    do {                                                                                                            \
+        if (!layouttest::HaveFonts()) return ::bctest::ReportMissing("no system fonts (fonts-liberation missing)"); \
     } while (0)

@@ -2,6 +2,7 @@
 // hands out for a symbol face it lacks carries those pictures behind a symbol map.
 #include "LayoutFixture.h"
 
+#include "Requirement.h"
 #include "fonts/SystemFonts.h"
 #include "fonts/symbols/SymbolFonts.h"
 
@@ -92,7 +93,7 @@ TEST(SymbolFonts, CodesOfEachFaceNameTheirPictures) {
 TEST(SymbolFonts, AMissingSymbolFaceComesAsAStandInWithItsPictures) {
     REQUIRE_FONTS();
     auto donor = Donor();
-    if (!donor) GTEST_SKIP() << "neither Symbola nor DejaVu Sans is installed";
+    if (!donor) return bctest::ReportMissing("neither Symbola nor DejaVu Sans is installed");
     auto font = FindSystemFont(L"Wingdings", false, false);
     ASSERT_TRUE(font);
     if (font->familyName != L"Wingdings") GTEST_SKIP() << "the system has a Wingdings face of its own";
@@ -163,7 +164,7 @@ TEST(SymbolFonts, ABulletInASymbolFaceDoesNotMakeItsLineTaller) {
 
 TEST(SymbolFonts, ADamagedDonorGivesNoStandIn) {
     auto donor = Donor();
-    if (!donor) GTEST_SKIP() << "neither Symbola nor DejaVu Sans is installed";
+    if (!donor) return bctest::ReportMissing("neither Symbola nor DejaVu Sans is installed");
     const std::size_t size = donor->bytes.size();
     for (std::size_t keep : {std::size_t(0), std::size_t(12), std::size_t(200), size / 2}) {
         SCOPED_TRACE(keep);

@@ -1,4 +1,5 @@
 // Face lookup, collections rebuilt as standalone fonts, and metrics read from the font files.
+#include "Requirement.h"
 #include "fonts/FontMetrics.h"
 #include "fonts/SystemFonts.h"
 
@@ -59,7 +60,7 @@ TEST(SystemFonts, SubstitutesTheNamesUsersExpect) {
 }
 
 TEST(SystemFonts, FindsFacesByNameWeightAndSlant) {
-    if (!Fonts()) GTEST_SKIP() << "no system fonts (fonts-liberation missing)";
+    if (!Fonts()) return bctest::ReportMissing("no system fonts (fonts-liberation missing)");
     const struct {
         const wchar_t* name;
         bool bold, italic;
@@ -98,7 +99,7 @@ TEST(SystemFonts, FindsFacesByNameWeightAndSlant) {
 }
 
 TEST(SystemFonts, MetricsComeFromTheFontFile) {
-    if (!Fonts()) GTEST_SKIP() << "no system fonts (fonts-liberation missing)";
+    if (!Fonts()) return bctest::ReportMissing("no system fonts (fonts-liberation missing)");
     // Liberation Sans 2.x: the metric twin of Arial, values from its head, hhea and hmtx tables.
     auto m = GetFontMetrics(L"Arial", false, false);
     ASSERT_FALSE(m->IsSynthetic());
@@ -117,7 +118,7 @@ TEST(SystemFonts, MetricsComeFromTheFontFile) {
 }
 
 TEST(SystemFonts, CollectionFacesBecomeStandaloneFonts) {
-    if (!Fonts()) GTEST_SKIP() << "no system fonts (fonts-liberation missing)";
+    if (!Fonts()) return bctest::ReportMissing("no system fonts (fonts-liberation missing)");
     auto sans = FindSystemFont(L"Liberation Sans", false, false);
     auto serif = FindSystemFont(L"Liberation Serif", true, false);
     ASSERT_TRUE(sans && serif);

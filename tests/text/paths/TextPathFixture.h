@@ -3,6 +3,7 @@
 // shapes: the text-frame model of a basic shape and the shape text index of a slide shape.
 
 #include "DeckBuilder.h"
+#include "Requirement.h"
 #include "TempDir.h"
 #include "fonts/FontMetrics.h"
 #include "genswf/fonts/FontManager.h"
@@ -246,7 +247,7 @@ inline bool HaveFonts() {
 
 }  // namespace textpaths
 
-#define REQUIRE_TEXT_FONTS()                                                                       \
-    do {                                                                                           \
-        if (!textpaths::HaveFonts()) GTEST_SKIP() << "no system fonts (fonts-liberation missing)"; \
+#define REQUIRE_TEXT_FONTS()                                                                                       \
+    do {                                                                                                           \
+        if (!textpaths::HaveFonts()) return ::bctest::ReportMissing("no system fonts (fonts-liberation missing)"); \
     } while (0)

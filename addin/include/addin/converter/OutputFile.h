@@ -47,8 +47,9 @@ std::string OutputProblem(const COutputTarget& target);
 // Writes the bytes to the target. A regular file or new name is replaced through a new file
 // beside it, made exclusively, flushed and renamed over the name: readers see the earlier file
 // or the whole movie. With replaceExisting false a file found at the name by then is kept and
-// EEXIST returned. Streams and descriptors are written through; while one waits for its reader,
-// waitCheck is called about every 100 ms (it may throw to stop). Returns 0 or the errno of the
+// EEXIST returned; waitCheck is called once the new file is complete, before it takes the name
+// (it may throw to stop: the earlier file stays). Streams and descriptors are written through;
+// while one waits for its reader, waitCheck is called about every 100 ms (it may throw to stop). Returns 0 or the errno of the
 // step that failed; the target is then as it was, and nothing is left beside it.
 int WriteOutput(const COutputTarget& target, const std::vector<std::uint8_t>& bytes, bool replaceExisting,
                 const std::function<void()>& waitCheck = nullptr);
