@@ -48,6 +48,16 @@ std::wstring WithoutDescriptionPlace(const std::wstring& warning) {
     return colon == std::wstring::npos ? warning : warning.substr(colon + 2);
 }
 
+// The export names the characters no installed font has, slide and shape with them; the
+// compiler then finds the same characters missing from each font their text field uses. The
+// user is told once; the log keeps the compiler's count.
+bool SaidBefore(const std::wstring& compilerWarning, const std::vector<std::wstring>& exportWarnings) {
+    if (compilerWarning.find(L"character(s) of the text are not in font") == std::wstring::npos) return false;
+    for (const std::wstring& warning : exportWarnings)
+        if (warning.find(L"no font the movie can embed has the character(s)") != std::wstring::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 void CPresentationConverter::CompileSwf(const std::wstring& xmlPath, std::vector<std::uint8_t>& bytes) {
@@ -55,7 +65,8 @@ void CPresentationConverter::CompileSwf(const std::wstring& xmlPath, std::vector
     genswf::CompileSwf(xmlPath, bytes, m_progressSink, &warnings);
     for (const std::wstring& warning : warnings) {
         if (m_log) m_log->WriteLine(L"Compiler warning: " + warning);
-        if (m_progressSink) m_progressSink->AddWarning(WithoutDescriptionPlace(warning));
+        if (m_progressSink && !SaidBefore(warning, m_progressSink->GetWarnings()))
+            m_progressSink->AddWarning(WithoutDescriptionPlace(warning));
     }
 }
 
