@@ -167,7 +167,9 @@ TEST_F(ProgressDialogTest, ClockWrapStillPumps) {
     });
     dialog.SetClock([&] { return now; });
     EXPECT_EQ(dialog.DoModal(view), CProgressDialog::kSucceeded);
-    EXPECT_EQ(view.pumps, 2);  // past the wrap, and the last look before the output is written
+    // Past the wrap, the look before the output is written, and the look before the new movie
+    // takes the output's name.
+    EXPECT_EQ(view.pumps, 3);
     EXPECT_EQ(dialog.GetOutputFilePath(), install.settings.OutputFilePath);
 }
 
