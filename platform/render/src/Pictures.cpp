@@ -208,7 +208,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Pixels& out, int wan
         for (int x = 0; x < w; ++x) {
             const std::uint8_t* s = &row[static_cast<size_t>(x) * comps];
             if (cmyk) {
-                // Adobe's CMYK JPEGs store the channels inverted.
+                // CMYK JPEGs as image editors write them (with the APP14 marker) store the channels inverted.
                 dst[4 * x] = static_cast<std::uint8_t>(s[0] * s[3] / 255);
                 dst[4 * x + 1] = static_cast<std::uint8_t>(s[1] * s[3] / 255);
                 dst[4 * x + 2] = static_cast<std::uint8_t>(s[2] * s[3] / 255);

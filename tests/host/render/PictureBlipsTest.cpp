@@ -59,7 +59,7 @@ Bytes SolidPng(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return render::EncodePng(raster, false);
 }
 
-// A JPEG of CMYK samples as Adobe's programs store them (inverted): all red.
+// A JPEG of CMYK samples as image editors store them (inverted): all red.
 Bytes CmykJpeg() {
     jpeg_compress_struct info;
     jpeg_error_mgr err;
