@@ -185,6 +185,13 @@ Bytes CString(uint16_t instance, const std::u16string& text) {
     return Atom(libpptparser::kRecordCString, Utf16(text), instance);
 }
 
+Bytes SlideSoundTag(const std::string& soundPath) {
+    const std::u16string name(soundPath.begin(), soundPath.end());
+    return Container(libpptparser::kRecordProgTags,
+                     {Container(libpptparser::kRecordProgStringTag,
+                                {CString(0, u"GENSWF_SOUND_FULL_PATH"), CString(1, name)})});
+}
+
 Bytes Deck::SlideRecord(size_t i) const {
     const Slide& s = slides[i];
     Bytes b = Seq({SlideAtom(0x80000000u, s.flags), Drawing(s.shapes, s.background), Scheme()});

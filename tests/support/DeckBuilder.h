@@ -34,6 +34,8 @@ Bytes StyleRuns(const std::vector<Bytes>& paragraphRuns, const std::vector<Bytes
 Bytes ParagraphRun(uint32_t count, uint16_t level, uint32_t mask, const Bytes& fields = {});
 Bytes CharacterRun(uint32_t count, uint32_t mask, const Bytes& fields = {});
 Bytes CString(uint16_t instance, const std::u16string& text);
+// A slide's tags naming the sound file it plays as it opens (an ASCII path), for Slide::records.
+Bytes SlideSoundTag(const std::string& soundPath);
 
 // Pictures in the drawing group's store, their bytes in the "Pictures" stream: `drawingGroup`
 // goes into Deck::documentRecords and `stream` is saved as "Pictures". Each picture is given by

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace pict {
@@ -52,6 +53,14 @@ Bytes Jpeg(int width, int height, Color color, int quality = 90) {
     Bytes bytes(out, out + size);
     std::free(out);
     return bytes;
+}
+
+// A PNG cut after its header chunk, whose header is made to claim width x height pixels.
+inline Bytes PngClaiming(Bytes png, std::uint32_t width, std::uint32_t height) {
+    png.resize(33);
+    for (const auto& [at, value] : {std::pair<int, std::uint32_t>{16, width}, {20, height}})
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    return png;
 }
 
 inline Bytes SolidJpeg(int width, int height, std::uint32_t rgb) {

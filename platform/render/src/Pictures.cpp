@@ -129,15 +129,21 @@ void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(inf
 
 void JpegQuiet(j_common_ptr, int) {}
 
+// Errors end the decoding by a jump to the caller's setjmp (taken in the caller's own frame);
+// warnings are not printed.
+void ReportErrorsTo(jpeg_decompress_struct& info, JpegError& err) {
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegFail;
+    err.mgr.emit_message = JpegQuiet;
+}
+
 }  // namespace
 
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
     if (size < 4) return false;
     jpeg_decompress_struct info;
     JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegFail;
-    err.mgr.emit_message = JpegQuiet;
+    ReportErrorsTo(info, err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -159,9 +165,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Pixels& out, int wan
     if (size == 0) return false;
     jpeg_decompress_struct info;
     JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegFail;
-    err.mgr.emit_message = JpegQuiet;
+    ReportErrorsTo(info, err);
     std::vector<std::uint8_t> row;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);

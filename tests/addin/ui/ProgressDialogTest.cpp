@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "FakeConverter.h"
 #include "addin/converter/PresentationConverter.h"
 #include "addin/dialogs/AddinView.h"
 #include "addin/dialogs/ConsoleView.h"
@@ -17,21 +18,6 @@
 using namespace addin;
 
 namespace {
-
-// A converter whose movie step runs the test's code instead of the movie export.
-class CFakeConverter : public CPresentationConverter {
-public:
-    CFakeConverter(const CSettings* settings, genswf::CProgressSink* sink,
-                   std::function<void(genswf::CProgressSink&)> step)
-        : CPresentationConverter(nullptr, settings, nullptr, sink), m_step(std::move(step)) {}
-
-protected:
-    void ExportMovieDescription(const std::wstring&) override { m_step(*m_progressSink); }
-    void CompileSwf(const std::wstring&, std::vector<std::uint8_t>& bytes) override { bytes = {'F', 'W', 'S'}; }
-
-private:
-    std::function<void(genswf::CProgressSink&)> m_step;
-};
 
 class CTestProgressDialog : public CProgressDialog {
 public:

@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include "addin/control/BrindlecastFree.h"
+#include "FakeConverter.h"
 #include "addin/converter/PresentationConverter.h"
 #include "addin/dialogs/AboutDialog.h"
 #include "addin/dialogs/ErrorReportDialog.h"
@@ -187,21 +188,6 @@ TEST_F(PublishWindow, BothFormsTheBrowseResultAndWhatPublishSaves) {
     EXPECT_EQ(after.ExportMode, 2);
     EXPECT_EQ(after.PublishDialogShrinked, 0);
 }
-
-// A converter whose movie step runs the test's code; the compiler gives three bytes.
-class CFakeConverter : public CPresentationConverter {
-public:
-    CFakeConverter(const CSettings* settings, genswf::CProgressSink* sink,
-                   std::function<void(genswf::CProgressSink&)> step)
-        : CPresentationConverter(nullptr, settings, nullptr, sink), m_step(std::move(step)) {}
-
-protected:
-    void ExportMovieDescription(const std::wstring&) override { m_step(*m_progressSink); }
-    void CompileSwf(const std::wstring&, std::vector<std::uint8_t>& bytes) override { bytes = {'F', 'W', 'S'}; }
-
-private:
-    std::function<void(genswf::CProgressSink&)> m_step;
-};
 
 class CFakeProgressDialog : public CProgressDialog {
 public:

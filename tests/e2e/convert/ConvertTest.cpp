@@ -12,11 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
 #include <set>
 #include <tuple>
 
@@ -69,17 +67,6 @@ std::vector<std::uint8_t> Bytes(const std::string& path) {
     return bytes;
 }
 
-// The entries of a folder, by name.
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
-}
-
 TEST(Corpus, TheTableNamesEveryDeck) {
     std::string why;
     const std::string dir = e2e::CorpusDir(why);
@@ -123,7 +110,7 @@ TEST_P(CorpusExport, ConvertsOrRefusesWithItsReason) {
             EXPECT_NE(r.err.find(deck.name), std::string::npos) << r.err;
         }
         EXPECT_TRUE(Bytes(copy) == before) << "the presentation's bytes changed";
-        EXPECT_EQ(Entries(own.Native()), std::set<std::string>{deck.name}) << "files left beside the presentation";
+        EXPECT_EQ(e2e::Entries(own.Native()), std::set<std::string>{deck.name}) << "files left beside the presentation";
     } else {
         try {
             const Exported exported = ExportDeck(path, version, genswf::WideFromUtf8(movie));
@@ -136,7 +123,7 @@ TEST_P(CorpusExport, ConvertsOrRefusesWithItsReason) {
             refusal = genswf::Utf8FromWide(e.GetMessage());
         }
     }
-    EXPECT_EQ(Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
+    EXPECT_EQ(e2e::Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
 
     if (deck.loader != bctest::Reads::kYes) {
         ASSERT_NE(refusal, "") << "converted; the table says the loader " << bctest::Describe(deck.loader);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -151,6 +152,16 @@ int CountEntries(const std::string& folder, const std::string& prefix) {
     }
     ::closedir(dir);
     return count;
+}
+
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+        ::closedir(dir);
+    }
+    return names;
 }
 
 CInstallation::CInstallation() : m_tmpdir("TMPDIR", m_temp.Native().c_str()) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,9 @@ int ParsedFrameCount(const std::string& movie, std::string& why);
 
 // Entries of folder whose names start with prefix.
 int CountEntries(const std::string& folder, const std::string& prefix);
+
+// The entries of a folder, by name ("." and ".." left out); none for a folder that cannot be read.
+std::set<std::string> Entries(const std::string& folder);
 
 std::string ReadText(const std::string& path);
 

@@ -8,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <set>
 
 using namespace addin;
@@ -166,17 +164,6 @@ TEST(HostCommand, AFailedRunKeepsTheEarlierMovieAndTheSavedChoices) {
     EXPECT_NE(e2e::ReadText(movie), "earlier");
 }
 
-// The entries of a folder, by name.
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
-}
-
 TEST(HostCommand, CtrlCCancelsCleanlyAtEveryStep) {
     // Ctrl-C is pressed inside the host (a library preloaded into it raises SIGINT) at named steps
     // of the run: whatever the step, the earlier movie stays as it was and nothing is left in
@@ -220,8 +207,8 @@ TEST(HostCommand, CtrlCCancelsCleanlyAtEveryStep) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_NE(e2e::ReadText(movie), "earlier");
         }
-        EXPECT_EQ(Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
-        EXPECT_EQ(Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
+        EXPECT_EQ(e2e::Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
+        EXPECT_EQ(e2e::Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
     }
 }
 

@@ -35,10 +35,7 @@ std::string WriteWarningDeck(const std::string& folder) {
     const std::string soundPath = folder + "/ding.wav";
     WriteBytes(soundPath, "this is no sound at all");
     Slide slide({SpShape(203, 1026, 0xA00, {ClientAnchor(1440, 576, 2880, 1152)})});
-    const std::u16string soundName(soundPath.begin(), soundPath.end());
-    slide.records.push_back(Container(libpptparser::kRecordProgTags,
-                                      {Container(libpptparser::kRecordProgStringTag,
-                                                 {CString(0, u"GENSWF_SOUND_FULL_PATH"), CString(1, soundName)})}));
+    slide.records.push_back(SlideSoundTag(soundPath));
     Deck deck;
     deck.slides = {slide};
     const Bytes bytes = deck.SavedFile();
@@ -157,14 +154,7 @@ TEST(HostWarnings, AnOversizedPictureIsLeftOutAndALargeOneCostsItsDrawnSize) {
     render::Raster quad;
     quad.width = quad.height = 2;
     quad.rgba.assign(16, 200);
-    std::vector<std::uint8_t> png = render::EncodePng(quad, true);
-    png.resize(33);
-    for (int at : {16, 20}) {
-        png[at] = 0;
-        png[at + 1] = 0;
-        png[at + 2] = 0xEA;
-        png[at + 3] = 0x60;
-    }
+    const std::vector<std::uint8_t> png = pict::PngClaiming(render::EncodePng(quad, true), 60000, 60000);
     const std::vector<std::uint8_t> large = pict::Jpeg(
         18000, 2000, [](int x, int) { return x < 9000 ? 0x3366CCu : 0xCC6633u; }, 70);
     const PictureStore store =

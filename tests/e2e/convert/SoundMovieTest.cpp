@@ -59,10 +59,7 @@ TEST(SoundMovie, AWavSlideSoundIsMp3InTheMovieAndPlays) {
     const std::string soundPath = work.Native() + "/tone.wav";
     media::Write(soundPath, wav);
     Slide slide({SpShape(1, 1026, 0xA00, {ClientAnchor(1440, 576, 2880, 1152)})});
-    const std::u16string soundName(soundPath.begin(), soundPath.end());
-    slide.records.push_back(Container(libpptparser::kRecordProgTags,
-                                      {Container(libpptparser::kRecordProgStringTag,
-                                                 {CString(0, u"GENSWF_SOUND_FULL_PATH"), CString(1, soundName)})}));
+    slide.records.push_back(SlideSoundTag(soundPath));
     Deck deck;
     deck.slides = {slide};
     const std::string deckPath = work.Native() + "/sound.ppt";

@@ -79,6 +79,15 @@ std::wstring FirstText(const CHostSlide& slide) {
     return slide.shapes.empty() ? L"<none>" : slide.shapes.front()->data.text.text;
 }
 
+// Slides with ids from 256, each with one text shape: "slide 1", "slide 2", ...
+Deck TextSlides(uint32_t count) {
+    Deck deck;
+    for (uint32_t i = 0; i < count; ++i)
+        deck.slides.push_back(Slide(
+            {TextShape(1025 + 1024 * i, u"slide " + std::u16string(1, static_cast<char16_t>(u'1' + i)))}, 256 + i));
+    return deck;
+}
+
 }  // namespace
 
 TEST(ReadersAgree, OnTheSlidesOfEveryCorpusFile) {
@@ -136,10 +145,7 @@ TEST(ReadersAgree, ASheetNamedTwiceIsOneSlide) {
     // persist reference or by a directory that places its object at the same offset. A sheet is
     // one slide however often it is named: the entry that names it again is a slide missing
     // from the file.
-    Deck deck;
-    for (uint32_t i = 0; i < 3; ++i)
-        deck.slides.push_back(Slide(
-            {TextShape(1025 + 1024 * i, u"slide " + std::u16string(1, static_cast<char16_t>(u'1' + i)))}, 256 + i));
+    Deck deck = TextSlides(3);
     uint32_t edit = 0;
     const Bytes stream = deck.Stream(edit);
     const uint32_t directory = testcfb::GetU32(stream, edit + 8 + 12);
@@ -176,10 +182,7 @@ TEST(ReadersAgree, ASheetNamedTwiceIsOneSlide) {
 
 TEST(ReadersAgree, ADamagedEditChainIsRecoveredFromEveryDirectory) {
     // Six slides saved once, then slide 1 changed and slide 4 changed in two later saves.
-    Deck deck;
-    for (uint32_t i = 0; i < 6; ++i)
-        deck.slides.push_back(Slide(
-            {TextShape(1025 + 1024 * i, u"slide " + std::u16string(1, static_cast<char16_t>(u'1' + i)))}, 256 + i));
+    const Deck deck = TextSlides(6);
     uint32_t first = 0;
     Bytes stream = deck.Stream(first);
     Deck changed = deck;
@@ -299,10 +302,7 @@ TEST(ReadersAgree, APowerPoint95FileIsReadFromItsStorageOfTheNewerFormat) {
 }
 
 TEST(ReadersAgree, ObjectsPastARecordThatRunsOffTheStreamAreReadWhereTheDirectoryPlacesThem) {
-    Deck deck;
-    for (uint32_t i = 0; i < 3; ++i)
-        deck.slides.push_back(Slide(
-            {TextShape(1025 + 1024 * i, u"slide " + std::u16string(1, static_cast<char16_t>(u'1' + i)))}, 256 + i));
+    Deck deck = TextSlides(3);
     uint32_t edit = 0;
     const Bytes stream = deck.Stream(edit);
     const uint32_t directory = testcfb::GetU32(stream, edit + 8 + 12);

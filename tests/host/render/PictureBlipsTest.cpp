@@ -102,17 +102,7 @@ Bytes BlueDib() {
 Bytes WithoutFileHeader(const Bytes& pict) { return Bytes(pict.begin() + 512, pict.end()); }
 
 // A PNG whose header claims 60000 x 60000 pixels.
-Bytes HugePng() {
-    Bytes png = SolidPng(0, 0, 0);
-    png.resize(33);
-    for (int at : {16, 20}) {
-        png[at] = 0;
-        png[at + 1] = 0;
-        png[at + 2] = 0xEA;
-        png[at + 3] = 0x60;
-    }
-    return png;
-}
+Bytes HugePng() { return pict::PngClaiming(SolidPng(0, 0, 0), 60000, 60000); }
 
 }  // namespace
 
