@@ -5,6 +5,7 @@
 #include "addin/control/BrindlecastFree.h"
 #include "addin/converter/OutputFile.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/movie/MovieLimits.h"
 #include "com/ComBstr.h"
 #include "com/ComPtr.h"
 #include "com/ComRuntime.h"
@@ -37,11 +38,10 @@ using namespace addin;
 
 namespace {
 
-// The compiler's stage is at most 8191 pixels a side, and it holds pictures of at most 32 Mi
-// pixels; the slide pictures cover the whole movie.
-constexpr int kMaxSide = 8191;
-constexpr long long kMaxMoviePixels = 32LL * 1024 * 1024;
-constexpr int kMaxAutoAdvance = 3600;
+using base::movie::kMaxMoviePixels;
+using base::movie::kMaxMovieSide;
+using base::movie::kMaxTransitionDelay;
+using base::movie::kMinTransitionDelay;
 
 std::string Usage() {
     return "Usage: brindlecast FILE.ppt -o OUT.swf [options]\n"
@@ -52,13 +52,13 @@ std::string Usage() {
            "                           (/dev/null, /dev/stdout) is written to\n"
            "  --width N, --height N    the movie's size in pixels (default: the slide size); at most\n"
            "                           " +
-           std::to_string(kMaxSide) + " a side and " + std::to_string(kMaxMoviePixels) +
+           std::to_string(kMaxMovieSide) + " a side and " + std::to_string(kMaxMoviePixels) +
            " pixels in all\n"
            "  --slides LIST            which slides to convert: all (the default), current (the slide\n"
            "                           the presentation was last viewed at), or slide numbers and\n"
            "                           ranges such as 1,3,5-7\n"
-           "  --auto-advance SECONDS   move to the next slide after 1 to " +
-           std::to_string(kMaxAutoAdvance) +
+           "  --auto-advance SECONDS   move to the next slide after " +
+           std::to_string(kMinTransitionDelay) + " to " + std::to_string(kMaxTransitionDelay) +
            " seconds (default: slides wait\n"
            "                           for a click)\n"
            "  --no-auto-advance        slides wait for a click (the default)\n"
@@ -259,17 +259,18 @@ int ReadCommandLine(int argc, char** argv, Request& request) {
             break;
         case kWidth:
         case kHeight:
-            if (!ParseNumber(value, 1, kMaxSide, id == kWidth ? request.width : request.height))
+            if (!ParseNumber(value, 1, kMaxMovieSide, id == kWidth ? request.width : request.height))
                 return BadArguments(std::string(id == kWidth ? "--width" : "--height") + " needs a number from 1 to " +
-                                    std::to_string(kMaxSide));
+                                    std::to_string(kMaxMovieSide));
             break;
         case kSlides:
             if (!ParseSlides(value, request.slides))
                 return BadArguments("--slides needs all, current, or slide numbers and ranges such as 1,3,5-7");
             break;
         case kAutoAdvance:
-            if (!ParseNumber(value, 1, kMaxAutoAdvance, request.autoAdvance))
-                return BadArguments("--auto-advance needs seconds from 1 to " + std::to_string(kMaxAutoAdvance));
+            if (!ParseNumber(value, kMinTransitionDelay, kMaxTransitionDelay, request.autoAdvance))
+                return BadArguments("--auto-advance needs seconds from " + std::to_string(kMinTransitionDelay) +
+                                    " to " + std::to_string(kMaxTransitionDelay));
             break;
         case kNoAutoAdvance:
             request.autoAdvance = 0;
@@ -306,8 +307,7 @@ int ReadCommandLine(int argc, char** argv, Request& request) {
     request.input = argv[::optind];
     if (request.input.empty()) return BadArguments("no presentation given");
     if (request.output.empty()) return BadArguments("no output file given (-o OUT.swf)");
-    if (request.width > 0 && request.height > 0 &&
-        static_cast<long long>(request.width) * request.height > kMaxMoviePixels)
+    if (request.width > 0 && request.height > 0 && !base::movie::MovieSizeAllowed(request.width, request.height))
         return BadArguments("a movie of " + std::to_string(request.width) + " x " + std::to_string(request.height) +
                             " pixels is more than the " + std::to_string(kMaxMoviePixels) +
                             " pixels the compiler holds");
@@ -526,11 +526,11 @@ int main(int argc, char** argv) {
     if (genswf::GetPresentationSlideSize(presentation.Get(), slideWidth, slideHeight)) {
         const long long width = request.width > 0 ? request.width : slideWidth;
         const long long height = request.height > 0 ? request.height : slideHeight;
-        if (width > kMaxSide || height > kMaxSide || width * height > kMaxMoviePixels)
+        if (!base::movie::MovieSizeAllowed(width, height))
             return BadArguments("a movie of " + std::to_string(width) + " x " + std::to_string(height) +
                                 " pixels (the slide's size where --width or --height is not given) is more than the "
                                 "compiler holds: " +
-                                std::to_string(kMaxSide) + " a side and " + std::to_string(kMaxMoviePixels) +
+                                std::to_string(kMaxMovieSide) + " a side and " + std::to_string(kMaxMoviePixels) +
                                 " pixels in all");
     }
 

@@ -10,6 +10,7 @@
 #include "addin/dialogs/WindowView.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
+#include "base/movie/MovieLimits.h"
 #include "com/ComPtr.h"
 #include "com/ComServer.h"
 #include "genswf/utils/Exceptions.h"
@@ -129,10 +130,9 @@ public:
         const std::wstring value = WStringFromBstr(valueText);
         int number = 0;
         if (name == L"width" || name == L"height") {
-            if (!ui::ParseWholeNumber(value, number) || number < 1 || number > 8191) return E_INVALIDARG;
+            if (!ui::ParseWholeNumber(value, number) || !base::movie::MovieSideAllowed(number)) return E_INVALIDARG;
         } else if (name == L"auto-advance") {
-            if (!ui::ParseWholeNumber(value, number) || number < static_cast<int>(CSettings::kMinTransitionDelay) ||
-                number > static_cast<int>(CSettings::kMaxTransitionDelay))
+            if (!ui::ParseWholeNumber(value, number) || !base::movie::TransitionDelayAllowed(number))
                 return E_INVALIDARG;
         } else if (name == L"no-auto-advance") {
             if (value != L"0" && value != L"1") return E_INVALIDARG;
