@@ -29,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -423,11 +425,11 @@ bool LargePagesOnRequest() {
 
 #endif
 
-// A long deck's export spends much of its time in page faults on fresh memory; on 2 MiB pages
-// they are a few hundred instead of tens of thousands. The C library reads GLIBC_TUNABLES only
-// as it starts, so the host starts itself once more with the setting added, except where it is
-// already there (the user's choice, or the second start), where the kernel has no such pages,
-// where a library is preloaded (a memory checker would not follow), or where it cannot.
+// A long deck's export spends much of its time in page faults on fresh memory, far fewer on
+// 2 MiB pages (bench/README.md). The C library reads GLIBC_TUNABLES only as it starts, so the
+// host starts itself once more with the setting added, except where it is already there (the
+// user's choice, or the second start), where the kernel has no such pages, where a library is
+// preloaded (a memory checker would not follow), or where it cannot.
 void StartAgainOnLargePages(char** argv) {
 #if !defined(BC_ADDRESS_SANITIZER)
     const char* const kSetting = "glibc.malloc.hugetlb";
@@ -451,20 +453,7 @@ void StartAgainOnLargePages(char** argv) {
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    StartAgainOnLargePages(argv);
-    // Few heaps for the threads: the slide pictures the export's helper threads free are used
-    // again by the movie description that grows after them, instead of staying resident in a
-    // heap for every thread. One heap for all made the exporting thread wait for its lock
-    // while the helpers read pictures and the schema; two keep the waits and the memory low
-    // (on 2 MiB pages a third heap cost 4 MiB of peak and no time).
-    ::mallopt(M_ARENA_MAX, 2);
-    // Small blocks are merged with their neighbours as they are freed, not gathered for a later
-    // sweep: freeing a long deck's movie left hundreds of thousands of them for one sweep that
-    // took longer than the freeing (17-24 ms against 10-13 ms for bug56240).
-    ::mallopt(M_MXFAST, 0);
+int Run(int argc, char** argv) {
     if (int status = 0; RunWindowsCommand(argc, argv, status)) return status;
     Request request;
     if (const int status = ReadCommandLine(argc, argv, request); status >= 0) return status;
@@ -603,5 +592,25 @@ int main(int argc, char** argv) {
         return 1;  // the error is already written, with its report
     default:
         return Failed(error.empty() ? std::string("the export was not done") : Narrow(error));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    StartAgainOnLargePages(argv);
+    // Two heaps: the pictures the helper threads free are reused by the movie description that
+    // grows after them, and the exporting thread seldom waits for a heap's lock (bench/README.md).
+    ::mallopt(M_ARENA_MAX, 2);
+    // Small blocks are merged as they are freed: a later sweep over a long deck's many small
+    // blocks takes longer than the freeing itself.
+    ::mallopt(M_MXFAST, 0);
+    // Whatever no step above reported reaches the user with its message, never as an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Failed("out of memory");
+    } catch (const std::exception& e) {
+        return Failed(e.what());
     }
 }

@@ -10,6 +10,7 @@
 #include "addin/dialogs/WindowView.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
 #include "base/movie/MovieLimits.h"
 #include "com/ComPtr.h"
 #include "com/ComServer.h"
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -97,31 +99,33 @@ public:
         slideRange.Attach(Query<PowerPoint::SlideRange>(slideRangeObject));
         try {
             ExportRoad(presentation, slideRange);
-        } catch (const CPPTException& e) {
-            Fail(GetLanguageManager()->GetMessageString(L"ERR_POWERPOINT_EXCEPTION"), e.GetMessage());
-        } catch (const CBaseException& e) {
-            Fail(GetLanguageManager()->GetMessageString(L"ERR_BASE_EXCEPTION"), e.GetMessage());
-        } catch (const std::bad_alloc&) {
-            Fail(GetLanguageManager()->GetMessageString(L"ERR_INTERNAL_ERROR"), L"Out of memory.");
         } catch (...) {
-            Fail(GetLanguageManager()->GetMessageString(L"ERR_INTERNAL_ERROR"), std::wstring());
+            outcome = kOutcomeFailed;
+            ReportCurrentError();
         }
         return S_OK;
     }
 
+    // Neither box changes how the last export ended; a failure is reported as an export's is.
     HRESULT About() override {
+        view.ClearLastError();
         try {
             CAboutDialog dialog;
             View().RunAbout(dialog);
-        } catch (...) {}
+        } catch (...) {
+            ReportCurrentError();
+        }
         return S_OK;
     }
 
     HRESULT Options() override {
+        view.ClearLastError();
         try {
             COptionsDialog dialog(&settings);
             View().RunOptions(dialog);
-        } catch (...) {}
+        } catch (...) {
+            ReportCurrentError();
+        }
         return S_OK;
     }
 
@@ -214,10 +218,35 @@ private:
 
     void Fail(const std::wstring& caption, const std::wstring& description) {
         outcome = kOutcomeFailed;
-        if (windowView)
+        Report(caption, description);
+    }
+
+    // Shown in the windows when there are any, else written; kept for LastErrorText either way.
+    void Report(const std::wstring& caption, const std::wstring& description) {
+        if (windowView) {
             windowView->ReportFailure(caption, description);
-        else
+            view.RecordFailure(caption, description);
+        } else {
             view.ReportFailure(caption, description);
+        }
+    }
+
+    // Reports the exception being handled, titled by its class as the progress dialog does.
+    void ReportCurrentError() {
+        CLanguageManager* languages = GetLanguageManager();
+        try {
+            throw;
+        } catch (const CPPTException& e) {
+            Report(languages->GetMessageString(L"ERR_POWERPOINT_EXCEPTION"), e.GetMessage());
+        } catch (const CBaseException& e) {
+            Report(languages->GetMessageString(L"ERR_BASE_EXCEPTION"), e.GetMessage());
+        } catch (const std::bad_alloc&) {
+            Report(languages->GetMessageString(L"ERR_INTERNAL_ERROR"), L"Out of memory.");
+        } catch (const std::exception& e) {
+            Report(languages->GetMessageString(L"ERR_INTERNAL_ERROR"), base::encodings::WideFromUtf8(e.what()));
+        } catch (...) {
+            Report(languages->GetMessageString(L"ERR_INTERNAL_ERROR"), std::wstring());
+        }
     }
 
     void ExportRoad(PowerPoint::_Presentation* presentation, PowerPoint::SlideRange* slideRange) {

@@ -5,9 +5,13 @@
 #include "addin/dialogs/ErrorReportDialog.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
 #include "com/ComError.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
+
+#include <exception>
+#include <new>
 
 using namespace genswf;
 
@@ -80,6 +84,13 @@ void CProgressDialog::RunConversion() {
         // The compiler's own words say why it refused the movie; an empty report would not.
         caption = languages->GetMessageString(L"ERR_INTERNAL_ERROR");
         description = e.ErrorMessage();
+    } catch (const std::bad_alloc&) {
+        caption = languages->GetMessageString(L"ERR_INTERNAL_ERROR");
+        description = L"Out of memory.";
+    } catch (const std::exception& e) {
+        // Failures from outside the family (the image code's, a library's) in their own words.
+        caption = languages->GetMessageString(L"ERR_INTERNAL_ERROR");
+        description = base::encodings::WideFromUtf8(e.what());
     } catch (...) {
         caption = languages->GetMessageString(L"ERR_INTERNAL_ERROR");
     }
