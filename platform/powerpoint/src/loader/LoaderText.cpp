@@ -10,7 +10,7 @@
 
 namespace PowerPoint {
 namespace Loader {
-namespace Detail {
+namespace detail {
 
 using namespace Host;
 
@@ -576,6 +576,6 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
     out.Normalize();
 }
 
-}  // namespace Detail
+}  // namespace detail
 }  // namespace Loader
 }  // namespace PowerPoint
