@@ -425,11 +425,10 @@ bool LargePagesOnRequest() {
 
 #endif
 
-// A long deck's export spends much of its time in page faults on fresh memory, far fewer on
-// 2 MiB pages (bench/README.md). The C library reads GLIBC_TUNABLES only as it starts, so the
-// host starts itself once more with the setting added, except where it is already there (the
-// user's choice, or the second start), where the kernel has no such pages, where a library is
-// preloaded (a memory checker would not follow), or where it cannot.
+// 2 MiB pages spare a long export most of its page faults (bench/README.md). The C library reads
+// GLIBC_TUNABLES only as it starts, so the host starts itself again with the setting, unless it is
+// set already (by the user, or the first start), the kernel has no such pages, or a library is
+// preloaded (a memory checker would not follow).
 void StartAgainOnLargePages(char** argv) {
 #if !defined(BC_ADDRESS_SANITIZER)
     const char* const kSetting = "glibc.malloc.hugetlb";
