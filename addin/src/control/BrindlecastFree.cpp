@@ -4,13 +4,13 @@
 
 #include "addin/dialogs/AboutDialog.h"
 #include "addin/dialogs/ConsoleView.h"
+#include "addin/dialogs/ErrorReportDialog.h"
 #include "addin/dialogs/OptionsDialog.h"
 #include "addin/dialogs/ProgressDialog.h"
 #include "addin/dialogs/PublishDialog.h"
 #include "addin/dialogs/WindowView.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
-#include "base/encodings/TextEncoding.h"
 #include "base/movie/MovieLimits.h"
 #include "com/ComPtr.h"
 #include "com/ComServer.h"
@@ -23,7 +23,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -231,22 +230,12 @@ private:
         }
     }
 
-    // Reports the exception being handled, titled by its class as the progress dialog does.
+    // Reports the exception being handled as the progress dialog does.
     void ReportCurrentError() {
-        CLanguageManager* languages = GetLanguageManager();
-        try {
-            throw;
-        } catch (const CPPTException& e) {
-            Report(languages->GetMessageString(L"ERR_POWERPOINT_EXCEPTION"), e.GetMessage());
-        } catch (const CBaseException& e) {
-            Report(languages->GetMessageString(L"ERR_BASE_EXCEPTION"), e.GetMessage());
-        } catch (const std::bad_alloc&) {
-            Report(languages->GetMessageString(L"ERR_INTERNAL_ERROR"), L"Out of memory.");
-        } catch (const std::exception& e) {
-            Report(languages->GetMessageString(L"ERR_INTERNAL_ERROR"), base::encodings::WideFromUtf8(e.what()));
-        } catch (...) {
-            Report(languages->GetMessageString(L"ERR_INTERNAL_ERROR"), std::wstring());
-        }
+        std::wstring caption;
+        std::wstring description;
+        DescribeCurrentFailure(caption, description);
+        Report(caption, description);
     }
 
     void ExportRoad(PowerPoint::_Presentation* presentation, PowerPoint::SlideRange* slideRange) {

@@ -7,6 +7,8 @@
 #include "com/ComError.h"
 #include "genswf/utils/Exceptions.h"
 #include "libimageanalyzer/ImageException.h"
+#include "libpptparser/PptParserException.h"
+#include "powerpoint/loader/PptLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,13 @@ TEST_F(ProgressDialogTest, EachFailureGetsItsCaptionInCatchOrder) {
         // Failures from outside the family still say what failed.
         {[] { throw libimageanalyzer::CBaseException(L"Images have difference sizes"); },
          L"An unexpected error stopped the conversion", L"Images have difference sizes", 3},
+        {[] { throw libpptparser::CPptParserException(L"no presentation stream"); },
+         L"An unexpected error stopped the conversion", L"no presentation stream", 3},
+        {[] {
+             throw PowerPoint::Loader::CPptLoadError(PowerPoint::Loader::CPptLoadError::kDamaged,
+                                                     L"\"d\u00e9j\u00e0.ppt\" cannot be read");
+         },
+         L"An unexpected error stopped the conversion", L"\"d\u00e9j\u00e0.ppt\" cannot be read", 3},
         {[] { throw std::runtime_error("no room left in \xc3\xa9t\xc3\xa9"); },
          L"An unexpected error stopped the conversion", L"no room left in \u00e9t\u00e9", 3},
         {[] { throw std::bad_alloc(); }, L"An unexpected error stopped the conversion", L"Out of memory.", 3},
