@@ -17,9 +17,10 @@ std::vector<CHostShape*>* OwnerShapes(CHostShape* shape) {
     return nullptr;
 }
 
-IDispatch* OwnerObject(CHostShape* shape) {
-    if (auto* slide = dynamic_cast<CHostSlide*>(shape->Owner())) return SlideObject(slide);
-    if (auto* master = dynamic_cast<CHostMaster*>(shape->Owner())) return MasterObject(master);
+// The slide or master that holds shapes, as its object; null for any other owner.
+IDispatch* OwnerObject(CHostNode* owner) {
+    if (auto* slide = dynamic_cast<CHostSlide*>(owner)) return SlideObject(slide);
+    if (auto* master = dynamic_cast<CHostMaster*>(owner)) return MasterObject(master);
     return nullptr;
 }
 
@@ -408,7 +409,7 @@ public:
     const char* InterfaceName() const override { return "Shape"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HOST_PARENT(OwnerObject(m_shape))
+    HOST_PARENT(OwnerObject(m_shape->Owner()))
     HRESULT Delete() override {
         HOST_ENTER("Delete");
         Written("Delete");
@@ -503,12 +504,7 @@ public:
     const char* InterfaceName() const override { return "ShapeRange"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        if (auto* slide = dynamic_cast<CHostSlide*>(m_owner)) return GiveOut<IDispatch>(SlideObject(slide), out);
-        if (auto* master = dynamic_cast<CHostMaster*>(m_owner)) return GiveOut<IDispatch>(MasterObject(master), out);
-        return E_FAIL;
-    }
+    HOST_PARENT(OwnerObject(m_owner))
     HRESULT Delete() override {
         HOST_ENTER("Delete");
         for (CHostShape* s : m_shapes)
@@ -581,12 +577,7 @@ public:
     const char* InterfaceName() const override { return "Shapes"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        if (auto* slide = dynamic_cast<CHostSlide*>(m_owner)) return GiveOut<IDispatch>(SlideObject(slide), out);
-        if (auto* master = dynamic_cast<CHostMaster*>(m_owner)) return GiveOut<IDispatch>(MasterObject(master), out);
-        return E_FAIL;
-    }
+    HOST_PARENT(OwnerObject(m_owner))
     HOST_GET(Count, LONG, static_cast<LONG>(m_shapes->size()))
     HRESULT Item(VARIANT index, Shape** out) override {
         HOST_ENTER_OUT("Item", out);
