@@ -4,6 +4,11 @@
 
 namespace libimageanalyzer {
 
+CBaseException::CBaseException(std::wstring message)
+    : m_message(std::move(message)), m_utf8(base::encodings::Utf8FromWide(m_message)) {}
+
+CBaseException::~CBaseException() = default;
+
 std::string NativeImagePath(const std::wstring& path) {
     std::string native = base::encodings::Utf8FromWide(path);
     for (char& c : native) {

@@ -234,33 +234,33 @@ ImageBitmap MakeImageBitmap(const std::vector<std::uint8_t>& bytes, const std::s
     return bitmap;
 }
 
-ImageBitmaps::ImageBitmaps(unsigned threads) : m_threads(threads) {}
+ImageBitmaps::ImageBitmaps(unsigned threads) : threads_(threads) {}
 
 ImageBitmaps::~ImageBitmaps() {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
     }
-    m_added.notify_all();
-    for (std::thread& worker : m_workers) worker.join();
+    added_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
 }
 
 void ImageBitmaps::Add(Job job) {
     std::size_t count = 0;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_index.emplace(job.def, m_jobs.size());
-        m_jobs.push_back(std::move(job));
-        m_slots.emplace_back();
-        count = m_jobs.size();
+        std::lock_guard<std::mutex> lock(mutex_);
+        index_.emplace(job.def, jobs_.size());
+        jobs_.push_back(std::move(job));
+        slots_.emplace_back();
+        count = jobs_.size();
     }
-    m_added.notify_one();
-    const std::size_t wanted = count < 2 ? 0 : std::min<std::size_t>(m_threads, count);
-    while (m_workers.size() < wanted) {
+    added_.notify_one();
+    const std::size_t wanted = count < 2 ? 0 : std::min<std::size_t>(threads_, count);
+    while (workers_.size() < wanted) {
         try {
-            m_workers.emplace_back(&ImageBitmaps::Work, this);
+            workers_.emplace_back(&ImageBitmaps::Work, this);
         } catch (const std::system_error&) {
-            m_threads = static_cast<unsigned>(m_workers.size());  // fewer workers; what none makes is made when taken
+            threads_ = static_cast<unsigned>(workers_.size());  // fewer workers; what none makes is made when taken
             break;
         }
     }
@@ -268,32 +268,32 @@ void ImageBitmaps::Add(Job job) {
 
 void ImageBitmaps::Close() {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_closed = true;
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
     }
-    m_added.notify_all();
+    added_.notify_all();
 }
 
 bool ImageBitmaps::Claim(std::size_t& i) {
-    while (m_next < m_jobs.size() && m_slots[m_next].state != State::Waiting) ++m_next;
-    if (m_stop || m_next >= m_jobs.size()) return false;
-    i = m_next++;
-    m_slots[i].state = State::Running;
+    while (next_ < jobs_.size() && slots_[next_].state != State::Waiting) ++next_;
+    if (stop_ || next_ >= jobs_.size()) return false;
+    i = next_++;
+    slots_[i].state = State::Running;
     return true;
 }
 
 void ImageBitmaps::Work() {
     BitmapWork work;
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(mutex_);
     for (std::size_t i;;) {
         if (Claim(i)) {
             lock.unlock();
             Run(i, work);
             lock.lock();
-        } else if (m_stop || m_closed) {
+        } else if (stop_ || closed_) {
             return;
         } else {
-            m_added.wait(lock);
+            added_.wait(lock);
         }
     }
 }
@@ -302,8 +302,8 @@ void ImageBitmaps::Run(std::size_t i, BitmapWork& work) {
     const Job* found = nullptr;
     {
         // The queue may be growing: its elements stay in place, its index does not.
-        std::lock_guard<std::mutex> lock(m_mutex);
-        found = &m_jobs[i];
+        std::lock_guard<std::mutex> lock(mutex_);
+        found = &jobs_[i];
     }
     const Job& job = *found;
     ImageBitmap bitmap;
@@ -315,13 +315,13 @@ void ImageBitmaps::Run(std::size_t i, BitmapWork& work) {
         std::string key(reinterpret_cast<const char*>(&job.jpegQuality), sizeof job.jpegQuality);
         key.append(bytes.begin(), bytes.end());
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto found = m_byContent.find(key);
-            if (found != m_byContent.end()) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto found = byContent_.find(key);
+            if (found != byContent_.end()) {
                 sameAs = found->second;
             } else {
                 made = std::make_shared<Shared>();
-                m_byContent.emplace(std::move(key), made);
+                byContent_.emplace(std::move(key), made);
             }
         }
         if (made) bitmap = MakeImageBitmap(bytes, job.path, job.jpegQuality, work);
@@ -332,50 +332,50 @@ void ImageBitmaps::Run(std::size_t i, BitmapWork& work) {
         bitmap.failure = std::current_exception();
     }
     auto result = sameAs ? nullptr : std::make_shared<const ImageBitmap>(std::move(bitmap));
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (made) {
         if (!result->unreadable && !result->failure) made->bitmap = result;
         made->done = true;
     }
-    m_slots[i].bitmap = std::move(result);
-    m_slots[i].sameAs = std::move(sameAs);
-    m_slots[i].state = State::Done;
-    m_done.notify_all();
+    slots_[i].bitmap = std::move(result);
+    slots_[i].sameAs = std::move(sameAs);
+    slots_[i].state = State::Done;
+    done_.notify_all();
 }
 
 std::shared_ptr<const ImageBitmap> ImageBitmaps::Take(const Definition* def) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    const auto found = m_index.find(def);
-    if (found == m_index.end()) return nullptr;
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto found = index_.find(def);
+    if (found == index_.end()) return nullptr;
     const std::size_t i = found->second;
-    Slot& slot = m_slots[i];
+    Slot& slot = slots_[i];
     if (slot.state == State::Taken) return nullptr;
     if (slot.state == State::Waiting) {
         slot.state = State::Running;
         lock.unlock();
-        Run(i, m_takerWork);
+        Run(i, takerWork_);
         lock.lock();
     }
     for (std::size_t other; slot.state != State::Done;) {
         if (!Claim(other)) {
-            m_done.wait(lock);
+            done_.wait(lock);
             continue;
         }
         lock.unlock();
-        Run(other, m_takerWork);
+        Run(other, takerWork_);
         lock.lock();
     }
     slot.state = State::Taken;
     std::shared_ptr<const ImageBitmap> bitmap = std::move(slot.bitmap);
     if (const std::shared_ptr<Shared> sameAs = std::move(slot.sameAs)) {
         // Whoever makes it is at work on it now.
-        m_done.wait(lock, [&] { return sameAs->done; });
+        done_.wait(lock, [&] { return sameAs->done; });
         bitmap = sameAs->bitmap;
         if (!bitmap) {
             lock.unlock();
             // It failed for the other file: this one reports its own error, naming itself.
-            bitmap = std::make_shared<const ImageBitmap>(
-                MakeImageBitmap(m_jobs[i].path, m_jobs[i].jpegQuality, m_takerWork));
+            bitmap =
+                std::make_shared<const ImageBitmap>(MakeImageBitmap(jobs_[i].path, jobs_[i].jpegQuality, takerWork_));
         }
     }
     return bitmap;

@@ -3,6 +3,7 @@
 #include "tarnquill/Compiler.h"
 
 #include "base/encodings/TextEncoding.h"
+#include "base/movie/MovieLimits.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -227,9 +228,12 @@ public:
 
     void ReadRoot(Node root) {
         if (Name(root) != "movie") Fail(root, "", "the root element must be \"movie\"");
-        // Pixels; players refuse a stage larger than 8191 pixels a side.
-        movie_.widthPx = static_cast<std::uint32_t>(ParseInteger(root, "width", Required(root, "width"), 1, 8191));
-        movie_.heightPx = static_cast<std::uint32_t>(ParseInteger(root, "height", Required(root, "height"), 1, 8191));
+        // Pixels.
+        using base::movie::kMaxMovieSide;
+        movie_.widthPx =
+            static_cast<std::uint32_t>(ParseInteger(root, "width", Required(root, "width"), 1, kMaxMovieSide));
+        movie_.heightPx =
+            static_cast<std::uint32_t>(ParseInteger(root, "height", Required(root, "height"), 1, kMaxMovieSide));
         if (auto rate = Attr(root, "frameRate")) {
             double value = 0;
             if (!ParseDouble(*rate, value)) Fail(root, "frameRate", "not a number: " + Quoted(*rate));

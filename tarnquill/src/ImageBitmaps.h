@@ -85,19 +85,19 @@ private:
     void Run(std::size_t i, BitmapWork& work);
 
     // Jobs are added while workers run them: a deque keeps each in place as it grows.
-    std::deque<Job> m_jobs;
-    std::deque<Slot> m_slots;
-    std::unordered_map<const Definition*, std::size_t> m_index;
-    std::unordered_map<std::string, std::shared_ptr<Shared>> m_byContent;  // file bytes and quality
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    std::condition_variable m_added;  // a job was added, the queue closed or the work stopped
-    std::size_t m_next = 0;
-    unsigned m_threads;
-    bool m_closed = false;
-    bool m_stop = false;
-    std::vector<std::thread> m_workers;
-    BitmapWork m_takerWork;  // for bitmaps made by Take's caller
+    std::deque<Job> jobs_;
+    std::deque<Slot> slots_;
+    std::unordered_map<const Definition*, std::size_t> index_;
+    std::unordered_map<std::string, std::shared_ptr<Shared>> byContent_;  // file bytes and quality
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::condition_variable added_;  // a job was added, the queue closed or the work stopped
+    std::size_t next_ = 0;
+    unsigned threads_;
+    bool closed_ = false;
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+    BitmapWork takerWork_;  // for bitmaps made by Take's caller
 };
 
 }  // namespace tarnquill

@@ -201,17 +201,17 @@ std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality) {
     return std::vector<std::uint8_t>(s.buffer, s.buffer + s.size);
 }
 
-Deflater::Deflater(int level) : m_level(level), m_stream(std::make_unique<z_stream>()) {}
+Deflater::Deflater(int level) : level_(level), stream_(std::make_unique<z_stream>()) {}
 
 Deflater::~Deflater() {
-    if (m_open) deflateEnd(m_stream.get());
-    for (const Block& block : m_blocks) std::free(block.memory);
+    if (open_) deflateEnd(stream_.get());
+    for (const Block& block : blocks_) std::free(block.memory);
 }
 
 void* Deflater::Allocate(void* self, unsigned items, unsigned size) {
     auto* deflater = static_cast<Deflater*>(self);
     const std::size_t bytes = static_cast<std::size_t>(items) * size;
-    for (Block& block : deflater->m_blocks)
+    for (Block& block : deflater->blocks_)
         if (!block.used && block.size == bytes) {
             block.used = true;
             return block.memory;
@@ -219,7 +219,7 @@ void* Deflater::Allocate(void* self, unsigned items, unsigned size) {
     void* memory = std::malloc(bytes);
     if (!memory) return nullptr;
     try {
-        deflater->m_blocks.push_back(Block{bytes, memory, true});
+        deflater->blocks_.push_back(Block{bytes, memory, true});
     } catch (...) {
         std::free(memory);
         return nullptr;
@@ -228,37 +228,37 @@ void* Deflater::Allocate(void* self, unsigned items, unsigned size) {
 }
 
 void Deflater::Release(void* self, void* memory) {
-    for (Block& block : static_cast<Deflater*>(self)->m_blocks)
+    for (Block& block : static_cast<Deflater*>(self)->blocks_)
         if (block.memory == memory) block.used = false;
 }
 
 void Deflater::Begin() {
-    z_stream& z = *m_stream;
-    if (m_open) {
+    z_stream& z = *stream_;
+    if (open_) {
         deflateEnd(&z);
-        m_open = false;
+        open_ = false;
     }
     z = z_stream{};
     z.zalloc = Allocate;
     z.zfree = Release;
     z.opaque = this;
-    if (deflateInit(&z, m_level) != Z_OK) throw PictureError("zlib compression failed");
-    m_open = true;
-    if (m_chunk.empty()) m_chunk.resize(256 * 1024);
-    z.next_out = m_chunk.data();
-    z.avail_out = static_cast<uInt>(m_chunk.size());
+    if (deflateInit(&z, level_) != Z_OK) throw PictureError("zlib compression failed");
+    open_ = true;
+    if (chunk_.empty()) chunk_.resize(256 * 1024);
+    z.next_out = chunk_.data();
+    z.avail_out = static_cast<uInt>(chunk_.size());
 }
 
 void Deflater::Drain(std::vector<std::uint8_t>& out) {
-    z_stream& z = *m_stream;
-    out.insert(out.end(), m_chunk.data(), m_chunk.data() + (m_chunk.size() - z.avail_out));
-    z.next_out = m_chunk.data();
-    z.avail_out = static_cast<uInt>(m_chunk.size());
+    z_stream& z = *stream_;
+    out.insert(out.end(), chunk_.data(), chunk_.data() + (chunk_.size() - z.avail_out));
+    z.next_out = chunk_.data();
+    z.avail_out = static_cast<uInt>(chunk_.size());
 }
 
 void Deflater::Feed(const std::uint8_t* data, std::size_t size, bool last, std::vector<std::uint8_t>& out) {
-    if (!m_open) throw PictureError("zlib compression failed");
-    z_stream& z = *m_stream;
+    if (!open_) throw PictureError("zlib compression failed");
+    z_stream& z = *stream_;
     for (;;) {
         const uInt take = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
         z.next_in = const_cast<Bytef*>(data);
@@ -277,7 +277,7 @@ void Deflater::Feed(const std::uint8_t* data, std::size_t size, bool last, std::
     if (last) {
         Drain(out);
         deflateEnd(&z);
-        m_open = false;
+        open_ = false;
     }
 }
 
@@ -287,76 +287,76 @@ void Deflater::Append(std::initializer_list<Piece> pieces, std::vector<std::uint
     for (const Piece& piece : pieces) Feed(piece.data, piece.size, &piece == pieces.end() - 1, out);
 }
 
-DeflateThread::DeflateThread(int level) : m_deflater(level) {
-    m_deflater.Begin();
+DeflateThread::DeflateThread(int level) : deflater_(level) {
+    deflater_.Begin();
     try {
-        m_thread = std::thread(&DeflateThread::Work, this);
+        thread_ = std::thread(&DeflateThread::Work, this);
     } catch (const std::system_error&) {}
 }
 
 DeflateThread::~DeflateThread() {
-    if (!m_thread.joinable()) return;
+    if (!thread_.joinable()) return;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
     }
-    m_changed.notify_all();
-    m_thread.join();
+    changed_.notify_all();
+    thread_.join();
 }
 
 void DeflateThread::Give(std::vector<std::uint8_t> piece) {
-    if (!m_thread.joinable()) {
-        m_deflater.Feed(piece.data(), piece.size(), false, m_out);
+    if (!thread_.joinable()) {
+        deflater_.Feed(piece.data(), piece.size(), false, out_);
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_pieces.push_back(std::move(piece));
+        std::lock_guard<std::mutex> lock(mutex_);
+        pieces_.push_back(std::move(piece));
     }
-    m_changed.notify_all();
+    changed_.notify_all();
 }
 
 std::vector<std::uint8_t> DeflateThread::Finish(std::vector<std::uint8_t> last) {
-    if (!m_thread.joinable()) {
-        m_deflater.Feed(last.data(), last.size(), true, m_out);
-        return std::move(m_out);
+    if (!thread_.joinable()) {
+        deflater_.Feed(last.data(), last.size(), true, out_);
+        return std::move(out_);
     }
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_pieces.push_back(std::move(last));
-        m_lastGiven = true;
+        std::lock_guard<std::mutex> lock(mutex_);
+        pieces_.push_back(std::move(last));
+        lastGiven_ = true;
     }
-    m_changed.notify_all();
+    changed_.notify_all();
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_finished; });
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return finished_; });
     }
-    m_thread.join();
-    if (m_failure) std::rethrow_exception(m_failure);
-    return std::move(m_out);
+    thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+    return std::move(out_);
 }
 
 void DeflateThread::Work() {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        m_changed.wait(lock, [&] { return m_stop || !m_pieces.empty(); });
-        if (m_stop) return;
-        std::vector<std::uint8_t> piece = std::move(m_pieces.front());
-        m_pieces.pop_front();
-        const bool last = m_lastGiven && m_pieces.empty();
+        changed_.wait(lock, [&] { return stop_ || !pieces_.empty(); });
+        if (stop_) return;
+        std::vector<std::uint8_t> piece = std::move(pieces_.front());
+        pieces_.pop_front();
+        const bool last = lastGiven_ && pieces_.empty();
         lock.unlock();
-        if (!m_failure) {
+        if (!failure_) {
             try {
-                m_deflater.Feed(piece.data(), piece.size(), last, m_out);
+                deflater_.Feed(piece.data(), piece.size(), last, out_);
             } catch (...) {
-                m_failure = std::current_exception();
+                failure_ = std::current_exception();
             }
         }
         piece = std::vector<std::uint8_t>();
         lock.lock();
         if (last) {
-            m_finished = true;
-            m_changed.notify_all();
+            finished_ = true;
+            changed_.notify_all();
             return;
         }
     }

@@ -85,11 +85,11 @@ private:
     static void Release(void* self, void* memory);
     void Drain(std::vector<std::uint8_t>& out);
 
-    int m_level;
-    std::unique_ptr<z_stream_s> m_stream;
-    bool m_open = false;
-    std::vector<Block> m_blocks;
-    std::vector<std::uint8_t> m_chunk;  // output between deflate calls
+    int level_;
+    std::unique_ptr<z_stream_s> stream_;
+    bool open_ = false;
+    std::vector<Block> blocks_;
+    std::vector<std::uint8_t> chunk_;  // output between deflate calls
 };
 
 // One zlib stream made on a thread of its own from pieces given in order, so that compressing
@@ -109,14 +109,14 @@ public:
 private:
     void Work();
 
-    Deflater m_deflater;
-    std::vector<std::uint8_t> m_out;
-    std::deque<std::vector<std::uint8_t>> m_pieces;
-    bool m_lastGiven = false, m_finished = false, m_stop = false;
-    std::exception_ptr m_failure;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::thread m_thread;  // none when no thread could start: pieces are deflated when given
+    Deflater deflater_;
+    std::vector<std::uint8_t> out_;
+    std::deque<std::vector<std::uint8_t>> pieces_;
+    bool lastGiven_ = false, finished_ = false, stop_ = false;
+    std::exception_ptr failure_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;  // none when no thread could start: pieces are deflated when given
 };
 
 std::vector<std::uint8_t> Deflate(const std::uint8_t* data, std::size_t size, int level = -1);

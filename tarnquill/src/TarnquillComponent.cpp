@@ -26,10 +26,10 @@ struct CompileStopped {
     HRESULT code;
 };
 
-class CTarnquillCompiler : public com::CComObjectImpl<ITarnquillCompiler, ITarnquillCompileReports> {
+class TarnquillCompilerObject : public com::CComObjectImpl<ITarnquillCompiler, ITarnquillCompileReports> {
 public:
-    CTarnquillCompiler() { Module().Lock(); }
-    ~CTarnquillCompiler() override { Module().Unlock(); }
+    TarnquillCompilerObject() { Module().Lock(); }
+    ~TarnquillCompilerObject() override { Module().Unlock(); }
 
     HRESULT put_IgnoreErrors(VARIANT_BOOL ignore) override {
         options_.ignoreErrors = ignore != VARIANT_FALSE;
@@ -141,7 +141,7 @@ private:
 HRESULT CreateCompiler(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    auto* object = new (std::nothrow) CTarnquillCompiler();
+    auto* object = new (std::nothrow) TarnquillCompilerObject();
     if (!object) return E_OUTOFMEMORY;
     HRESULT hr = object->QueryInterface(riid, ppv);
     object->Release();

@@ -146,7 +146,10 @@ int ShowBox(Mode mode, const std::string& language) {
         control->Options();
     else
         control->About();
-    return 0;
+    // A box that could not be shown is reported by the control, in a window or on stderr.
+    CBstr error;
+    script->get_LastErrorText(&error);
+    return WStringFromBstr(error).empty() ? 0 : 1;
 }
 
 }  // namespace

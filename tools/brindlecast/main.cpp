@@ -5,6 +5,7 @@
 #include "addin/control/BrindlecastFree.h"
 #include "addin/converter/OutputFile.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/movie/MovieLimits.h"
 #include "com/ComBstr.h"
 #include "com/ComPtr.h"
 #include "com/ComRuntime.h"
@@ -28,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,11 +40,10 @@ using namespace addin;
 
 namespace {
 
-// The compiler's stage is at most 8191 pixels a side, and it holds pictures of at most 32 Mi
-// pixels; the slide pictures cover the whole movie.
-constexpr int kMaxSide = 8191;
-constexpr long long kMaxMoviePixels = 32LL * 1024 * 1024;
-constexpr int kMaxAutoAdvance = 3600;
+using base::movie::kMaxMoviePixels;
+using base::movie::kMaxMovieSide;
+using base::movie::kMaxTransitionDelay;
+using base::movie::kMinTransitionDelay;
 
 std::string Usage() {
     return "Usage: brindlecast FILE.ppt -o OUT.swf [options]\n"
@@ -52,13 +54,13 @@ std::string Usage() {
            "                           (/dev/null, /dev/stdout) is written to\n"
            "  --width N, --height N    the movie's size in pixels (default: the slide size); at most\n"
            "                           " +
-           std::to_string(kMaxSide) + " a side and " + std::to_string(kMaxMoviePixels) +
+           std::to_string(kMaxMovieSide) + " a side and " + std::to_string(kMaxMoviePixels) +
            " pixels in all\n"
            "  --slides LIST            which slides to convert: all (the default), current (the slide\n"
            "                           the presentation was last viewed at), or slide numbers and\n"
            "                           ranges such as 1,3,5-7\n"
-           "  --auto-advance SECONDS   move to the next slide after 1 to " +
-           std::to_string(kMaxAutoAdvance) +
+           "  --auto-advance SECONDS   move to the next slide after " +
+           std::to_string(kMinTransitionDelay) + " to " + std::to_string(kMaxTransitionDelay) +
            " seconds (default: slides wait\n"
            "                           for a click)\n"
            "  --no-auto-advance        slides wait for a click (the default)\n"
@@ -259,17 +261,18 @@ int ReadCommandLine(int argc, char** argv, Request& request) {
             break;
         case kWidth:
         case kHeight:
-            if (!ParseNumber(value, 1, kMaxSide, id == kWidth ? request.width : request.height))
+            if (!ParseNumber(value, 1, kMaxMovieSide, id == kWidth ? request.width : request.height))
                 return BadArguments(std::string(id == kWidth ? "--width" : "--height") + " needs a number from 1 to " +
-                                    std::to_string(kMaxSide));
+                                    std::to_string(kMaxMovieSide));
             break;
         case kSlides:
             if (!ParseSlides(value, request.slides))
                 return BadArguments("--slides needs all, current, or slide numbers and ranges such as 1,3,5-7");
             break;
         case kAutoAdvance:
-            if (!ParseNumber(value, 1, kMaxAutoAdvance, request.autoAdvance))
-                return BadArguments("--auto-advance needs seconds from 1 to " + std::to_string(kMaxAutoAdvance));
+            if (!ParseNumber(value, kMinTransitionDelay, kMaxTransitionDelay, request.autoAdvance))
+                return BadArguments("--auto-advance needs seconds from " + std::to_string(kMinTransitionDelay) +
+                                    " to " + std::to_string(kMaxTransitionDelay));
             break;
         case kNoAutoAdvance:
             request.autoAdvance = 0;
@@ -306,8 +309,7 @@ int ReadCommandLine(int argc, char** argv, Request& request) {
     request.input = argv[::optind];
     if (request.input.empty()) return BadArguments("no presentation given");
     if (request.output.empty()) return BadArguments("no output file given (-o OUT.swf)");
-    if (request.width > 0 && request.height > 0 &&
-        static_cast<long long>(request.width) * request.height > kMaxMoviePixels)
+    if (request.width > 0 && request.height > 0 && !base::movie::MovieSizeAllowed(request.width, request.height))
         return BadArguments("a movie of " + std::to_string(request.width) + " x " + std::to_string(request.height) +
                             " pixels is more than the " + std::to_string(kMaxMoviePixels) +
                             " pixels the compiler holds");
@@ -423,11 +425,10 @@ bool LargePagesOnRequest() {
 
 #endif
 
-// A long deck's export spends much of its time in page faults on fresh memory; on 2 MiB pages
-// they are a few hundred instead of tens of thousands. The C library reads GLIBC_TUNABLES only
-// as it starts, so the host starts itself once more with the setting added, except where it is
-// already there (the user's choice, or the second start), where the kernel has no such pages,
-// where a library is preloaded (a memory checker would not follow), or where it cannot.
+// 2 MiB pages spare a long export most of its page faults (bench/README.md). The C library reads
+// GLIBC_TUNABLES only as it starts, so the host starts itself again with the setting, unless it is
+// set already (by the user, or the first start), the kernel has no such pages, or a library is
+// preloaded (a memory checker would not follow).
 void StartAgainOnLargePages(char** argv) {
 #if !defined(BC_ADDRESS_SANITIZER)
     const char* const kSetting = "glibc.malloc.hugetlb";
@@ -451,20 +452,7 @@ void StartAgainOnLargePages(char** argv) {
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    StartAgainOnLargePages(argv);
-    // Few heaps for the threads: the slide pictures the export's helper threads free are used
-    // again by the movie description that grows after them, instead of staying resident in a
-    // heap for every thread. One heap for all made the exporting thread wait for its lock
-    // while the helpers read pictures and the schema; two keep the waits and the memory low
-    // (on 2 MiB pages a third heap cost 4 MiB of peak and no time).
-    ::mallopt(M_ARENA_MAX, 2);
-    // Small blocks are merged with their neighbours as they are freed, not gathered for a later
-    // sweep: freeing a long deck's movie left hundreds of thousands of them for one sweep that
-    // took longer than the freeing (17-24 ms against 10-13 ms for bug56240).
-    ::mallopt(M_MXFAST, 0);
+int Run(int argc, char** argv) {
     if (int status = 0; RunWindowsCommand(argc, argv, status)) return status;
     Request request;
     if (const int status = ReadCommandLine(argc, argv, request); status >= 0) return status;
@@ -526,11 +514,11 @@ int main(int argc, char** argv) {
     if (genswf::GetPresentationSlideSize(presentation.Get(), slideWidth, slideHeight)) {
         const long long width = request.width > 0 ? request.width : slideWidth;
         const long long height = request.height > 0 ? request.height : slideHeight;
-        if (width > kMaxSide || height > kMaxSide || width * height > kMaxMoviePixels)
+        if (!base::movie::MovieSizeAllowed(width, height))
             return BadArguments("a movie of " + std::to_string(width) + " x " + std::to_string(height) +
                                 " pixels (the slide's size where --width or --height is not given) is more than the "
                                 "compiler holds: " +
-                                std::to_string(kMaxSide) + " a side and " + std::to_string(kMaxMoviePixels) +
+                                std::to_string(kMaxMovieSide) + " a side and " + std::to_string(kMaxMoviePixels) +
                                 " pixels in all");
     }
 
@@ -603,5 +591,25 @@ int main(int argc, char** argv) {
         return 1;  // the error is already written, with its report
     default:
         return Failed(error.empty() ? std::string("the export was not done") : Narrow(error));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    StartAgainOnLargePages(argv);
+    // Two heaps: the pictures the helper threads free are reused by the movie description that
+    // grows after them, and the exporting thread seldom waits for a heap's lock (bench/README.md).
+    ::mallopt(M_ARENA_MAX, 2);
+    // Small blocks are merged as they are freed: a later sweep over a long deck's many small
+    // blocks takes longer than the freeing itself.
+    ::mallopt(M_MXFAST, 0);
+    // Whatever no step above reported reaches the user with its message, never as an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Failed("out of memory");
+    } catch (const std::exception& e) {
+        return Failed(e.what());
     }
 }

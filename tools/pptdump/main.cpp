@@ -3,7 +3,9 @@
 #include <getopt.h>
 
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "BcVersion.h"
@@ -80,6 +82,9 @@ int main(int argc, char** argv) {
         return 1;
     } catch (const std::bad_alloc&) {
         std::cerr << "pptdump: " << file << ": out of memory\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "pptdump: " << file << ": " << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     } catch (const Loader::CPptLoadError& e) {
         std::fprintf(stderr, "pptrender: %s\n", Utf8(e.GetMessage()).c_str());
         return 1;
-    } catch (const render::RenderError& e) {
+    } catch (const render::CRenderError& e) {
         std::fprintf(stderr, "pptrender: %s\n", e.what());
         return 1;
     } catch (const std::exception& e) {

@@ -4,12 +4,14 @@
 
 #include "addin/dialogs/AboutDialog.h"
 #include "addin/dialogs/ConsoleView.h"
+#include "addin/dialogs/ErrorReportDialog.h"
 #include "addin/dialogs/OptionsDialog.h"
 #include "addin/dialogs/ProgressDialog.h"
 #include "addin/dialogs/PublishDialog.h"
 #include "addin/dialogs/WindowView.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
+#include "base/movie/MovieLimits.h"
 #include "com/ComPtr.h"
 #include "com/ComServer.h"
 #include "genswf/utils/Exceptions.h"
@@ -96,31 +98,33 @@ public:
         slideRange.Attach(Query<PowerPoint::SlideRange>(slideRangeObject));
         try {
             ExportRoad(presentation, slideRange);
-        } catch (const CPPTException& e) {
-            Fail(GetLanguageManager()->GetMessageString(L"ERR_POWERPOINT_EXCEPTION"), e.GetMessage());
-        } catch (const CBaseException& e) {
-            Fail(GetLanguageManager()->GetMessageString(L"ERR_BASE_EXCEPTION"), e.GetMessage());
-        } catch (const std::bad_alloc&) {
-            Fail(GetLanguageManager()->GetMessageString(L"ERR_INTERNAL_ERROR"), L"Out of memory.");
         } catch (...) {
-            Fail(GetLanguageManager()->GetMessageString(L"ERR_INTERNAL_ERROR"), std::wstring());
+            outcome = kOutcomeFailed;
+            ReportCurrentError();
         }
         return S_OK;
     }
 
+    // Neither box changes how the last export ended; a failure is reported as an export's is.
     HRESULT About() override {
+        view.ClearLastError();
         try {
             CAboutDialog dialog;
             View().RunAbout(dialog);
-        } catch (...) {}
+        } catch (...) {
+            ReportCurrentError();
+        }
         return S_OK;
     }
 
     HRESULT Options() override {
+        view.ClearLastError();
         try {
             COptionsDialog dialog(&settings);
             View().RunOptions(dialog);
-        } catch (...) {}
+        } catch (...) {
+            ReportCurrentError();
+        }
         return S_OK;
     }
 
@@ -129,10 +133,9 @@ public:
         const std::wstring value = WStringFromBstr(valueText);
         int number = 0;
         if (name == L"width" || name == L"height") {
-            if (!ui::ParseWholeNumber(value, number) || number < 1 || number > 8191) return E_INVALIDARG;
+            if (!ui::ParseWholeNumber(value, number) || !base::movie::MovieSideAllowed(number)) return E_INVALIDARG;
         } else if (name == L"auto-advance") {
-            if (!ui::ParseWholeNumber(value, number) || number < static_cast<int>(CSettings::kMinTransitionDelay) ||
-                number > static_cast<int>(CSettings::kMaxTransitionDelay))
+            if (!ui::ParseWholeNumber(value, number) || !base::movie::TransitionDelayAllowed(number))
                 return E_INVALIDARG;
         } else if (name == L"no-auto-advance") {
             if (value != L"0" && value != L"1") return E_INVALIDARG;
@@ -214,10 +217,25 @@ private:
 
     void Fail(const std::wstring& caption, const std::wstring& description) {
         outcome = kOutcomeFailed;
-        if (windowView)
+        Report(caption, description);
+    }
+
+    // Shown in the windows when there are any, else written; kept for LastErrorText either way.
+    void Report(const std::wstring& caption, const std::wstring& description) {
+        if (windowView) {
             windowView->ReportFailure(caption, description);
-        else
+            view.RecordFailure(caption, description);
+        } else {
             view.ReportFailure(caption, description);
+        }
+    }
+
+    // Reports the exception being handled as the progress dialog does.
+    void ReportCurrentError() {
+        std::wstring caption;
+        std::wstring description;
+        DescribeCurrentFailure(caption, description);
+        Report(caption, description);
     }
 
     void ExportRoad(PowerPoint::_Presentation* presentation, PowerPoint::SlideRange* slideRange) {

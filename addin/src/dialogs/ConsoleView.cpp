@@ -126,8 +126,12 @@ int CConsoleView::RunErrorReport(CErrorReportDialog& dialog) {
 }
 
 void CConsoleView::ReportFailure(const std::wstring& caption, const std::wstring& description) {
-    lastError = description.empty() ? caption : caption + L": " + description;
+    RecordFailure(caption, description);
     output.WriteLine(L"Error: " + lastError);
+}
+
+void CConsoleView::RecordFailure(const std::wstring& caption, const std::wstring& description) {
+    lastError = description.empty() ? caption : caption + L": " + description;
 }
 
 int CConsoleView::RunOptions(COptionsDialog& dialog) {

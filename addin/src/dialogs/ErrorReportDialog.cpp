@@ -3,9 +3,14 @@
 #include "BcVersion.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/shell/ShellServices.h"
+#include "base/encodings/TextEncoding.h"
+#include "com/ComError.h"
+#include "genswf/utils/Exceptions.h"
 #include "genswf/utils/ModuleVersionInfo.h"
 #include "genswf/utils/Utils.h"
 
+#include <exception>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -58,6 +63,32 @@ std::wstring MailLinkEscape(const std::wstring& text) {
 }
 
 }  // namespace
+
+void DescribeCurrentFailure(std::wstring& caption, std::wstring& description) {
+    CLanguageManager* languages = GetLanguageManager();
+    description.clear();
+    try {
+        throw;
+    } catch (const CPPTException& e) {
+        caption = languages->GetMessageString(L"ERR_POWERPOINT_EXCEPTION");
+        description = e.GetMessage();
+    } catch (const CBaseException& e) {
+        caption = languages->GetMessageString(L"ERR_BASE_EXCEPTION");
+        description = e.GetMessage();
+    } catch (const CComError& e) {
+        // The compiler's own words say why it refused the movie; an empty report would not.
+        caption = languages->GetMessageString(L"ERR_INTERNAL_ERROR");
+        description = e.ErrorMessage();
+    } catch (const std::bad_alloc&) {
+        caption = languages->GetMessageString(L"ERR_INTERNAL_ERROR");
+        description = L"Out of memory.";
+    } catch (const std::exception& e) {
+        caption = languages->GetMessageString(L"ERR_INTERNAL_ERROR");
+        description = base::encodings::WideFromUtf8(e.what());
+    } catch (...) {
+        caption = languages->GetMessageString(L"ERR_INTERNAL_ERROR");
+    }
+}
 
 CErrorReportDialog::CErrorReportDialog(const std::wstring& message, const std::wstring& description)
     : CDialogModel(IDD), message(message), description(description) {}

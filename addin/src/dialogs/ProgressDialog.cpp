@@ -5,7 +5,6 @@
 #include "addin/dialogs/ErrorReportDialog.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
-#include "com/ComError.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
 
@@ -53,7 +52,6 @@ void CProgressDialog::RunConversion() {
     std::wstring caption;
     std::wstring description;
     int result = kFailed;
-    CLanguageManager* languages = GetLanguageManager();
     try {
         std::unique_ptr<CPresentationConverter> converter = CreateConverter();
         converter->Convert();
@@ -70,18 +68,8 @@ void CProgressDialog::RunConversion() {
     } catch (const CConvertException& e) {
         caption = L"Error during convertion";
         description = e.GetMessage();
-    } catch (const CPPTException& e) {
-        caption = languages->GetMessageString(L"ERR_POWERPOINT_EXCEPTION");
-        description = e.GetMessage();
-    } catch (const CBaseException& e) {
-        caption = languages->GetMessageString(L"ERR_BASE_EXCEPTION");
-        description = e.GetMessage();
-    } catch (const CComError& e) {
-        // The compiler's own words say why it refused the movie; an empty report would not.
-        caption = languages->GetMessageString(L"ERR_INTERNAL_ERROR");
-        description = e.ErrorMessage();
     } catch (...) {
-        caption = languages->GetMessageString(L"ERR_INTERNAL_ERROR");
+        DescribeCurrentFailure(caption, description);
     }
     // A failed run leaves no output path behind for Export to open.
     outputFilePath.clear();

@@ -4,6 +4,7 @@
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
 #include "addin/shell/ShellServices.h"
+#include "base/movie/MovieLimits.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/PresentationUtils.h"
 #include "genswf/utils/Utils.h"
@@ -212,12 +213,11 @@ void CPublishDialog::OnPublish() {
         validationError = L"No output file is given.";
         return;
     }
-    const bool delayValid = automaticSlideTransitionDelay >= static_cast<int>(CSettings::kMinTransitionDelay) &&
-                            automaticSlideTransitionDelay <= static_cast<int>(CSettings::kMaxTransitionDelay);
+    const bool delayValid = base::movie::TransitionDelayAllowed(automaticSlideTransitionDelay);
     if (automaticSlideTransition && !delayValid) {
         validationError = L"The slide duration must be a whole number of seconds from " +
-                          IntToWString(CSettings::kMinTransitionDelay) + L" to " +
-                          IntToWString(CSettings::kMaxTransitionDelay) + L".";
+                          IntToWString(base::movie::kMinTransitionDelay) + L" to " +
+                          IntToWString(base::movie::kMaxTransitionDelay) + L".";
         return;
     }
     settings->ExportMode = exportMode;

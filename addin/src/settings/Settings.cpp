@@ -1,5 +1,6 @@
 #include "addin/settings/Settings.h"
 
+#include "base/movie/MovieLimits.h"
 #include "genswf/utils/RegistryKey.h"
 #include "genswf/utils/Utils.h"
 #include "shell/Shell.h"
@@ -62,9 +63,8 @@ void CSettings::Load() {
         AutomaticSlideTransition = options.QueryDWORDValue(L"AutomaticSlideTransition", 0) != 0;
         const DWORD delay = options.QueryDWORDValue(L"AutomaticSlideTransitionDelay", kDefaultTransitionDelay);
         // A hand-edited or damaged value must not give a movie that never (or instantly) moves on.
-        AutomaticSlideTransitionDelay = delay >= kMinTransitionDelay && delay <= kMaxTransitionDelay
-                                            ? static_cast<int>(delay)
-                                            : kDefaultTransitionDelay;
+        AutomaticSlideTransitionDelay =
+            base::movie::TransitionDelayAllowed(delay) ? static_cast<int>(delay) : kDefaultTransitionDelay;
         const DWORD language = options.QueryDWORDValue(L"LanguageId", 0);
         LanguageId = language <= 0xFFFF ? static_cast<int>(language) : 0;
         KeepOriginalImageQuality = options.QueryDWORDValue(L"KeepOriginalImageQuality", 0) != 0;

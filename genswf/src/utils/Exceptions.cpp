@@ -1,5 +1,6 @@
 #include "genswf/utils/Exceptions.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/Utils.h"
 
 #include <cstring>
@@ -25,6 +26,11 @@ std::string RepositoryRelative(const char* sourceFile) {
 }
 
 }  // namespace
+
+CBaseException::CBaseException(int code, std::wstring message)
+    : m_code(code), m_message(std::move(message)), m_utf8(base::encodings::Utf8FromWide(m_message)) {}
+
+CBaseException::~CBaseException() = default;
 
 std::wstring SourceLocationSuffix(const char* sourceFile, int line) {
     return L" in file " + MultiByteToWide(RepositoryRelative(sourceFile), CP_ACP) + L" at line " + IntToWString(line);

@@ -1,22 +1,26 @@
 #pragma once
 // The one failure of the image library: a message naming what went wrong and, where there is
-// one, the file.
+// one, the file. A std::exception whose what() is the message in UTF-8, as the project's other
+// exception families are.
 
+#include <exception>
 #include <string>
 
 namespace libimageanalyzer {
 
-class CBaseException {
+class CBaseException : public std::exception {
 public:
-    explicit CBaseException(std::wstring message) : m_message(std::move(message)) {}
-    virtual ~CBaseException() = default;
+    explicit CBaseException(std::wstring message);
+    ~CBaseException() override;
     CBaseException(const CBaseException&) = default;
     CBaseException& operator=(const CBaseException&) = default;
 
     const std::wstring& GetMessage() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.c_str(); }
 
 private:
     std::wstring m_message;
+    std::string m_utf8;
 };
 
 // Paths arrive as wide text; file calls want UTF-8 with '/' separators.

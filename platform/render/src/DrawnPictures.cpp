@@ -241,7 +241,7 @@ struct LayerPixels {
 
 }  // namespace
 
-struct PictureMemory::Impl {
+struct CPictureMemory::Impl {
     struct Entry {
         std::string key;
         bool layer = false;
@@ -285,37 +285,37 @@ struct PictureMemory::Impl {
     std::shared_ptr<CSpareBuffer> spare = std::make_shared<CSpareBuffer>();
 };
 
-PictureMemory::PictureMemory(std::size_t budgetBytes) : m_impl(std::make_unique<Impl>(budgetBytes)) {}
+CPictureMemory::CPictureMemory(std::size_t budgetBytes) : m_impl(std::make_unique<Impl>(budgetBytes)) {}
 
-PictureMemory::~PictureMemory() = default;
+CPictureMemory::~CPictureMemory() = default;
 
-std::size_t PictureMemory::Hits() const {
+std::size_t CPictureMemory::Hits() const {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     return m_impl->hits;
 }
 
-bool PictureMemoryAccess::FindPng(PictureMemory& memory, const std::string& key, std::vector<std::uint8_t>& png) {
-    PictureMemory::Impl& m = *memory.m_impl;
+bool PictureMemoryAccess::FindPng(CPictureMemory& memory, const std::string& key, std::vector<std::uint8_t>& png) {
+    CPictureMemory::Impl& m = *memory.m_impl;
     std::lock_guard<std::mutex> lock(m.mutex);
-    const PictureMemory::Impl::Entry* e = m.Find(key, false);
+    const CPictureMemory::Impl::Entry* e = m.Find(key, false);
     if (!e) return false;
     png = e->bytes;
     return true;
 }
 
-void PictureMemoryAccess::KeepPng(PictureMemory& memory, std::string key, const std::vector<std::uint8_t>& png) {
-    PictureMemory::Impl& m = *memory.m_impl;
-    PictureMemory::Impl::Entry e;
+void PictureMemoryAccess::KeepPng(CPictureMemory& memory, std::string key, const std::vector<std::uint8_t>& png) {
+    CPictureMemory::Impl& m = *memory.m_impl;
+    CPictureMemory::Impl::Entry e;
     e.key = std::move(key);
     e.bytes = png;
     std::lock_guard<std::mutex> lock(m.mutex);
     m.Keep(std::move(e));
 }
 
-SurfacePtr PictureMemoryAccess::FindLayer(PictureMemory& memory, const std::string& key) {
-    PictureMemory::Impl& m = *memory.m_impl;
+SurfacePtr PictureMemoryAccess::FindLayer(CPictureMemory& memory, const std::string& key) {
+    CPictureMemory::Impl& m = *memory.m_impl;
     std::lock_guard<std::mutex> lock(m.mutex);
-    const PictureMemory::Impl::Entry* e = m.Find(key, true);
+    const CPictureMemory::Impl::Entry* e = m.Find(key, true);
     if (!e) return nullptr;
     if (cairo_format_stride_for_width(e->format, e->width) != e->stride) return nullptr;
     // The layer's bytes go into memory of the surface's own, not cleared first: they cover it.
@@ -336,9 +336,9 @@ SurfacePtr PictureMemoryAccess::FindLayer(PictureMemory& memory, const std::stri
     return surface;
 }
 
-void PictureMemoryAccess::KeepLayer(PictureMemory& memory, std::string key, cairo_surface_t* surface) {
+void PictureMemoryAccess::KeepLayer(CPictureMemory& memory, std::string key, cairo_surface_t* surface) {
     cairo_surface_flush(surface);
-    PictureMemory::Impl::Entry e;
+    CPictureMemory::Impl::Entry e;
     e.key = std::move(key);
     e.layer = true;
     e.width = cairo_image_surface_get_width(surface);
@@ -348,7 +348,7 @@ void PictureMemoryAccess::KeepLayer(PictureMemory& memory, std::string key, cair
     const unsigned char* data = cairo_image_surface_get_data(surface);
     if (!data || e.stride <= 0 || e.height <= 0) return;
     e.bytes.assign(data, data + static_cast<std::size_t>(e.stride) * static_cast<std::size_t>(e.height));
-    PictureMemory::Impl& m = *memory.m_impl;
+    CPictureMemory::Impl& m = *memory.m_impl;
     std::lock_guard<std::mutex> lock(m.mutex);
     m.Keep(std::move(e));
 }

@@ -13,9 +13,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class Builder {
+class CBuilder {
 public:
-    explicit Builder(std::vector<Seg>& out) : m_out(out) {}
+    explicit CBuilder(std::vector<Seg>& out) : m_out(out) {}
     void MoveTo(double x, double y) {
         Add(Seg::Move, x, y);
         m_cur = {x, y};
@@ -184,7 +184,7 @@ double AddArrow(Geometry& g, const Arrowhead& a, double weight, Point tip, doubl
     Point base{tip.x - dx * sz.length, tip.y - dy * sz.length};
     Point c1{base.x + nx * sz.halfWidth, base.y + ny * sz.halfWidth};
     Point c2{base.x - nx * sz.halfWidth, base.y - ny * sz.halfWidth};
-    Builder fill(g.arrowFill), stroke(g.arrowStroke);
+    CBuilder fill(g.arrowFill), stroke(g.arrowStroke);
     switch (a.style) {
     case ArrowTriangle:
         fill.Polygon({tip, c1, c2});
@@ -209,7 +209,7 @@ double AddArrow(Geometry& g, const Arrowhead& a, double weight, Point tip, doubl
     }
     case ArrowOval: {
         // An ellipse along the line's direction, centred on the end.
-        Builder& f = fill;
+        CBuilder& f = fill;
         const int n = 4;
         double rx = sz.length / 2, ry = sz.halfWidth;
         double k = 4.0 / 3.0 * std::tan(kPi / 8);
@@ -313,7 +313,7 @@ bool FileFreeform(const ShapeDrawing& s, double w, double h, Geometry& g) {
 }
 
 void Freeform(const ShapeDrawing& s, double w, double h, Geometry& g) {
-    Builder b(g.fill);
+    CBuilder b(g.fill);
     double sx = 1, sy = 1, ox = 0, oy = 0;
     if (s.pathBox.width > 0 && s.pathBox.height > 0) {
         sx = w / s.pathBox.width;
@@ -363,7 +363,7 @@ Geometry BuildGeometry(const ShapeDrawing& s, double w, double h) {
             for (auto* part : {&preset.fill, &preset.fillOnly, &preset.strokeOnly})
                 g.strokeOnly.insert(g.strokeOnly.end(), part->begin(), part->end());
         } else {
-            Builder b(g.strokeOnly);
+            CBuilder b(g.strokeOnly);
             b.MoveTo(0, 0);
             b.LineTo(w, h);
         }
@@ -391,7 +391,7 @@ Geometry BuildGeometry(const ShapeDrawing& s, double w, double h) {
         [[fallthrough]];
     case ShapeKind::Picture:
     case ShapeKind::TextOnly:
-        Builder(g.fill).Polygon({{0, 0}, {w, 0}, {w, h}, {0, h}});
+        CBuilder(g.fill).Polygon({{0, 0}, {w, 0}, {w, h}, {0, h}});
         g.simple = Geometry::Rect;
         break;
     }

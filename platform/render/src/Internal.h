@@ -134,13 +134,13 @@ std::array<std::uint8_t, 20> DigestOf(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace detail
 
-// The renderer's way into a PictureMemory.
+// The renderer's way into a CPictureMemory.
 struct PictureMemoryAccess {
-    static bool FindPng(PictureMemory& memory, const std::string& key, std::vector<std::uint8_t>& png);
-    static void KeepPng(PictureMemory& memory, std::string key, const std::vector<std::uint8_t>& png);
+    static bool FindPng(CPictureMemory& memory, const std::string& key, std::vector<std::uint8_t>& png);
+    static void KeepPng(CPictureMemory& memory, std::string key, const std::vector<std::uint8_t>& png);
     // A copy of the kept layer, to draw on; null when there is none.
-    static detail::SurfacePtr FindLayer(PictureMemory& memory, const std::string& key);
-    static void KeepLayer(PictureMemory& memory, std::string key, cairo_surface_t* surface);
+    static detail::SurfacePtr FindLayer(CPictureMemory& memory, const std::string& key);
+    static void KeepLayer(CPictureMemory& memory, std::string key, cairo_surface_t* surface);
 };
 
 }  // namespace render

@@ -120,9 +120,9 @@ std::wstring FaceOfFontId(int id) {
 }
 
 // Bytes read in order; a read past the end marks the reader bad and gives 0.
-class Cursor {
+class CCursor {
 public:
-    Cursor(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    CCursor(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
     bool Has(std::size_t n) const { return !m_bad && n <= m_size - m_pos; }
     bool Bad() const { return m_bad; }
     std::size_t Pos() const { return m_pos; }
@@ -189,7 +189,7 @@ bool FindStart(const std::vector<std::uint8_t>& b, std::size_t& start, bool& v2)
     return false;
 }
 
-bool ReadRegion(Cursor& c, Region& out) {
+bool ReadRegion(CCursor& c, Region& out) {
     const std::uint16_t size = c.U16();
     out.box = c.ReadRect();
     out.rects.clear();
@@ -463,7 +463,7 @@ private:
         case 0x2C: {
             const std::uint16_t length = m_c.U16();
             if (!m_c.Has(length)) return false;
-            Cursor name(m_c.Here(), length);
+            CCursor name(m_c.Here(), length);
             const int id = name.I16();
             const std::size_t n = name.U8();
             if (!name.Bad() && name.Has(n)) m_fontNames[id] = MacText(name.Here(), n);
@@ -1129,7 +1129,7 @@ private:
                 cairo_scale(m_cr, double(width) / px.width, double(height) / px.height);
                 cairo_set_source_surface(m_cr, surface.get(), 0, 0);
                 cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
-        cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
+                cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
                 cairo_paint(m_cr);
             }
         } else {
@@ -1142,7 +1142,7 @@ private:
     const std::vector<std::uint8_t>& m_bytes;
     cairo_t* m_cr;  // null: read only
     ToneMap m_tone;
-    Cursor m_c;
+    CCursor m_c;
     PictOutcome m_outcome;
     bool m_v2 = true, m_ended = false;
     std::size_t m_start = 0;

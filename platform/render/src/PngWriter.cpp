@@ -127,7 +127,7 @@ template <class FillRow>
 std::vector<std::uint8_t> WritePng(int width, int height, bool withAlpha, const FillRow& fillRow,
                                    std::vector<Band>& bands) {
     if (width <= 0 || height <= 0 || static_cast<std::uint64_t>(width) * (withAlpha ? 4 : 3) + 1 > 0x7fffffffu)
-        throw RenderError("PNG encoding: picture size out of range");
+        throw CRenderError("PNG encoding: picture size out of range");
     const int channels = withAlpha ? 4 : 3;
     const int bandCount = BandCount(height);
     bands.resize(static_cast<std::size_t>(bandCount));
@@ -180,7 +180,7 @@ std::vector<std::uint8_t> WritePng(int width, int height, bool withAlpha, const 
     PutChunk(out, "IHDR", header, sizeof header);
     std::size_t total = 2 + 4;
     for (const Band& band : bands) {
-        if (!band.ok) throw RenderError("PNG encoding failed");
+        if (!band.ok) throw CRenderError("PNG encoding failed");
         total += band.deflated.size();
     }
     // One data chunk: the zlib header (fastest level, 32 KiB window), the bands, the checksum.
@@ -194,7 +194,7 @@ std::vector<std::uint8_t> WritePng(int width, int height, bool withAlpha, const 
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
     }
     PutU32(data, static_cast<std::uint32_t>(adler));
-    if (data.size() > 0x7fffffffu) throw RenderError("PNG encoding: picture too large");
+    if (data.size() > 0x7fffffffu) throw CRenderError("PNG encoding: picture too large");
     out.reserve(out.size() + data.size() + 24);
     PutChunk(out, "IDAT", data.data(), data.size());
     PutChunk(out, "IEND", nullptr, 0);
@@ -347,7 +347,7 @@ void WritePictureFile(const std::filesystem::path& path, const std::vector<std::
     // aside and renaming it, cost more than drawing it. A file already there is still replaced
     // whole.
     if (base::files::WriteScratchFile(path.string(), bytes.data(), bytes.size()) != 0)
-        throw RenderError("Cannot write file " + path.string());
+        throw CRenderError("Cannot write file " + path.string());
 }
 
 }  // namespace detail
@@ -355,7 +355,7 @@ void WritePictureFile(const std::filesystem::path& path, const std::vector<std::
 std::vector<std::uint8_t> EncodePng(const Raster& raster, bool withAlpha) {
     if (raster.width <= 0 || raster.height <= 0 ||
         raster.rgba.size() != static_cast<size_t>(raster.width) * raster.height * 4)
-        throw RenderError("PNG encoding: raster size does not match its pixels");
+        throw CRenderError("PNG encoding: raster size does not match its pixels");
     const std::uint8_t* base = raster.rgba.data();
     const size_t width = static_cast<size_t>(raster.width);
     auto fillRow = [=](int y, std::uint8_t* dst) {

@@ -18,17 +18,17 @@ bool Finite(double v) { return std::isfinite(v); }
 
 void CheckScale(double sx, double sy) {
     if (!Finite(sx) || !Finite(sy) || sx <= 0 || sy <= 0 || sx > 1000 || sy > 1000)
-        throw RenderError("Scale must be a positive number of pixels per point");
+        throw CRenderError("Scale must be a positive number of pixels per point");
 }
 
 void CheckFrame(const Frame& f) {
     if (!Finite(f.left) || !Finite(f.top) || !Finite(f.width) || !Finite(f.height) || f.width < 0 || f.height < 0)
-        throw RenderError("Shape frame must have finite position and non-negative size");
+        throw CRenderError("Shape frame must have finite position and non-negative size");
 }
 
 void CheckPixels(std::int64_t w, std::int64_t h) {
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels)
-        throw RenderError("Picture size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range");
+        throw CRenderError("Picture size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range");
 }
 
 double NormalRotation(double deg) {
@@ -666,7 +666,7 @@ SurfacePtr ShapeSurface(const ShapeDrawing& shape, double sx, double sy) {
     Placement place = PicturePlacement(shape, sx, sy, w, h);
     CheckPixels(w, h);
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw RenderError("Cannot allocate the picture");
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw CRenderError("Cannot allocate the picture");
     ContextPtr cr(cairo_create(surface.get()));
     PaintShape(cr.get(), shape, place);
     return surface;
@@ -703,12 +703,12 @@ void PaintSlideShapes(cairo_t* cr, const SlideDrawing& slide, double sx, double 
 void CheckSlide(const SlideDrawing& slide, int widthPx, int heightPx) {
     CheckPixels(widthPx, heightPx);
     if (!Finite(slide.width) || !Finite(slide.height) || slide.width <= 0 || slide.height <= 0)
-        throw RenderError("Slide size must be positive");
+        throw CRenderError("Slide size must be positive");
 }
 
 // The design layer (background and the first layerShapes shapes) is drawn with a context of its
 // own, so a copy of it kept in the memory and the rest drawn on that copy give the same pixels.
-SurfacePtr SlideSurface(const SlideDrawing& slide, int widthPx, int heightPx, PictureMemory* memory) {
+SurfacePtr SlideSurface(const SlideDrawing& slide, int widthPx, int heightPx, CPictureMemory* memory) {
     CheckSlide(slide, widthPx, heightPx);
     const double sx = widthPx / slide.width, sy = heightPx / slide.height;
     const std::size_t layer = std::min(slide.layerShapes, slide.shapes.size());
@@ -719,7 +719,7 @@ SurfacePtr SlideSurface(const SlideDrawing& slide, int widthPx, int heightPx, Pi
     if (!surface) {
         surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, widthPx, heightPx));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-            throw RenderError("Cannot allocate the picture");
+            throw CRenderError("Cannot allocate the picture");
         ContextPtr cr(cairo_create(surface.get()));
         cairo_set_source_rgb(cr.get(), 1, 1, 1);
         cairo_paint(cr.get());
@@ -753,7 +753,7 @@ Raster RenderShapeRaster(const ShapeDrawing& shape, double scaleX, double scaleY
 }
 
 std::vector<std::uint8_t> RenderShapePng(const ShapeDrawing& shape, double scaleX, double scaleY,
-                                         PictureMemory* memory) {
+                                         CPictureMemory* memory) {
     std::string key;
     if (memory) {
         key.push_back('P');
@@ -772,7 +772,7 @@ std::vector<std::uint8_t> RenderShapePng(const ShapeDrawing& shape, double scale
 }
 
 void RenderShapePng(const ShapeDrawing& shape, double scaleX, double scaleY, const std::filesystem::path& path,
-                    PictureMemory* memory) {
+                    CPictureMemory* memory) {
     WritePictureFile(path, RenderShapePng(shape, scaleX, scaleY, memory));
 }
 
@@ -781,7 +781,7 @@ Raster RenderSlideRaster(const SlideDrawing& slide, int widthPx, int heightPx) {
     return SurfaceToRaster(s.get());
 }
 
-std::vector<std::uint8_t> RenderSlidePng(const SlideDrawing& slide, int widthPx, int heightPx, PictureMemory* memory) {
+std::vector<std::uint8_t> RenderSlidePng(const SlideDrawing& slide, int widthPx, int heightPx, CPictureMemory* memory) {
     std::string key;
     if (memory) {
         CheckSlide(slide, widthPx, heightPx);
@@ -797,7 +797,7 @@ std::vector<std::uint8_t> RenderSlidePng(const SlideDrawing& slide, int widthPx,
 }
 
 void RenderSlidePng(const SlideDrawing& slide, int widthPx, int heightPx, const std::filesystem::path& path,
-                    PictureMemory* memory) {
+                    CPictureMemory* memory) {
     WritePictureFile(path, RenderSlidePng(slide, widthPx, heightPx, memory));
 }
 
@@ -816,7 +816,7 @@ SurfacePtr ShapeFillSurface(const ShapeDrawing& shape, double sx, double sy, std
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
     pixels.assign(static_cast<size_t>(stride) * h, 0);
     SurfacePtr surface(cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, w, h, stride));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw RenderError("Cannot allocate the picture");
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw CRenderError("Cannot allocate the picture");
     ContextPtr cr(cairo_create(surface.get()));
     PaintShape(cr.get(), fillOnly, place);
     cr.reset();

@@ -32,9 +32,9 @@ struct Poly {
 // The records are written after room for the headers, which Finish fills in place.
 constexpr size_t kHeadersBytes = 22 + 18;
 
-class Writer {
+class CWriter {
 public:
-    Writer() : m_body(kHeadersBytes, 0) {}
+    CWriter() : m_body(kHeadersBytes, 0) {}
     void Record(std::uint16_t function, const std::vector<std::uint16_t>& params) {
         const std::uint32_t words = static_cast<std::uint32_t>(3 + params.size());
         Word32(words);
@@ -205,7 +205,7 @@ bool FillNeedsBitmap(const ShapeDrawing& shape) {
 // A stretched-bitmap record of the picture (its pixels with any alpha), placed at `k` logical
 // units a pixel. The bitmap is 32 bits a pixel with
 // a header that gives the alpha's mask, rows bottom first, colours not premultiplied.
-void WriteBitmap(Writer& out, cairo_surface_t* surface, int k) {
+void WriteBitmap(CWriter& out, cairo_surface_t* surface, int k) {
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
@@ -303,7 +303,7 @@ std::vector<std::uint8_t> RenderShapeWmf(const ShapeDrawing& shape, double scale
     // Logical units: a sixteenth of a pixel, coarser for big pictures so coordinates fit 16 bits.
     const int k = std::max(1, std::min(16, 32000 / std::max(widthPx, heightPx)));
     if (static_cast<std::int64_t>(widthPx) * k > 32767 || static_cast<std::int64_t>(heightPx) * k > 32767)
-        throw RenderError("Picture is too large for a metafile");
+        throw CRenderError("Picture is too large for a metafile");
     cairo_matrix_t logical;
     cairo_matrix_init_scale(&logical, k, k);
     cairo_matrix_t m;
@@ -328,7 +328,7 @@ std::vector<std::uint8_t> RenderShapeWmf(const ShapeDrawing& shape, double scale
         bitmap = ShapeFillSurface(shape, scaleX, scaleY, pixels);
     }
 
-    Writer w;
+    CWriter w;
     w.Record(WmfSetMapMode, {8});  // anisotropic
     w.Record(WmfSetWindowOrg, {0, 0});
     w.Record(WmfSetWindowExt, {U(heightPx * k), U(widthPx * k)});

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "addin/control/BrindlecastFree.h"
+#include "base/movie/MovieLimits.h"
 #include "com/ComBstr.h"
 #include "powerpoint/host/PowerPointHost.h"
 
@@ -115,13 +116,32 @@ TEST(Control, ExportsThatNeverReachTheConverter) {
     EXPECT_EQ(c.control->Export(document->Presentation(), nullptr), S_OK);
     EXPECT_EQ(c.Outcome(), kOutcomeFailed);
     EXPECT_NE(c.Error().find(L"PPT Exception in file"), std::wstring::npos);
-    // Bad answers are refused.
-    for (auto bad : {std::pair<const wchar_t*, const wchar_t*>{L"width", L"0"},
-                     {L"auto-advance", L"0"},
-                     {L"slides", L"2-1"},
-                     {L"lang", L"70000"},
-                     {L"colour", L"red"}})
-        EXPECT_EQ(c.Answer(bad.first, bad.second), E_INVALIDARG) << genswf::Utf8FromWide(bad.first);
+    // Answers out of range are refused; the limits are the movie's own, at both ends.
+    const std::wstring side = std::to_wstring(base::movie::kMaxMovieSide);
+    const std::wstring beyondSide = std::to_wstring(base::movie::kMaxMovieSide + 1);
+    const std::wstring delay = std::to_wstring(base::movie::kMaxTransitionDelay);
+    const std::wstring beyondDelay = std::to_wstring(base::movie::kMaxTransitionDelay + 1);
+    const struct {
+        const wchar_t* name;
+        std::wstring value;
+        HRESULT expected;
+    } answers[] = {
+        {L"width", L"0", E_INVALIDARG},
+        {L"width", side, S_OK},
+        {L"width", beyondSide, E_INVALIDARG},
+        {L"height", side, S_OK},
+        {L"height", beyondSide, E_INVALIDARG},
+        {L"auto-advance", L"0", E_INVALIDARG},
+        {L"auto-advance", L"1", S_OK},
+        {L"auto-advance", delay, S_OK},
+        {L"auto-advance", beyondDelay, E_INVALIDARG},
+        {L"slides", L"2-1", E_INVALIDARG},
+        {L"lang", L"70000", E_INVALIDARG},
+        {L"colour", L"red", E_INVALIDARG},
+    };
+    for (const auto& answer : answers)
+        EXPECT_EQ(c.Answer(answer.name, answer.value), answer.expected)
+            << genswf::Utf8FromWide(answer.name) << "=" << genswf::Utf8FromWide(answer.value);
 }
 
 // A language given for one run is that run's: the saved choice stays.

@@ -7,11 +7,15 @@
 #include "addin/dialogs/ProgressDialog.h"
 #include "com/ComError.h"
 #include "genswf/utils/Exceptions.h"
+#include "libimageanalyzer/ImageException.h"
+#include "libpptparser/PptParserException.h"
+#include "powerpoint/loader/PptLoader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -179,7 +183,19 @@ TEST_F(ProgressDialogTest, EachFailureGetsItsCaptionInCatchOrder) {
         {[] { throw CComError(E_FAIL, L"movie.xml: line 26: a metafile sprite needs a positive width"); },
          L"An unexpected error stopped the conversion", L"movie.xml: line 26: a metafile sprite needs a positive width",
          3},
-        {[] { throw std::runtime_error("COM error"); }, L"An unexpected error stopped the conversion", L"", 3},
+        // Failures from outside the family still say what failed.
+        {[] { throw libimageanalyzer::CBaseException(L"Images have difference sizes"); },
+         L"An unexpected error stopped the conversion", L"Images have difference sizes", 3},
+        {[] { throw libpptparser::CPptParserException(L"no presentation stream"); },
+         L"An unexpected error stopped the conversion", L"no presentation stream", 3},
+        {[] {
+             throw PowerPoint::Loader::CPptLoadError(PowerPoint::Loader::CPptLoadError::kDamaged,
+                                                     L"\"d\u00e9j\u00e0.ppt\" cannot be read");
+         },
+         L"An unexpected error stopped the conversion", L"\"d\u00e9j\u00e0.ppt\" cannot be read", 3},
+        {[] { throw std::runtime_error("no room left in \xc3\xa9t\xc3\xa9"); },
+         L"An unexpected error stopped the conversion", L"no room left in \u00e9t\u00e9", 3},
+        {[] { throw std::bad_alloc(); }, L"An unexpected error stopped the conversion", L"Out of memory.", 3},
         {[] { throw 42; }, L"An unexpected error stopped the conversion", L"", 3},
     };
     for (const Case& c : cases) {

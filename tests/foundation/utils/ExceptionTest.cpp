@@ -1,7 +1,11 @@
 #include "genswf/utils/Exceptions.h"
+#include "libimageanalyzer/ImageException.h"
+#include "libpptparser/PptParserException.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -23,6 +27,8 @@ std::wstring Classify(const std::function<void()>& thrower) {
         return L"ppt:" + e.GetMessage();
     } catch (const CBaseException& e) {
         return L"base:" + e.GetMessage();
+    } catch (const std::exception& e) {
+        return L"other:" + std::wstring(e.what(), e.what() + std::strlen(e.what()));
     } catch (...) {
         return L"internal";
     }
@@ -48,7 +54,37 @@ TEST(Exceptions, ReceiverOrder) {
     EXPECT_EQ(Classify([] { throw CConvertException(L""); }), L"convert:");
     EXPECT_EQ(Classify([] { throw CSwfExtractionException(); }), L"base:");
     EXPECT_EQ(Classify([] { throw CXml2SwfException(L"Cannot put ignore errors"); }), L"swf:Cannot put ignore errors");
+    EXPECT_EQ(Classify([] { throw libimageanalyzer::CBaseException(L"Images have difference sizes"); }),
+              L"other:Images have difference sizes");
     EXPECT_EQ(Classify([] { throw 42; }), L"internal");
+}
+
+// A host that knows none of the project's classes still reads every family's message, in UTF-8.
+TEST(Exceptions, EveryFamilyIsAStdExceptionWithItsMessage) {
+    const struct {
+        std::function<void()> raise;
+        const char* what;
+    } cases[] = {
+        {[] { throw CBaseException(3, L"Cannot save font file Caf\u00e9.ttf"); },
+         "Cannot save font file Caf\xc3\xa9.ttf"},
+        {[] { throw CInterruptedException(); }, ""},
+        {[] { throw CConvertException(L"Invalid export mode!!"); }, "Invalid export mode!!"},
+        {[] { throw CXml2SwfException(L"\u30c6\u30b9\u30c8"); }, "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88"},
+        {[] { throw libimageanalyzer::CBaseException(L"Can not decode image a.png"); }, "Can not decode image a.png"},
+        {[] { throw libpptparser::CPptParserException(L"no presentation stream"); }, "no presentation stream"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.raise();
+            ADD_FAILURE() << "nothing thrown for " << c.what;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.what);
+        }
+    }
+    // A copy keeps its own text.
+    const CBaseException original(1, L"first");
+    CBaseException copy = original;
+    EXPECT_STREQ(copy.what(), "first");
 }
 
 TEST(Exceptions, MessagesNameTheSourceRelativeToTheRepository) {

@@ -21,7 +21,7 @@ FontData Font(const wchar_t* name, float size) {
     return f;
 }
 
-void ExpectSame(const std::vector<FontData>& want, const CharFontList& got, const std::string& step) {
+void ExpectSame(const std::vector<FontData>& want, const CCharFontList& got, const std::string& step) {
     ASSERT_EQ(want.size(), got.size()) << step;
     std::size_t i = 0;
     for (const FontData& f : got) {
@@ -37,14 +37,14 @@ void ExpectSame(const std::vector<FontData>& want, const CharFontList& got, cons
 
 // Every edit leaves each character the font a plain per-character list gives it, edits that
 // split, join and re-use runs included.
-TEST(CharFontList, EditsAgreeWithAPlainList) {
+TEST(CCharFontList, EditsAgreeWithAPlainList) {
     const FontData a = Font(L"Arial", 18), b = Font(L"Times New Roman", 12), c = Font(L"Arial", 24);
     std::vector<FontData> want;
-    CharFontList got;
+    CCharFontList got;
     struct Step {
         std::string name;
         std::function<void(std::vector<FontData>&)> plain;
-        std::function<void(CharFontList&)> pooled;
+        std::function<void(CCharFontList&)> pooled;
     };
     const auto splice = [](std::size_t at, std::size_t remove, std::size_t insert, FontData f) {
         return Step{"splice " + std::to_string(at) + " -" + std::to_string(remove) + " +" + std::to_string(insert),
@@ -52,7 +52,7 @@ TEST(CharFontList, EditsAgreeWithAPlainList) {
                         v.erase(v.begin() + at, v.begin() + at + remove);
                         v.insert(v.begin() + at, insert, f);
                     },
-                    [=](CharFontList& l) { l.Splice(at, remove, insert, f); }};
+                    [=](CCharFontList& l) { l.Splice(at, remove, insert, f); }};
     };
     const auto bold = [](FontData& f) { f.bold = PowerPoint::msoTrue; };
     const std::vector<Step> steps = {
@@ -96,17 +96,17 @@ TEST(CharFontList, EditsAgreeWithAPlainList) {
 }
 
 // A copy shares the fonts until one of the two is changed; the change stays with the one made.
-TEST(CharFontList, CopiesChangeApart) {
-    CharFontList original;
+TEST(CCharFontList, CopiesChangeApart) {
+    CCharFontList original;
     original.assign(3, Font(L"Arial", 18));
     original.Splice(3, 0, 2, Font(L"Arial", 30));
 
-    CharFontList copy = original;
+    CCharFontList copy = original;
     EXPECT_EQ(&std::as_const(original)[0], &std::as_const(copy)[0]);
 
     copy.ChangeRange(0, 1, [](FontData& f) { f.size = 8; });
     copy.ForEachFont([](FontData& f) { f.name = L"Tahoma"; });
-    CharFontList other = original;
+    CCharFontList other = original;
     other[4].size = 12;
 
     EXPECT_EQ(L"Arial", original[0].name);

@@ -124,7 +124,7 @@ TEST(PictureMemory, AChangedDrawingNeverGetsTheEarlierPicture) {
         }
         ShapeDrawing changed = base;
         c.apply(changed);
-        PictureMemory memory;
+        CPictureMemory memory;
         const std::vector<std::uint8_t> first = RenderShapePng(base, 2, 2, &memory);
         EXPECT_EQ(first, RenderShapePng(base, 2, 2, &memory));
         EXPECT_EQ(1u, memory.Hits());
@@ -134,7 +134,7 @@ TEST(PictureMemory, AChangedDrawingNeverGetsTheEarlierPicture) {
         EXPECT_EQ(1u, memory.Hits());
     }
     // The scale is part of the picture too.
-    PictureMemory memory;
+    CPictureMemory memory;
     const ShapeDrawing box = Box();
     const std::vector<std::uint8_t> once = RenderShapePng(box, 1, 1, &memory);
     EXPECT_EQ(RenderShapePng(box, 1, 1.5), RenderShapePng(box, 1, 1.5, &memory));
@@ -149,7 +149,7 @@ TEST(PictureMemory, TextWithoutAKeyIsDrawnEachTime) {
     SlideDrawing slide;
     slide.shapes = {s};
     slide.layerShapes = 1;
-    PictureMemory memory;
+    CPictureMemory memory;
     const auto shapeBefore = RenderShapePng(s, 1, 1, &memory);
     const auto slideBefore = RenderSlidePng(slide, 360, 270, &memory);
     *color = 0x00FF00;
@@ -193,7 +193,7 @@ TEST(PictureMemory, SlidesDrawOnTheirDesignLayer) {
         {"a number elsewhere", numbered(kBlue, 620), true}, {"the layer alone", design, true},
         {"another background", otherBackground, false},     {"other graphics", otherGraphics, false},
     };
-    PictureMemory memory;
+    CPictureMemory memory;
     std::vector<std::vector<std::uint8_t>> seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +234,7 @@ TEST(RenderPng, ARowChangedAtABandsEdgeIsEncodedInBothBands) {
 // A shape's own picture does not show where the shape lies: the same shape elsewhere is served
 // from the memory, and a place that is no number is refused as without one.
 TEST(PictureMemory, AShapesPictureIsFoundWhereverTheShapeLies) {
-    PictureMemory memory;
+    CPictureMemory memory;
     ShapeDrawing here = Box(), there = Box();
     there.frame.left += 100;
     there.frame.top += 7;
@@ -243,7 +243,7 @@ TEST(PictureMemory, AShapesPictureIsFoundWhereverTheShapeLies) {
     EXPECT_EQ(1u, memory.Hits());
     ShapeDrawing nowhere = Box();
     nowhere.frame.left = std::nan("");
-    EXPECT_THROW(RenderShapePng(nowhere, 1, 1, &memory), RenderError);
+    EXPECT_THROW(RenderShapePng(nowhere, 1, 1, &memory), CRenderError);
     // On a slide the place shows.
     SlideDrawing a, b;
     a.shapes = {here};

@@ -735,19 +735,19 @@ TEST(RenderPicture, SlideBackgroundPictureIsStretched) {
 TEST(RenderErrors, BadSizesAndScalesAreRefused) {
     ShapeDrawing s = Auto(1, 10, 10);
     for (double scale : {0.0, -1.0, std::nan(""), double(INFINITY), 1e9})
-        EXPECT_THROW(RenderShapePng(s, scale, 1), RenderError) << scale;
+        EXPECT_THROW(RenderShapePng(s, scale, 1), CRenderError) << scale;
     ShapeDrawing negative = s;
     negative.frame.width = -5;
-    EXPECT_THROW(RenderShapePng(negative, 1, 1), RenderError);
+    EXPECT_THROW(RenderShapePng(negative, 1, 1), CRenderError);
     ShapeDrawing huge = s;
     huge.frame.width = 1e7;
-    EXPECT_THROW(RenderShapePng(huge, 1, 1), RenderError);
-    EXPECT_THROW(RenderShapeWmf(huge, 1, 1), RenderError);
+    EXPECT_THROW(RenderShapePng(huge, 1, 1), CRenderError);
+    EXPECT_THROW(RenderShapeWmf(huge, 1, 1), CRenderError);
     SlideDrawing slide;
     for (auto [w, h] : {std::pair{0, 10}, {10, -1}, {100000, 10}, {20000, 20000}})
-        EXPECT_THROW(RenderSlidePng(slide, w, h), RenderError) << w << " x " << h;
+        EXPECT_THROW(RenderSlidePng(slide, w, h), CRenderError) << w << " x " << h;
     slide.width = 0;
-    EXPECT_THROW(RenderSlidePng(slide, 10, 10), RenderError);
+    EXPECT_THROW(RenderSlidePng(slide, 10, 10), CRenderError);
 }
 
 TEST(RenderErrors, BrokenShapeOnASlideIsLeftOut) {
@@ -794,8 +794,8 @@ TEST(RenderErrors, FailedWriteLeavesNoFile) {
     RenderShapePng(Auto(1, 10, 10), 1, 1, good);
     EXPECT_TRUE(std::filesystem::exists(good));
     const auto missing = dir / "no" / "such" / "folder" / "shape.png";
-    EXPECT_THROW(RenderShapePng(Auto(1, 10, 10), 1, 1, missing), RenderError);
-    EXPECT_THROW(RenderShapePng(Auto(1, 10, 10), 0, 1, dir / "bad.png"), RenderError);
+    EXPECT_THROW(RenderShapePng(Auto(1, 10, 10), 1, 1, missing), CRenderError);
+    EXPECT_THROW(RenderShapePng(Auto(1, 10, 10), 0, 1, dir / "bad.png"), CRenderError);
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.png"));
 }
 

@@ -34,6 +34,8 @@ public:
     void ClearLastError() { lastError.clear(); }
     // Reports a failure outside the dialogs (no presentation, unreadable name).
     void ReportFailure(const std::wstring& caption, const std::wstring& description);
+    // Keeps it as the last error without writing it (another view showed it).
+    void RecordFailure(const std::wstring& caption, const std::wstring& description);
 
 private:
     // After a good export: each warning once, one line each, unless quiet.

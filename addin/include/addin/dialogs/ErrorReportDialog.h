@@ -8,6 +8,12 @@
 
 namespace addin {
 
+// Inside a handler: the caption and description the error report shows for the exception being
+// handled. A PowerPoint error and the rest of the family under their own captions; anything
+// else under the internal-error caption, in its own words where it has any (the compiler's, a
+// library's, running out of memory).
+void DescribeCurrentFailure(std::wstring& caption, std::wstring& description);
+
 class CErrorReportDialog : public ui::CDialogModel {
 public:
     static constexpr int IDD = 261;

@@ -8,11 +8,9 @@ namespace addin {
 
 class CSettings {
 public:
-    // The automatic transition's delay in seconds; a stored value outside the range loads as
-    // the default.
+    // The automatic transition's delay in seconds; a stored value outside the range of
+    // base/movie/MovieLimits.h loads as the default.
     static constexpr int kDefaultTransitionDelay = 5;
-    static constexpr unsigned kMinTransitionDelay = 1;
-    static constexpr unsigned kMaxTransitionDelay = 3600;
 
     CSettings() = default;
     virtual ~CSettings() = default;

@@ -1,24 +1,29 @@
 #pragma once
 // The exception family every layer of the conversion throws. Thrown by value, caught by
 // constant reference; the receiver tells the classes apart by catching derived ones first.
+// The family is a std::exception whose what() is the message in UTF-8, so that a host which
+// knows none of the project's classes still reports what failed.
 
+#include <exception>
 #include <string>
 
 namespace genswf {
 
-class CBaseException {
+class CBaseException : public std::exception {
 public:
-    CBaseException(int code, std::wstring message) : m_code(code), m_message(std::move(message)) {}
-    virtual ~CBaseException() = default;
+    CBaseException(int code, std::wstring message);
+    ~CBaseException() override;
     CBaseException(const CBaseException&) = default;
     CBaseException& operator=(const CBaseException&) = default;
 
     int GetCode() const { return m_code; }
     const std::wstring& GetMessage() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.c_str(); }
 
 private:
     int m_code;
     std::wstring m_message;
+    std::string m_utf8;
 };
 
 // A PowerPoint object-model call failed.

@@ -19,17 +19,17 @@ bool FontData::operator==(const FontData& o) const {
 
 // ---- Character fonts ---------------------------------------------------------------------------
 
-bool CharFontList::SameFont(std::size_t i, std::size_t j) const {
+bool CCharFontList::SameFont(std::size_t i, std::size_t j) const {
     if (!m_store->perCharacter && m_store->index[i] == m_store->index[j]) return true;
     return m_store->At(i) == m_store->At(j);
 }
 
-void CharFontList::assign(std::size_t count, const FontData& font) {
+void CCharFontList::assign(std::size_t count, const FontData& font) {
     m_store.reset();
     if (count > 0) Splice(0, 0, count, font);
 }
 
-void CharFontList::Splice(std::size_t at, std::size_t removeCount, std::size_t insertCount, const FontData& font) {
+void CCharFontList::Splice(std::size_t at, std::size_t removeCount, std::size_t insertCount, const FontData& font) {
     if (removeCount == 0 && insertCount == 0) return;
     Store& s = Own();
     if (s.perCharacter) {
@@ -50,7 +50,7 @@ void CharFontList::Splice(std::size_t at, std::size_t removeCount, std::size_t i
     s.index.insert(s.index.begin() + at, insertCount, k);
 }
 
-CharFontList::Store& CharFontList::Own() {
+CCharFontList::Store& CCharFontList::Own() {
     if (!m_store)
         m_store = std::make_shared<Store>();
     else if (m_store.use_count() > 1)
@@ -58,7 +58,7 @@ CharFontList::Store& CharFontList::Own() {
     return *m_store;
 }
 
-std::vector<FontData>& CharFontList::PerCharacter() {
+std::vector<FontData>& CCharFontList::PerCharacter() {
     Store& s = Own();
     if (!s.perCharacter) {
         std::vector<FontData> fonts;
@@ -71,7 +71,7 @@ std::vector<FontData>& CharFontList::PerCharacter() {
     return s.fonts;
 }
 
-std::uint32_t CharFontList::Intern(Store& s, FontData font) {
+std::uint32_t CCharFontList::Intern(Store& s, FontData font) {
     if (s.fonts.empty() || !(s.fonts.back() == font)) s.fonts.push_back(std::move(font));
     return static_cast<std::uint32_t>(s.fonts.size() - 1);
 }

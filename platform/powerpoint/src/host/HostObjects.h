@@ -143,6 +143,9 @@ void DeleteShape(CHostShape* shape);
 
 inline ULONG ClampColor(ULONG rgb) { return rgb & 0xFFFFFFu; }
 
+// Transparency, brightness and contrast run from 0 to 1.
+inline bool InUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }
+
 // A path as the object model takes it (either separator) in the file system's UTF-8.
 std::string Utf8Path(const std::wstring& wide);
 
@@ -186,26 +189,72 @@ inline std::vector<CHostSlide*> LiveSlides(const std::vector<CHostSlide*>& slide
 }  // namespace Host
 }  // namespace PowerPoint
 
-// Simple properties over an lvalue of the state.
-#define HOST_GET(Name, Type, lvalue)         \
+// Property members. Each counts the call and applies injected faults as HOST_ENTER does; a get
+// refuses a null out-parameter, a put refuses a value for which `valid` is false with
+// E_INVALIDARG before anything is written.
+#define HOST_GET(Name, Type, expr)           \
     HRESULT get_##Name(Type* out) override { \
         HOST_ENTER_OUT("get_" #Name, out);   \
-        *out = (lvalue);                     \
+        *out = (expr);                       \
         return S_OK;                         \
     }
-#define HOST_PUT(Name, Type, lvalue)          \
-    HRESULT put_##Name(Type value) override { \
-        HOST_ENTER("put_" #Name);             \
-        Written("put_" #Name);                \
-        (lvalue) = value;                     \
-        return S_OK;                          \
+// put_Name runs `statement`, which sees the new value as `value`.
+#define HOST_PUT_BY(Name, Type, valid, statement) \
+    HRESULT put_##Name(Type value) override {     \
+        HOST_ENTER("put_" #Name);                 \
+        if (!(valid)) return E_INVALIDARG;        \
+        Written("put_" #Name);                    \
+        statement;                                \
+        return S_OK;                              \
     }
+#define HOST_PUT_CHECKED(Name, Type, valid, lvalue) HOST_PUT_BY(Name, Type, valid, (lvalue) = value)
+#define HOST_PUT(Name, Type, lvalue) HOST_PUT_BY(Name, Type, true, (lvalue) = value)
 #define HOST_PROPERTY(Name, Type, lvalue) HOST_GET(Name, Type, lvalue) HOST_PUT(Name, Type, lvalue)
+#define HOST_PROPERTY_CHECKED(Name, Type, valid, lvalue) \
+    HOST_GET(Name, Type, lvalue) HOST_PUT_CHECKED(Name, Type, valid, lvalue)
 #define HOST_GET_STRING(Name, expr)          \
     HRESULT get_##Name(BSTR* out) override { \
         HOST_ENTER_OUT("get_" #Name, out);   \
         return GiveString((expr), out);      \
     }
+#define HOST_PUT_STRING(Name, lvalue) HOST_PUT_BY(Name, BSTR, true, (lvalue) = WStringFromBstr(value))
+// Properties over a field of state that may be gone (an action of a text link the text lost):
+// E_FAIL when `state`, a pointer, is null.
+#define HOST_GET_OF(Name, Type, state, field) \
+    HRESULT get_##Name(Type* out) override {  \
+        HOST_ENTER_OUT("get_" #Name, out);    \
+        auto* held = (state);                 \
+        if (!held) return E_FAIL;             \
+        *out = held->field;                   \
+        return S_OK;                          \
+    }
+#define HOST_PUT_OF(Name, Type, state, field, converted) \
+    HRESULT put_##Name(Type value) override {            \
+        HOST_ENTER("put_" #Name);                        \
+        auto* held = (state);                            \
+        if (!held) return E_FAIL;                        \
+        Written("put_" #Name);                           \
+        held->field = converted;                         \
+        return S_OK;                                     \
+    }
+#define HOST_PROPERTY_OF(Name, Type, state, field) \
+    HOST_GET_OF(Name, Type, state, field) HOST_PUT_OF(Name, Type, state, field, value)
+#define HOST_STRING_OF(Name, state, field)   \
+    HRESULT get_##Name(BSTR* out) override { \
+        HOST_ENTER_OUT("get_" #Name, out);   \
+        auto* held = (state);                \
+        if (!held) return E_FAIL;            \
+        return GiveString(held->field, out); \
+    }                                        \
+    HOST_PUT_OF(Name, BSTR, state, field, WStringFromBstr(value))
+// get_Name handing out the object `expr` as Interface (E_FAIL and null when there is none).
+#define HOST_GET_OBJECT(Name, Interface, expr)     \
+    HRESULT get_##Name(Interface** out) override { \
+        HOST_ENTER_OUT("get_" #Name, out);         \
+        return GiveOut<Interface>((expr), out);    \
+    }
+#define HOST_PARENT(expr) HOST_GET_OBJECT(Parent, IDispatch, expr)
+// The parent of an object whose owner this host does not model.
 #define HOST_NO_PARENT                             \
     HRESULT get_Parent(IDispatch** out) override { \
         HOST_ENTER_OUT("get_Parent", out);         \

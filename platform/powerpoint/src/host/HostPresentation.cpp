@@ -15,19 +15,9 @@ public:
     explicit CApplicationObject(CHostDocument* doc) : CObject(doc, nullptr, doc) {}
     const char* InterfaceName() const override { return "Application"; }
 
-    HRESULT get_Name(BSTR* out) override {
-        HOST_ENTER_OUT("get_Name", out);
-        return GiveString(L"Presentation host", out);
-    }
-    HRESULT get_ActivePresentation(_Presentation** out) override {
-        HOST_ENTER_OUT("get_ActivePresentation", out);
-        *out = m_doc->Presentation().Detach();
-        return S_OK;
-    }
-    HRESULT get_Version(BSTR* out) override {
-        HOST_ENTER_OUT("get_Version", out);
-        return GiveString(m_doc->version, out);
-    }
+    HOST_GET_STRING(Name, L"Presentation host")
+    HOST_GET_OBJECT(ActivePresentation, _Presentation, m_doc->Presentation().Get())
+    HOST_GET_STRING(Version, m_doc->version)
 };
 
 // ---- Windows ----------------------------------------------------------------------------------
@@ -37,16 +27,8 @@ public:
     explicit CViewObject(CHostDocument* doc) : CObject(doc, nullptr, &doc->viewSlide) {}
     const char* InterfaceName() const override { return "View"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT get_Type(PpViewType* out) override {
-        HOST_ENTER_OUT("get_Type", out);
-        *out = ppViewNormal;
-        return S_OK;
-    }
+    HOST_NO_PARENT
+    HOST_GET(Type, PpViewType, ppViewNormal)
     HRESULT get_Slide(IDispatch** out) override {
         HOST_ENTER_OUT("get_Slide", out);
         *out = nullptr;
@@ -69,21 +51,13 @@ public:
     explicit CSelectionObject(CHostDocument* doc) : CObject(doc, nullptr, &doc->selection) {}
     const char* InterfaceName() const override { return "Selection"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
+    HOST_NO_PARENT
     HRESULT Unselect() override {
         HOST_ENTER("Unselect");
         m_doc->selection.clear();
         return S_OK;
     }
-    HRESULT get_Type(PpSelectionType* out) override {
-        HOST_ENTER_OUT("get_Type", out);
-        *out = m_doc->selection.empty() ? ppSelectionNone : ppSelectionSlides;
-        return S_OK;
-    }
+    HOST_GET(Type, PpSelectionType, m_doc->selection.empty() ? ppSelectionNone : ppSelectionSlides)
     HRESULT get_SlideRange(SlideRange** out) override {
         HOST_ENTER_OUT("get_SlideRange", out);
         *out = nullptr;
@@ -103,24 +77,10 @@ public:
     explicit CDocumentWindowObject(CHostDocument* doc) : CObject(doc, nullptr, &doc->hasWindow) {}
     const char* InterfaceName() const override { return "DocumentWindow"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = m_doc->Application().Detach();
-        return S_OK;
-    }
-    HRESULT get_Selection(Selection** out) override {
-        HOST_ENTER_OUT("get_Selection", out);
-        return GiveOut<Selection>(Obtain<CSelectionObject>(m_doc, m_doc, 0, 0, m_doc), out);
-    }
-    HRESULT get_View(View** out) override {
-        HOST_ENTER_OUT("get_View", out);
-        return GiveOut<View>(Obtain<CViewObject>(m_doc, m_doc, 0, 0, m_doc), out);
-    }
-    HRESULT get_Presentation(_Presentation** out) override {
-        HOST_ENTER_OUT("get_Presentation", out);
-        *out = m_doc->Presentation().Detach();
-        return S_OK;
-    }
+    HOST_PARENT(m_doc->Application().Get())
+    HOST_GET_OBJECT(Selection, Selection, Obtain<CSelectionObject>(m_doc, m_doc, 0, 0, m_doc))
+    HOST_GET_OBJECT(View, View, Obtain<CViewObject>(m_doc, m_doc, 0, 0, m_doc))
+    HOST_GET_OBJECT(Presentation, _Presentation, m_doc->Presentation().Get())
 };
 
 class CDocumentWindowsObject : public CObject<DocumentWindows> {
@@ -128,16 +88,8 @@ public:
     explicit CDocumentWindowsObject(CHostDocument* doc) : CObject(doc, nullptr, &doc->hasWindow) {}
     const char* InterfaceName() const override { return "DocumentWindows"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = m_doc->Application().Detach();
-        return S_OK;
-    }
-    HRESULT get_Count(LONG* out) override {
-        HOST_ENTER_OUT("get_Count", out);
-        *out = m_doc->hasWindow ? 1 : 0;
-        return S_OK;
-    }
+    HOST_PARENT(m_doc->Application().Get())
+    HOST_GET(Count, LONG, m_doc->hasWindow ? 1 : 0)
     HRESULT Item(LONG index, DocumentWindow** out) override {
         HOST_ENTER_OUT("Item", out);
         *out = nullptr;
@@ -153,52 +105,21 @@ public:
     explicit CPresentationObject(CHostDocument* doc) : CObject(doc, nullptr, doc) {}
     const char* InterfaceName() const override { return "Presentation"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = m_doc->Application().Detach();
-        return S_OK;
-    }
-    HRESULT get_SlideMaster(_Master** out) override {
-        HOST_ENTER_OUT("get_SlideMaster", out);
-        return GiveOut<_Master>(MasterObject(m_doc->Master()), out);
-    }
-    HRESULT get_Slides(Slides** out) override {
-        HOST_ENTER_OUT("get_Slides", out);
-        return GiveOut<Slides>(SlidesObject(m_doc), out);
-    }
-    HRESULT get_Windows(DocumentWindows** out) override {
-        HOST_ENTER_OUT("get_Windows", out);
-        return GiveOut<DocumentWindows>(Obtain<CDocumentWindowsObject>(m_doc, m_doc, 0, 0, m_doc), out);
-    }
-    HRESULT get_Tags(Tags** out) override {
-        HOST_ENTER_OUT("get_Tags", out);
-        return GiveOut<Tags>(TagsObject(m_doc, nullptr, &m_doc->tags), out);
-    }
+    HOST_PARENT(m_doc->Application().Get())
+    HOST_GET_OBJECT(SlideMaster, _Master, MasterObject(m_doc->Master()))
+    HOST_GET_OBJECT(Slides, Slides, SlidesObject(m_doc))
+    HOST_GET_OBJECT(Windows, DocumentWindows, Obtain<CDocumentWindowsObject>(m_doc, m_doc, 0, 0, m_doc))
+    HOST_GET_OBJECT(Tags, Tags, TagsObject(m_doc, nullptr, &m_doc->tags))
     HRESULT get_FullName(BSTR* out) override {
         HOST_ENTER_OUT("get_FullName", out);
         if (m_doc->path.empty()) return GiveString(m_doc->name, out);
         std::wstring sep = m_doc->path.back() == L'/' || m_doc->path.back() == L'\\' ? L"" : L"/";
         return GiveString(m_doc->path + sep + m_doc->name, out);
     }
-    HRESULT get_Name(BSTR* out) override {
-        HOST_ENTER_OUT("get_Name", out);
-        return GiveString(m_doc->name, out);
-    }
-    HRESULT get_Path(BSTR* out) override {
-        HOST_ENTER_OUT("get_Path", out);
-        return GiveString(m_doc->path, out);
-    }
-    HRESULT get_Saved(MsoTriState* out) override {
-        HOST_ENTER_OUT("get_Saved", out);
-        *out = m_doc->saved;
-        return S_OK;
-    }
-    HRESULT put_Saved(MsoTriState value) override {
-        HOST_ENTER("put_Saved");
-        Written("put_Saved");
-        m_doc->saved = value == msoFalse ? msoFalse : msoTrue;
-        return S_OK;
-    }
+    HOST_GET_STRING(Name, m_doc->name)
+    HOST_GET_STRING(Path, m_doc->path)
+    HOST_GET(Saved, MsoTriState, m_doc->saved)
+    HOST_PUT_BY(Saved, MsoTriState, true, m_doc->saved = value == msoFalse ? msoFalse : msoTrue)
     HRESULT SaveCopyAs(BSTR fileName, PpSaveAsFileType format, MsoTriState) override {
         HOST_ENTER("SaveCopyAs");
         if (m_doc->fileBytes.empty()) return E_NOTIMPL;  // only a loaded file has bytes to write

@@ -17,9 +17,10 @@ std::vector<CHostShape*>* OwnerShapes(CHostShape* shape) {
     return nullptr;
 }
 
-IDispatch* OwnerObject(CHostShape* shape) {
-    if (auto* slide = dynamic_cast<CHostSlide*>(shape->Owner())) return SlideObject(slide);
-    if (auto* master = dynamic_cast<CHostMaster*>(shape->Owner())) return MasterObject(master);
+// The slide or master that holds shapes, as its object; null for any other owner.
+IDispatch* OwnerObject(CHostNode* owner) {
+    if (auto* slide = dynamic_cast<CHostSlide*>(owner)) return SlideObject(slide);
+    if (auto* master = dynamic_cast<CHostMaster*>(owner)) return MasterObject(master);
     return nullptr;
 }
 
@@ -84,23 +85,9 @@ public:
     HOST_APPLICATION
     HOST_CREATOR
     HOST_NO_PARENT
-    HRESULT get_RGB(ULONG* out) override {
-        HOST_ENTER_OUT("get_RGB", out);
-        *out = m_get().rgb;
-        return S_OK;
-    }
-    HRESULT put_RGB(ULONG value) override {
-        HOST_ENTER("put_RGB");
-        if (value > 0xFFFFFFu) return E_INVALIDARG;
-        Written("put_RGB");
-        m_set(ColorData{value, 0});
-        return S_OK;
-    }
-    HRESULT get_SchemeColor(PpColorSchemeIndex* out) override {
-        HOST_ENTER_OUT("get_SchemeColor", out);
-        *out = m_get().scheme;
-        return S_OK;
-    }
+    HOST_GET(RGB, ULONG, m_get().rgb)
+    HOST_PUT_BY(RGB, ULONG, value <= 0xFFFFFFu, m_set(ColorData{value, 0}))
+    HOST_GET(SchemeColor, PpColorSchemeIndex, m_get().scheme)
     HRESULT put_SchemeColor(PpColorSchemeIndex value) override {
         HOST_ENTER("put_SchemeColor");
         if (value < 1 || value > 8) return E_INVALIDARG;
@@ -129,26 +116,10 @@ public:
     const char* InterfaceName() const override { return "FillFormat"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(ShapeObject(m_shape), out);
-    }
-    HRESULT get_BackColor(ColorFormat** out) override {
-        HOST_ENTER_OUT("get_BackColor", out);
-        return GiveOut<ColorFormat>(ColorFormatObject(m_doc, m_shape, &m_shape->data.fill.backColor), out);
-    }
-    HRESULT get_ForeColor(ColorFormat** out) override {
-        HOST_ENTER_OUT("get_ForeColor", out);
-        return GiveOut<ColorFormat>(ColorFormatObject(m_doc, m_shape, &m_shape->data.fill.foreColor), out);
-    }
-    HOST_GET(Transparency, float, m_shape->data.fill.transparency)
-    HRESULT put_Transparency(float value) override {
-        HOST_ENTER("put_Transparency");
-        if (!(value >= 0.0f && value <= 1.0f)) return E_INVALIDARG;
-        Written("put_Transparency");
-        m_shape->data.fill.transparency = value;
-        return S_OK;
-    }
+    HOST_PARENT(ShapeObject(m_shape))
+    HOST_GET_OBJECT(BackColor, ColorFormat, ColorFormatObject(m_doc, m_shape, &m_shape->data.fill.backColor))
+    HOST_GET_OBJECT(ForeColor, ColorFormat, ColorFormatObject(m_doc, m_shape, &m_shape->data.fill.foreColor))
+    HOST_PROPERTY_CHECKED(Transparency, float, InUnitRange(value), m_shape->data.fill.transparency)
     HOST_GET(Type, MsoFillType, m_shape->data.fill.visible == msoFalse ? msoFillBackground : m_shape->data.fill.type)
     HOST_PROPERTY(Visible, MsoTriState, m_shape->data.fill.visible)
 
@@ -162,27 +133,11 @@ public:
     const char* InterfaceName() const override { return "LineFormat"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(ShapeObject(m_shape), out);
-    }
-    HRESULT get_BackColor(ColorFormat** out) override {
-        HOST_ENTER_OUT("get_BackColor", out);
-        return GiveOut<ColorFormat>(ColorFormatObject(m_doc, m_shape, &m_shape->data.line.backColor), out);
-    }
+    HOST_PARENT(ShapeObject(m_shape))
+    HOST_GET_OBJECT(BackColor, ColorFormat, ColorFormatObject(m_doc, m_shape, &m_shape->data.line.backColor))
     HOST_GET(DashStyle, MsoLineDashStyle, m_shape->data.line.dashStyle)
-    HRESULT get_ForeColor(ColorFormat** out) override {
-        HOST_ENTER_OUT("get_ForeColor", out);
-        return GiveOut<ColorFormat>(ColorFormatObject(m_doc, m_shape, &m_shape->data.line.foreColor), out);
-    }
-    HOST_GET(Transparency, float, m_shape->data.line.transparency)
-    HRESULT put_Transparency(float value) override {
-        HOST_ENTER("put_Transparency");
-        if (!(value >= 0.0f && value <= 1.0f)) return E_INVALIDARG;
-        Written("put_Transparency");
-        m_shape->data.line.transparency = value;
-        return S_OK;
-    }
+    HOST_GET_OBJECT(ForeColor, ColorFormat, ColorFormatObject(m_doc, m_shape, &m_shape->data.line.foreColor))
+    HOST_PROPERTY_CHECKED(Transparency, float, InUnitRange(value), m_shape->data.line.transparency)
     HOST_PROPERTY(Visible, MsoTriState, m_shape->data.line.visible)
     HOST_PROPERTY(Weight, float, m_shape->data.line.weight)
 
@@ -197,33 +152,16 @@ public:
     const char* InterfaceName() const override { return "PictureFormat"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(ShapeObject(m_shape), out);
-    }
-    HOST_GET(Brightness, float, m_shape->data.picture.brightness)
-    HRESULT put_Brightness(float value) override {
-        return PutUnit("put_Brightness", value, &m_shape->data.picture.brightness);
-    }
+    HOST_PARENT(ShapeObject(m_shape))
+    HOST_PROPERTY_CHECKED(Brightness, float, InUnitRange(value), m_shape->data.picture.brightness)
     HOST_PROPERTY(ColorType, MsoPictureColorType, m_shape->data.picture.colorType)
-    HOST_GET(Contrast, float, m_shape->data.picture.contrast)
-    HRESULT put_Contrast(float value) override {
-        return PutUnit("put_Contrast", value, &m_shape->data.picture.contrast);
-    }
+    HOST_PROPERTY_CHECKED(Contrast, float, InUnitRange(value), m_shape->data.picture.contrast)
     HOST_GET(CropBottom, float, m_shape->data.picture.cropBottom)
     HOST_GET(CropLeft, float, m_shape->data.picture.cropLeft)
     HOST_GET(CropRight, float, m_shape->data.picture.cropRight)
     HOST_GET(CropTop, float, m_shape->data.picture.cropTop)
 
 private:
-    // Brightness and contrast run from 0 to 1.
-    HRESULT PutUnit(const char* member, float value, float* target) {
-        HOST_ENTER(member);
-        if (!(value >= 0.0f && value <= 1.0f)) return E_INVALIDARG;
-        Written(member);
-        *target = value;
-        return S_OK;
-    }
     CHostShape* m_shape;
 };
 
@@ -232,10 +170,7 @@ public:
     COLEFormatObject(CHostDocument* doc, CHostShape* shape) : CObject(doc, shape, &shape->data.ole), m_shape(shape) {}
     const char* InterfaceName() const override { return "OLEFormat"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(ShapeObject(m_shape), out);
-    }
+    HOST_PARENT(ShapeObject(m_shape))
     HRESULT get_Object(IDispatch** out) override {
         HOST_ENTER_OUT("get_Object", out);
         *out = nullptr;
@@ -255,10 +190,7 @@ public:
         : CObject(doc, shape, &shape->data.sound), m_shape(shape) {}
     const char* InterfaceName() const override { return "SoundFormat"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(ShapeObject(m_shape), out);
-    }
+    HOST_PARENT(ShapeObject(m_shape))
     HRESULT Export(BSTR fileName, PpSoundFormatType* out) override {
         HOST_ENTER_OUT("Export", out);
         const SoundData& sound = m_shape->data.sound;
@@ -287,10 +219,7 @@ public:
     const char* InterfaceName() const override { return "Adjustments"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(ShapeObject(m_shape), out);
-    }
+    HOST_PARENT(ShapeObject(m_shape))
     HOST_GET(Count, LONG, static_cast<LONG>(m_shape->data.adjustments.size()))
     HRESULT get_Item(LONG index, float* out) override {
         HOST_ENTER_OUT("get_Item", out);
@@ -318,14 +247,8 @@ public:
         : CObject(doc, shape, &shape->data.animation), m_shape(shape) {}
     const char* InterfaceName() const override { return "AnimationSettings"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(ShapeObject(m_shape), out);
-    }
-    HRESULT get_DimColor(ColorFormat** out) override {
-        HOST_ENTER_OUT("get_DimColor", out);
-        return GiveOut<ColorFormat>(ColorFormatObject(m_doc, m_shape, &m_shape->data.animation.dimColor), out);
-    }
+    HOST_PARENT(ShapeObject(m_shape))
+    HOST_GET_OBJECT(DimColor, ColorFormat, ColorFormatObject(m_doc, m_shape, &m_shape->data.animation.dimColor))
     HOST_PROPERTY(EntryEffect, PpEntryEffect, m_shape->data.animation.entryEffect)
     HOST_PROPERTY(AfterEffect, PpAfterEffect, m_shape->data.animation.afterEffect)
     HOST_PROPERTY(AnimationOrder, LONG, m_shape->data.animation.animationOrder)
@@ -357,36 +280,47 @@ const void* ActionKey(CHostShape* shape, LONG link, PpMouseActivation activation
     ActionData* a = ResolveAction(shape, link, activation);
     return a ? static_cast<const void*>(a) : static_cast<const void*>(shape);
 }
+
+// Where an action object's action is: the shape's own (link -1) or a text link's, clicked or
+// pointed at.
+class CActionPlace {
+protected:
+    CActionPlace(CHostShape* shape, LONG link, PpMouseActivation activation)
+        : m_shape(shape), m_link(link), m_activation(activation) {}
+    // Null once the text that held the link has lost it.
+    ActionData* Action() const { return ResolveAction(m_shape, m_link, m_activation); }
+
+    CHostShape* m_shape;
+    LONG m_link;
+    PpMouseActivation m_activation;
+};
+
+// The one object of type T over an action; null when the action is gone.
+template <class T>
+T* ObtainForAction(CHostShape* shape, LONG link, PpMouseActivation activation) {
+    if (!ResolveAction(shape, link, activation)) return nullptr;
+    CHostDocument* doc = shape->Document();
+    return Obtain<T>(doc, shape, link, activation, doc, shape, link, activation);
+}
 }  // namespace
 
 class CActionSettingObject;
 ActionSetting* ActionSettingObject(CHostShape* shape, LONG link, PpMouseActivation activation);
 
-class CHyperlinkObject : public CObject<Hyperlink> {
+class CHyperlinkObject : public CObject<Hyperlink>, private CActionPlace {
 public:
     CHyperlinkObject(CHostDocument* doc, CHostShape* shape, LONG link, PpMouseActivation activation)
         : CObject(doc, shape, &ResolveAction(shape, link, activation)->hyperlink),
-          m_shape(shape),
-          m_link(link),
-          m_activation(activation) {}
+          CActionPlace(shape, link, activation) {}
     const char* InterfaceName() const override { return "Hyperlink"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(ActionSettingObject(m_shape, m_link, m_activation), out);
-    }
-    HRESULT get_Type(MsoHyperlinkType* out) override {
-        HOST_ENTER_OUT("get_Type", out);
-        *out = m_link < 0 ? msoHyperlinkShape : msoHyperlinkRange;
-        return S_OK;
-    }
-    HRESULT get_Address(BSTR* out) override { return GetText("get_Address", out, &HyperlinkData::address); }
-    HRESULT put_Address(BSTR value) override { return PutText("put_Address", value, &HyperlinkData::address); }
-    HRESULT get_SubAddress(BSTR* out) override { return GetText("get_SubAddress", out, &HyperlinkData::subAddress); }
-    HRESULT put_SubAddress(BSTR value) override { return PutText("put_SubAddress", value, &HyperlinkData::subAddress); }
+    HOST_PARENT(ActionSettingObject(m_shape, m_link, m_activation))
+    HOST_GET(Type, MsoHyperlinkType, m_link < 0 ? msoHyperlinkShape : msoHyperlinkRange)
+    HOST_STRING_OF(Address, Action(), hyperlink.address)
+    HOST_STRING_OF(SubAddress, Action(), hyperlink.subAddress)
     HRESULT get_TextToDisplay(BSTR* out) override {
         HOST_ENTER_OUT("get_TextToDisplay", out);
-        ActionData* a = ResolveAction(m_shape, m_link, m_activation);
+        ActionData* a = Action();
         if (!a) return E_FAIL;
         if (m_link >= 0 && a->hyperlink.textToDisplay.empty()) {
             const TextData& t = m_shape->data.text;
@@ -396,43 +330,17 @@ public:
         }
         return GiveString(m_link >= 0 ? a->hyperlink.textToDisplay : std::wstring(), out);
     }
-    HRESULT put_TextToDisplay(BSTR value) override {
-        return PutText("put_TextToDisplay", value, &HyperlinkData::textToDisplay);
-    }
-
-private:
-    HRESULT GetText(const char* member, BSTR* out, std::wstring HyperlinkData::*field) {
-        HOST_ENTER_OUT(member, out);
-        ActionData* a = ResolveAction(m_shape, m_link, m_activation);
-        if (!a) return E_FAIL;
-        return GiveString(a->hyperlink.*field, out);
-    }
-    HRESULT PutText(const char* member, BSTR value, std::wstring HyperlinkData::*field) {
-        HOST_ENTER(member);
-        ActionData* a = ResolveAction(m_shape, m_link, m_activation);
-        if (!a) return E_FAIL;
-        Written(member);
-        a->hyperlink.*field = WStringFromBstr(value);
-        return S_OK;
-    }
-    CHostShape* m_shape;
-    LONG m_link;
-    PpMouseActivation m_activation;
+    HOST_PUT_OF(TextToDisplay, BSTR, Action(), hyperlink.textToDisplay, WStringFromBstr(value))
 };
 
 Hyperlink* HyperlinkObject(CHostShape* shape, LONG link, PpMouseActivation activation) {
-    if (!ResolveAction(shape, link, activation)) return nullptr;
-    CHostDocument* doc = shape->Document();
-    return Obtain<CHyperlinkObject>(doc, shape, link, activation, doc, shape, link, activation);
+    return ObtainForAction<CHyperlinkObject>(shape, link, activation);
 }
 
-class CActionSettingObject : public CObject<ActionSetting> {
+class CActionSettingObject : public CObject<ActionSetting>, private CActionPlace {
 public:
     CActionSettingObject(CHostDocument* doc, CHostShape* shape, LONG link, PpMouseActivation activation)
-        : CObject(doc, shape, ActionKey(shape, link, activation)),
-          m_shape(shape),
-          m_link(link),
-          m_activation(activation) {}
+        : CObject(doc, shape, ActionKey(shape, link, activation)), CActionPlace(shape, link, activation) {}
     const char* InterfaceName() const override { return "ActionSetting"; }
     HOST_APPLICATION
     HRESULT get_Parent(IDispatch** out) override {
@@ -443,57 +351,19 @@ public:
         const TextLinkData& l = links[static_cast<std::size_t>(m_link)];
         return GiveOut<IDispatch>(TextRangeObject(m_shape, l.start, l.length, 1), out);
     }
-    HRESULT get_Action(PpActionType* out) override {
-        HOST_ENTER_OUT("get_Action", out);
-        ActionData* a = ResolveAction(m_shape, m_link, m_activation);
-        if (!a) return E_FAIL;
-        *out = a->action;
-        return S_OK;
-    }
-    HRESULT put_Action(PpActionType value) override {
-        HOST_ENTER("put_Action");
-        ActionData* a = ResolveAction(m_shape, m_link, m_activation);
-        if (!a) return E_FAIL;
-        Written("put_Action");
-        a->action = value;
-        return S_OK;
-    }
-    HRESULT get_AnimateAction(MsoTriState* out) override {
-        HOST_ENTER_OUT("get_AnimateAction", out);
-        ActionData* a = ResolveAction(m_shape, m_link, m_activation);
-        if (!a) return E_FAIL;
-        *out = a->animateAction;
-        return S_OK;
-    }
-    HRESULT put_AnimateAction(MsoTriState value) override {
-        HOST_ENTER("put_AnimateAction");
-        ActionData* a = ResolveAction(m_shape, m_link, m_activation);
-        if (!a) return E_FAIL;
-        Written("put_AnimateAction");
-        a->animateAction = value;
-        return S_OK;
-    }
+    HOST_PROPERTY_OF(Action, PpActionType, Action(), action)
+    HOST_PROPERTY_OF(AnimateAction, MsoTriState, Action(), animateAction)
     HRESULT get_SlideShowName(BSTR* out) override {
         HOST_ENTER_OUT("get_SlideShowName", out);
-        ActionData* a = ResolveAction(m_shape, m_link, m_activation);
+        ActionData* a = Action();
         if (!a) return E_FAIL;
         return GiveString(a->slideShowName, out);
     }
-    HRESULT get_Hyperlink(Hyperlink** out) override {
-        HOST_ENTER_OUT("get_Hyperlink", out);
-        return GiveOut<Hyperlink>(HyperlinkObject(m_shape, m_link, m_activation), out);
-    }
-
-private:
-    CHostShape* m_shape;
-    LONG m_link;
-    PpMouseActivation m_activation;
+    HOST_GET_OBJECT(Hyperlink, Hyperlink, HyperlinkObject(m_shape, m_link, m_activation))
 };
 
 ActionSetting* ActionSettingObject(CHostShape* shape, LONG link, PpMouseActivation activation) {
-    if (!ResolveAction(shape, link, activation)) return nullptr;
-    CHostDocument* doc = shape->Document();
-    return Obtain<CActionSettingObject>(doc, shape, link, activation, doc, shape, link, activation);
+    return ObtainForAction<CActionSettingObject>(shape, link, activation);
 }
 
 class CActionSettingsObject : public CObject<ActionSettings> {
@@ -506,15 +376,8 @@ public:
           m_link(link) {}
     const char* InterfaceName() const override { return "ActionSettings"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(ShapeObject(m_shape), out);
-    }
-    HRESULT get_Count(LONG* out) override {
-        HOST_ENTER_OUT("get_Count", out);
-        *out = 2;
-        return S_OK;
-    }
+    HOST_PARENT(ShapeObject(m_shape))
+    HOST_GET(Count, LONG, 2)
     HRESULT Item(PpMouseActivation index, ActionSetting** out) override {
         HOST_ENTER_OUT("Item", out);
         *out = nullptr;
@@ -546,40 +409,23 @@ public:
     const char* InterfaceName() const override { return "Shape"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(OwnerObject(m_shape), out);
-    }
+    HOST_PARENT(OwnerObject(m_shape->Owner()))
     HRESULT Delete() override {
         HOST_ENTER("Delete");
         Written("Delete");
         DeleteShape(m_shape);
         return S_OK;
     }
-    HRESULT get_Adjustments(Adjustments** out) override {
-        HOST_ENTER_OUT("get_Adjustments", out);
-        return GiveOut<Adjustments>(Obtain<CAdjustmentsObject>(m_doc, m_shape, 0, 0, m_doc, m_shape), out);
-    }
+    HOST_GET_OBJECT(Adjustments, Adjustments, Obtain<CAdjustmentsObject>(m_doc, m_shape, 0, 0, m_doc, m_shape))
     HOST_PROPERTY(AutoShapeType, MsoAutoShapeType, m_shape->data.autoShapeType)
     HOST_GET(Connector, MsoTriState, m_shape->data.connector)
-    HRESULT get_Fill(FillFormat** out) override {
-        HOST_ENTER_OUT("get_Fill", out);
-        return GiveOut<FillFormat>(Obtain<CFillFormatObject>(m_doc, m_shape, 0, 0, m_doc, m_shape), out);
-    }
+    HOST_GET_OBJECT(Fill, FillFormat, Obtain<CFillFormatObject>(m_doc, m_shape, 0, 0, m_doc, m_shape))
     HOST_PROPERTY(Height, float, m_shape->data.height)
     HOST_GET(HorizontalFlip, MsoTriState, m_shape->data.horizontalFlip)
     HOST_PROPERTY(Left, float, m_shape->data.left)
-    HRESULT get_Line(LineFormat** out) override {
-        HOST_ENTER_OUT("get_Line", out);
-        return GiveOut<LineFormat>(Obtain<CLineFormatObject>(m_doc, m_shape, 0, 0, m_doc, m_shape), out);
-    }
+    HOST_GET_OBJECT(Line, LineFormat, Obtain<CLineFormatObject>(m_doc, m_shape, 0, 0, m_doc, m_shape))
     HOST_GET_STRING(Name, m_shape->data.name)
-    HRESULT put_Name(BSTR value) override {
-        HOST_ENTER("put_Name");
-        Written("put_Name");
-        m_shape->data.name = WStringFromBstr(value);
-        return S_OK;
-    }
+    HOST_PUT_STRING(Name, m_shape->data.name)
     HOST_GET(Rotation, float, m_shape->data.rotation)
     HRESULT put_Rotation(float value) override {
         HOST_ENTER("put_Rotation");
@@ -590,10 +436,7 @@ public:
         m_shape->data.rotation = r < 0 ? r + 360.0f : r;
         return S_OK;
     }
-    HRESULT get_PictureFormat(PictureFormat** out) override {
-        HOST_ENTER_OUT("get_PictureFormat", out);
-        return GiveOut<PictureFormat>(Obtain<CPictureFormatObject>(m_doc, m_shape, 0, 0, m_doc, m_shape), out);
-    }
+    HOST_GET_OBJECT(PictureFormat, PictureFormat, Obtain<CPictureFormatObject>(m_doc, m_shape, 0, 0, m_doc, m_shape))
     HRESULT get_TextFrame(TextFrame** out) override {
         HOST_ENTER_OUT("get_TextFrame", out);
         *out = nullptr;
@@ -620,18 +463,10 @@ public:
         if (!IsOleType(m_shape->data.type)) return E_FAIL;  // only OLE objects have one
         return GiveOut<OLEFormat>(Obtain<COLEFormatObject>(m_doc, m_shape, 0, 0, m_doc, m_shape), out);
     }
-    HRESULT get_AnimationSettings(AnimationSettings** out) override {
-        HOST_ENTER_OUT("get_AnimationSettings", out);
-        return GiveOut<AnimationSettings>(Obtain<CAnimationSettingsObject>(m_doc, m_shape, 0, 0, m_doc, m_shape), out);
-    }
-    HRESULT get_ActionSettings(ActionSettings** out) override {
-        HOST_ENTER_OUT("get_ActionSettings", out);
-        return GiveOut<ActionSettings>(ShapeActionSettingsObject(m_shape), out);
-    }
-    HRESULT get_Tags(Tags** out) override {
-        HOST_ENTER_OUT("get_Tags", out);
-        return GiveOut<Tags>(TagsObject(m_doc, m_shape, &m_shape->data.tags), out);
-    }
+    HOST_GET_OBJECT(AnimationSettings, AnimationSettings,
+                    Obtain<CAnimationSettingsObject>(m_doc, m_shape, 0, 0, m_doc, m_shape))
+    HOST_GET_OBJECT(ActionSettings, ActionSettings, ShapeActionSettingsObject(m_shape))
+    HOST_GET_OBJECT(Tags, Tags, TagsObject(m_doc, m_shape, &m_shape->data.tags))
     HRESULT Duplicate(ShapeRange** out) override {
         HOST_ENTER_OUT("Duplicate", out);
         return GiveOut<ShapeRange>(ShapeRangeObject(m_doc, m_shape->Owner(), {DuplicateShape(m_shape)}), out);
@@ -669,12 +504,7 @@ public:
     const char* InterfaceName() const override { return "ShapeRange"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        if (auto* slide = dynamic_cast<CHostSlide*>(m_owner)) return GiveOut<IDispatch>(SlideObject(slide), out);
-        if (auto* master = dynamic_cast<CHostMaster*>(m_owner)) return GiveOut<IDispatch>(MasterObject(master), out);
-        return E_FAIL;
-    }
+    HOST_PARENT(OwnerObject(m_owner))
     HRESULT Delete() override {
         HOST_ENTER("Delete");
         for (CHostShape* s : m_shapes)
@@ -747,12 +577,7 @@ public:
     const char* InterfaceName() const override { return "Shapes"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        if (auto* slide = dynamic_cast<CHostSlide*>(m_owner)) return GiveOut<IDispatch>(SlideObject(slide), out);
-        if (auto* master = dynamic_cast<CHostMaster*>(m_owner)) return GiveOut<IDispatch>(MasterObject(master), out);
-        return E_FAIL;
-    }
+    HOST_PARENT(OwnerObject(m_owner))
     HOST_GET(Count, LONG, static_cast<LONG>(m_shapes->size()))
     HRESULT Item(VARIANT index, Shape** out) override {
         HOST_ENTER_OUT("Item", out);

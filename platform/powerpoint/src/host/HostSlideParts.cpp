@@ -16,16 +16,8 @@ public:
         : CObject(doc, node, tags), m_tags(tags) {}
     const char* InterfaceName() const override { return "Tags"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT get_Count(LONG* out) override {
-        HOST_ENTER_OUT("get_Count", out);
-        *out = static_cast<LONG>(m_tags->size());
-        return S_OK;
-    }
+    HOST_NO_PARENT
+    HOST_GET(Count, LONG, static_cast<LONG>(m_tags->size()))
     HRESULT Item(BSTR name, BSTR* out) override {
         HOST_ENTER_OUT("Item", out);
         const std::wstring key = TagName(WStringFromBstr(name));
@@ -82,33 +74,12 @@ public:
         : CObject(doc, node, data), m_data(data) {}
     const char* InterfaceName() const override { return "HeaderFooter"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT get_Visible(MsoTriState* out) override {
-        HOST_ENTER_OUT("get_Visible", out);
-        *out = m_data->visible;
-        return S_OK;
-    }
-    HRESULT put_Visible(MsoTriState value) override {
-        HOST_ENTER("put_Visible");
-        if (value != msoTrue && value != msoFalse && value != msoCTrue) return E_INVALIDARG;
-        Written("put_Visible");
-        m_data->visible = value == msoFalse ? msoFalse : msoTrue;
-        return S_OK;
-    }
-    HRESULT get_Text(BSTR* out) override {
-        HOST_ENTER_OUT("get_Text", out);
-        return GiveString(m_data->text, out);
-    }
-    HRESULT put_Text(BSTR value) override {
-        HOST_ENTER("put_Text");
-        Written("put_Text");
-        m_data->text = WStringFromBstr(value);
-        return S_OK;
-    }
+    HOST_NO_PARENT
+    HOST_GET(Visible, MsoTriState, m_data->visible)
+    HOST_PUT_BY(Visible, MsoTriState, value == msoTrue || value == msoFalse || value == msoCTrue,
+                m_data->visible = value == msoFalse ? msoFalse : msoTrue)
+    HOST_GET_STRING(Text, m_data->text)
+    HOST_PUT_STRING(Text, m_data->text)
 
 private:
     HeaderFooterData* m_data;
@@ -120,31 +91,15 @@ public:
         : CObject(doc, node, data), m_data(data) {}
     const char* InterfaceName() const override { return "HeadersFooters"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT get_DateAndTime(HeaderFooter** out) override {
-        HOST_ENTER_OUT("get_DateAndTime", out);
-        return Give(&m_data->dateAndTime, out);
-    }
-    HRESULT get_SlideNumber(HeaderFooter** out) override {
-        HOST_ENTER_OUT("get_SlideNumber", out);
-        return Give(&m_data->slideNumber, out);
-    }
-    HRESULT get_Header(HeaderFooter** out) override {
-        HOST_ENTER_OUT("get_Header", out);
-        return Give(&m_data->header, out);
-    }
-    HRESULT get_Footer(HeaderFooter** out) override {
-        HOST_ENTER_OUT("get_Footer", out);
-        return Give(&m_data->footer, out);
-    }
+    HOST_NO_PARENT
+    HOST_GET_OBJECT(DateAndTime, HeaderFooter, Part(&m_data->dateAndTime))
+    HOST_GET_OBJECT(SlideNumber, HeaderFooter, Part(&m_data->slideNumber))
+    HOST_GET_OBJECT(Header, HeaderFooter, Part(&m_data->header))
+    HOST_GET_OBJECT(Footer, HeaderFooter, Part(&m_data->footer))
 
 private:
-    HRESULT Give(HeaderFooterData* data, HeaderFooter** out) {
-        return GiveOut<HeaderFooter>(Obtain<CHeaderFooterObject>(m_doc, data, 0, 0, m_doc, m_node, data), out);
+    HeaderFooter* Part(HeaderFooterData* data) {
+        return Obtain<CHeaderFooterObject>(m_doc, data, 0, 0, m_doc, m_node, data);
     }
     HeadersFootersData* m_data;
 };
@@ -161,23 +116,8 @@ public:
         : CObject(doc, node, color), m_color(color) {}
     const char* InterfaceName() const override { return "RGBColor"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT get_RGB(ULONG* out) override {
-        HOST_ENTER_OUT("get_RGB", out);
-        *out = *m_color;
-        return S_OK;
-    }
-    HRESULT put_RGB(ULONG value) override {
-        HOST_ENTER("put_RGB");
-        if (value > 0xFFFFFFu) return E_INVALIDARG;
-        Written("put_RGB");
-        *m_color = value;
-        return S_OK;
-    }
+    HOST_NO_PARENT
+    HOST_PROPERTY_CHECKED(RGB, ULONG, value <= 0xFFFFFFu, *m_color)
 
 private:
     ULONG* m_color;
@@ -189,16 +129,8 @@ public:
         : CObject(doc, node, colors), m_colors(colors) {}
     const char* InterfaceName() const override { return "ColorScheme"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT get_Count(LONG* out) override {
-        HOST_ENTER_OUT("get_Count", out);
-        *out = 8;
-        return S_OK;
-    }
+    HOST_NO_PARENT
+    HOST_GET(Count, LONG, 8)
     HRESULT Colors(PpColorSchemeIndex index, RGBColor** out) override {
         HOST_ENTER_OUT("Colors", out);
         *out = nullptr;
@@ -234,20 +166,10 @@ public:
     const char* InterfaceName() const override { return "FillFormat"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(BackgroundRangeObject(m_slide), out);
-    }
+    HOST_PARENT(BackgroundRangeObject(m_slide))
     HRESULT get_BackColor(ColorFormat** out) override { return Color("get_BackColor", &FillData::backColor, out); }
     HRESULT get_ForeColor(ColorFormat** out) override { return Color("get_ForeColor", &FillData::foreColor, out); }
-    HOST_GET(Transparency, float, ShownBackgroundFill(m_slide).transparency)
-    HRESULT put_Transparency(float value) override {
-        HOST_ENTER("put_Transparency");
-        if (!(value >= 0.0f && value <= 1.0f)) return E_INVALIDARG;
-        Written("put_Transparency");
-        ShownBackgroundFill(m_slide).transparency = value;
-        return S_OK;
-    }
+    HOST_PROPERTY_CHECKED(Transparency, float, InUnitRange(value), ShownBackgroundFill(m_slide).transparency)
     HOST_GET(Type, MsoFillType,
              ShownBackgroundFill(m_slide).visible == msoFalse ? msoFillBackground : ShownBackgroundFill(m_slide).type)
     HOST_PROPERTY(Visible, MsoTriState, ShownBackgroundFill(m_slide).visible)
@@ -272,25 +194,14 @@ public:
     const char* InterfaceName() const override { return "ShapeRange"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(SlideObject(m_slide), out);
-    }
+    HOST_PARENT(SlideObject(m_slide))
     // The background is part of the slide; it is neither deleted nor hidden on its own.
     HRESULT Delete() override {
         HOST_ENTER("Delete");
         return E_NOTIMPL;
     }
-    HRESULT get_Fill(FillFormat** out) override {
-        HOST_ENTER_OUT("get_Fill", out);
-        return GiveOut<FillFormat>(Obtain<CBackgroundFillObject>(m_doc, &m_slide->background, 0, 0, m_doc, m_slide),
-                                   out);
-    }
-    HRESULT get_Visible(MsoTriState* out) override {
-        HOST_ENTER_OUT("get_Visible", out);
-        *out = msoTrue;
-        return S_OK;
-    }
+    HOST_GET_OBJECT(Fill, FillFormat, Obtain<CBackgroundFillObject>(m_doc, &m_slide->background, 0, 0, m_doc, m_slide))
+    HOST_GET(Visible, MsoTriState, msoTrue)
     HRESULT put_Visible(MsoTriState) override {
         HOST_ENTER("put_Visible");
         return E_NOTIMPL;
@@ -300,11 +211,7 @@ public:
         *out = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT get_Count(LONG* out) override {
-        HOST_ENTER_OUT("get_Count", out);
-        *out = 1;
-        return S_OK;
-    }
+    HOST_GET(Count, LONG, 1)
 
 private:
     CHostSlide* m_slide;
@@ -322,29 +229,12 @@ public:
         : CObject(doc, node, data), m_data(data) {}
     const char* InterfaceName() const override { return "SlideShowTransition"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-#define HOST_TRANSITION_PROPERTY(Name, field, Type) \
-    HRESULT get_##Name(Type* out) override {        \
-        HOST_ENTER_OUT("get_" #Name, out);          \
-        *out = m_data->field;                       \
-        return S_OK;                                \
-    }                                               \
-    HRESULT put_##Name(Type value) override {       \
-        HOST_ENTER("put_" #Name);                   \
-        Written("put_" #Name);                      \
-        m_data->field = value;                      \
-        return S_OK;                                \
-    }
-    HOST_TRANSITION_PROPERTY(AdvanceOnClick, advanceOnClick, MsoTriState)
-    HOST_TRANSITION_PROPERTY(AdvanceOnTime, advanceOnTime, MsoTriState)
-    HOST_TRANSITION_PROPERTY(AdvanceTime, advanceTime, float)
-    HOST_TRANSITION_PROPERTY(EntryEffect, entryEffect, PpEntryEffect)
-    HOST_TRANSITION_PROPERTY(Hidden, hidden, MsoTriState)
-#undef HOST_TRANSITION_PROPERTY
+    HOST_NO_PARENT
+    HOST_PROPERTY(AdvanceOnClick, MsoTriState, m_data->advanceOnClick)
+    HOST_PROPERTY(AdvanceOnTime, MsoTriState, m_data->advanceOnTime)
+    HOST_PROPERTY(AdvanceTime, float, m_data->advanceTime)
+    HOST_PROPERTY(EntryEffect, PpEntryEffect, m_data->entryEffect)
+    HOST_PROPERTY(Hidden, MsoTriState, m_data->hidden)
 
 private:
     TransitionData* m_data;
@@ -362,15 +252,8 @@ public:
     CHyperlinksObject(CHostDocument* doc, CHostSlide* slide) : CObject(doc, slide, slide), m_slide(slide) {}
     const char* InterfaceName() const override { return "Hyperlinks"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(SlideObject(m_slide), out);
-    }
-    HRESULT get_Count(LONG* out) override {
-        HOST_ENTER_OUT("get_Count", out);
-        *out = static_cast<LONG>(Entries().size());
-        return S_OK;
-    }
+    HOST_PARENT(SlideObject(m_slide))
+    HOST_GET(Count, LONG, static_cast<LONG>(Entries().size()))
     HRESULT Item(LONG index, Hyperlink** out) override {
         HOST_ENTER_OUT("Item", out);
         *out = nullptr;

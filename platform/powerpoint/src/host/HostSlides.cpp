@@ -15,41 +15,14 @@ public:
     CMasterObject(CHostDocument* doc, CHostMaster* master) : CObject(doc, master, master), m_master(master) {}
     const char* InterfaceName() const override { return "Master"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = m_doc->Presentation().Detach();
-        return S_OK;
-    }
-    HRESULT get_Shapes(Shapes** out) override {
-        HOST_ENTER_OUT("get_Shapes", out);
-        return GiveOut<Shapes>(ShapesObject(m_master, &m_master->shapes), out);
-    }
-    HRESULT get_HeadersFooters(HeadersFooters** out) override {
-        HOST_ENTER_OUT("get_HeadersFooters", out);
-        return GiveOut<HeadersFooters>(HeadersFootersObject(m_doc, m_master, &m_master->headersFooters), out);
-    }
-    HRESULT get_ColorScheme(ColorScheme** out) override {
-        HOST_ENTER_OUT("get_ColorScheme", out);
-        return GiveOut<ColorScheme>(ColorSchemeObject(m_doc, m_master, m_master->colorScheme), out);
-    }
-    HRESULT get_Name(BSTR* out) override {
-        HOST_ENTER_OUT("get_Name", out);
-        return GiveString(m_master->name, out);
-    }
-    HRESULT get_Height(float* out) override {
-        HOST_ENTER_OUT("get_Height", out);
-        *out = m_master->height;
-        return S_OK;
-    }
-    HRESULT get_Width(float* out) override {
-        HOST_ENTER_OUT("get_Width", out);
-        *out = m_master->width;
-        return S_OK;
-    }
-    HRESULT get_Tags(Tags** out) override {
-        HOST_ENTER_OUT("get_Tags", out);
-        return GiveOut<Tags>(TagsObject(m_doc, m_master, &m_master->tags), out);
-    }
+    HOST_PARENT(m_doc->Presentation().Get())
+    HOST_GET_OBJECT(Shapes, Shapes, ShapesObject(m_master, &m_master->shapes))
+    HOST_GET_OBJECT(HeadersFooters, HeadersFooters, HeadersFootersObject(m_doc, m_master, &m_master->headersFooters))
+    HOST_GET_OBJECT(ColorScheme, ColorScheme, ColorSchemeObject(m_doc, m_master, m_master->colorScheme))
+    HOST_GET_STRING(Name, m_master->name)
+    HOST_GET(Height, float, m_master->height)
+    HOST_GET(Width, float, m_master->width)
+    HOST_GET_OBJECT(Tags, Tags, TagsObject(m_doc, m_master, &m_master->tags))
 
 private:
     CHostMaster* m_master;
@@ -129,46 +102,15 @@ public:
     const char* InterfaceName() const override { return "Slide"; }
     CHostSlide* Node() const { return m_slide; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = m_doc->Presentation().Detach();
-        return S_OK;
-    }
-    HRESULT get_Shapes(Shapes** out) override {
-        HOST_ENTER_OUT("get_Shapes", out);
-        return GiveOut<Shapes>(ShapesObject(m_slide, &m_slide->shapes), out);
-    }
-    HRESULT get_HeadersFooters(HeadersFooters** out) override {
-        HOST_ENTER_OUT("get_HeadersFooters", out);
-        return GiveOut<HeadersFooters>(HeadersFootersObject(m_doc, m_slide, &m_slide->headersFooters), out);
-    }
-    HRESULT get_SlideShowTransition(SlideShowTransition** out) override {
-        HOST_ENTER_OUT("get_SlideShowTransition", out);
-        return GiveOut<SlideShowTransition>(TransitionObject(m_slide), out);
-    }
-    HRESULT get_ColorScheme(ColorScheme** out) override {
-        HOST_ENTER_OUT("get_ColorScheme", out);
-        return GiveOut<ColorScheme>(ColorSchemeObject(m_doc, m_slide, m_slide->colorScheme), out);
-    }
-    HRESULT get_Background(ShapeRange** out) override {
-        HOST_ENTER_OUT("get_Background", out);
-        return GiveOut<ShapeRange>(BackgroundRangeObject(m_slide), out);
-    }
-    HRESULT get_Name(BSTR* out) override {
-        HOST_ENTER_OUT("get_Name", out);
-        return GiveString(m_slide->name, out);
-    }
-    HRESULT put_Name(BSTR value) override {
-        HOST_ENTER("put_Name");
-        Written("put_Name");
-        m_slide->name = WStringFromBstr(value);
-        return S_OK;
-    }
-    HRESULT get_SlideID(LONG* out) override {
-        HOST_ENTER_OUT("get_SlideID", out);
-        *out = m_slide->slideId;
-        return S_OK;
-    }
+    HOST_PARENT(m_doc->Presentation().Get())
+    HOST_GET_OBJECT(Shapes, Shapes, ShapesObject(m_slide, &m_slide->shapes))
+    HOST_GET_OBJECT(HeadersFooters, HeadersFooters, HeadersFootersObject(m_doc, m_slide, &m_slide->headersFooters))
+    HOST_GET_OBJECT(SlideShowTransition, SlideShowTransition, TransitionObject(m_slide))
+    HOST_GET_OBJECT(ColorScheme, ColorScheme, ColorSchemeObject(m_doc, m_slide, m_slide->colorScheme))
+    HOST_GET_OBJECT(Background, ShapeRange, BackgroundRangeObject(m_slide))
+    HOST_GET_STRING(Name, m_slide->name)
+    HOST_PUT_STRING(Name, m_slide->name)
+    HOST_GET(SlideID, LONG, m_slide->slideId)
     HRESULT Select() override {
         HOST_ENTER("Select");
         if (!m_doc->hasWindow) return E_FAIL;
@@ -185,28 +127,11 @@ public:
         Written("Delete");
         return DeleteSlide(m_slide);
     }
-    HRESULT get_Tags(Tags** out) override {
-        HOST_ENTER_OUT("get_Tags", out);
-        return GiveOut<Tags>(TagsObject(m_doc, m_slide, &m_slide->tags), out);
-    }
-    HRESULT get_SlideIndex(LONG* out) override {
-        HOST_ENTER_OUT("get_SlideIndex", out);
-        *out = m_slide->SlideIndex();
-        return S_OK;
-    }
-    HRESULT get_SlideNumber(LONG* out) override {
-        HOST_ENTER_OUT("get_SlideNumber", out);
-        *out = m_slide->SlideIndex();
-        return S_OK;
-    }
-    HRESULT get_Master(_Master** out) override {
-        HOST_ENTER_OUT("get_Master", out);
-        return GiveOut<_Master>(MasterObject(m_slide->master), out);
-    }
-    HRESULT get_Hyperlinks(Hyperlinks** out) override {
-        HOST_ENTER_OUT("get_Hyperlinks", out);
-        return GiveOut<Hyperlinks>(SlideHyperlinksObject(m_slide), out);
-    }
+    HOST_GET_OBJECT(Tags, Tags, TagsObject(m_doc, m_slide, &m_slide->tags))
+    HOST_GET(SlideIndex, LONG, m_slide->SlideIndex())
+    HOST_GET(SlideNumber, LONG, m_slide->SlideIndex())
+    HOST_GET_OBJECT(Master, _Master, MasterObject(m_slide->master))
+    HOST_GET_OBJECT(Hyperlinks, Hyperlinks, SlideHyperlinksObject(m_slide))
     HRESULT Export(BSTR fileName, BSTR filterName, LONG scaleWidth, LONG scaleHeight) override {
         HOST_ENTER("Export");
         return ExportSlidePicture(m_slide, WStringFromBstr(fileName), WStringFromBstr(filterName), scaleWidth,
@@ -243,11 +168,7 @@ public:
     }
     const char* InterfaceName() const override { return "SlideRange"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = m_doc->Presentation().Detach();
-        return S_OK;
-    }
+    HOST_PARENT(m_doc->Presentation().Get())
     HRESULT get_Shapes(Shapes** out) override { return One("get_Shapes", out, &_Slide::get_Shapes); }
     HRESULT get_HeadersFooters(HeadersFooters** out) override {
         return One("get_HeadersFooters", out, &_Slide::get_HeadersFooters);
@@ -302,11 +223,7 @@ public:
         if (FAILED(hr)) return hr;
         return GiveOut<_Slide>(SlideObject(m_slides[static_cast<std::size_t>(p - 1)]), out);
     }
-    HRESULT get_Count(LONG* out) override {
-        HOST_ENTER_OUT("get_Count", out);
-        *out = static_cast<LONG>(m_slides.size());
-        return S_OK;
-    }
+    HOST_GET(Count, LONG, static_cast<LONG>(m_slides.size()))
     HRESULT MoveTo(LONG toPos) override {
         HOST_ENTER("MoveTo");
         if (m_slides.size() != 1) return E_FAIL;
@@ -341,16 +258,8 @@ public:
     explicit CSlidesObject(CHostDocument* doc) : CObject(doc, nullptr, &doc->Slides()) {}
     const char* InterfaceName() const override { return "Slides"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = m_doc->Presentation().Detach();
-        return S_OK;
-    }
-    HRESULT get_Count(LONG* out) override {
-        HOST_ENTER_OUT("get_Count", out);
-        *out = static_cast<LONG>(m_doc->Slides().size());
-        return S_OK;
-    }
+    HOST_PARENT(m_doc->Presentation().Get())
+    HOST_GET(Count, LONG, static_cast<LONG>(m_doc->Slides().size()))
     HRESULT Item(VARIANT index, _Slide** out) override {
         HOST_ENTER_OUT("Item", out);
         *out = nullptr;

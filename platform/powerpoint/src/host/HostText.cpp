@@ -54,39 +54,24 @@ public:
         }
         return GiveOut<ColorFormat>(m_color, out);
     }
-#define HOST_FONT_PROPERTY(Name, field, Type)                \
-    HRESULT get_##Name(Type* out) override {                 \
-        HOST_ENTER_OUT("get_" #Name, out);                   \
-        *out = m_get().field;                                \
-        return S_OK;                                         \
-    }                                                        \
-    HRESULT put_##Name(Type value) override {                \
-        HOST_ENTER("put_" #Name);                            \
-        Written("put_" #Name);                               \
-        m_change([value](FontData& f) { f.field = value; }); \
-        return S_OK;                                         \
-    }
-    HOST_FONT_PROPERTY(Bold, bold, MsoTriState)
-    HOST_FONT_PROPERTY(Italic, italic, MsoTriState)
-    HOST_FONT_PROPERTY(Shadow, shadow, MsoTriState)
-    HOST_FONT_PROPERTY(Emboss, emboss, MsoTriState)
-    HOST_FONT_PROPERTY(Underline, underline, MsoTriState)
-    HOST_FONT_PROPERTY(Subscript, subscript, MsoTriState)
-    HOST_FONT_PROPERTY(Superscript, superscript, MsoTriState)
-    HOST_FONT_PROPERTY(BaselineOffset, baselineOffset, float)
-#undef HOST_FONT_PROPERTY
-    HRESULT get_Size(float* out) override {
-        HOST_ENTER_OUT("get_Size", out);
-        *out = m_get().size;
-        return S_OK;
-    }
-    HRESULT put_Size(float value) override {
-        HOST_ENTER("put_Size");
-        if (!(value >= 1.0f && value <= 4000.0f)) return E_INVALIDARG;
-        Written("put_Size");
-        m_change([value](FontData& f) { f.size = value; });
-        return S_OK;
-    }
+    HOST_GET(Bold, MsoTriState, m_get().bold)
+    HOST_PUT_BY(Bold, MsoTriState, true, Change(&FontData::bold, value))
+    HOST_GET(Italic, MsoTriState, m_get().italic)
+    HOST_PUT_BY(Italic, MsoTriState, true, Change(&FontData::italic, value))
+    HOST_GET(Shadow, MsoTriState, m_get().shadow)
+    HOST_PUT_BY(Shadow, MsoTriState, true, Change(&FontData::shadow, value))
+    HOST_GET(Emboss, MsoTriState, m_get().emboss)
+    HOST_PUT_BY(Emboss, MsoTriState, true, Change(&FontData::emboss, value))
+    HOST_GET(Underline, MsoTriState, m_get().underline)
+    HOST_PUT_BY(Underline, MsoTriState, true, Change(&FontData::underline, value))
+    HOST_GET(Subscript, MsoTriState, m_get().subscript)
+    HOST_PUT_BY(Subscript, MsoTriState, true, Change(&FontData::subscript, value))
+    HOST_GET(Superscript, MsoTriState, m_get().superscript)
+    HOST_PUT_BY(Superscript, MsoTriState, true, Change(&FontData::superscript, value))
+    HOST_GET(BaselineOffset, float, m_get().baselineOffset)
+    HOST_PUT_BY(BaselineOffset, float, true, Change(&FontData::baselineOffset, value))
+    HOST_GET(Size, float, m_get().size)
+    HOST_PUT_BY(Size, float, value >= 1.0f && value <= 4000.0f, Change(&FontData::size, value))
     HOST_GET_STRING(Name, m_get().name)
     HRESULT put_Name(BSTR value) override {
         HOST_ENTER("put_Name");
@@ -102,6 +87,10 @@ public:
     HOST_GET_STRING(NameComplexScript, m_get().nameComplexScript)
 
 private:
+    template <class T>
+    void Change(T FontData::*field, T value) {
+        m_change([field, value](FontData& f) { f.*field = value; });
+    }
     std::function<const FontData&()> m_get;
     std::function<void(const std::function<void(FontData&)>&)> m_change;
     ColorFormat* m_color = nullptr;
@@ -135,40 +124,18 @@ public:
     const char* InterfaceName() const override { return "BulletFormat"; }
     HOST_APPLICATION
     HOST_NO_PARENT
-#define HOST_BULLET_PROPERTY(Name, field, Type) \
-    HRESULT get_##Name(Type* out) override {    \
-        HOST_ENTER_OUT("get_" #Name, out);      \
-        *out = First().field;                   \
-        return S_OK;                            \
-    }
-    HOST_BULLET_PROPERTY(Visible, visible, MsoTriState)
-    HOST_BULLET_PROPERTY(Character, character, LONG)
-    HOST_BULLET_PROPERTY(RelativeSize, relativeSize, float)
-    HOST_BULLET_PROPERTY(UseTextColor, useTextColor, MsoTriState)
-    HOST_BULLET_PROPERTY(UseTextFont, useTextFont, MsoTriState)
-    HOST_BULLET_PROPERTY(Type, type, PpBulletType)
-    HOST_BULLET_PROPERTY(Style, style, PpNumberedBulletStyle)
-    HOST_BULLET_PROPERTY(StartValue, startValue, LONG)
-#undef HOST_BULLET_PROPERTY
-    HRESULT put_Visible(MsoTriState value) override {
-        HOST_ENTER("put_Visible");
-        Written("put_Visible");
-        ForAll([value](BulletData& b) { b.visible = value; });
-        return S_OK;
-    }
-    HRESULT put_Character(LONG value) override {
-        HOST_ENTER("put_Character");
-        Written("put_Character");
-        ForAll([value](BulletData& b) { b.character = value; });
-        return S_OK;
-    }
-    HRESULT put_Type(PpBulletType value) override {
-        HOST_ENTER("put_Type");
-        if (value < ppBulletNone || value > ppBulletPicture) return E_INVALIDARG;
-        Written("put_Type");
-        ForAll([value](BulletData& b) { b.type = value; });
-        return S_OK;
-    }
+    HOST_GET(Visible, MsoTriState, First().visible)
+    HOST_GET(Character, LONG, First().character)
+    HOST_GET(RelativeSize, float, First().relativeSize)
+    HOST_GET(UseTextColor, MsoTriState, First().useTextColor)
+    HOST_GET(UseTextFont, MsoTriState, First().useTextFont)
+    HOST_GET(Type, PpBulletType, First().type)
+    HOST_GET(Style, PpNumberedBulletStyle, First().style)
+    HOST_GET(StartValue, LONG, First().startValue)
+    HOST_PUT_BY(Visible, MsoTriState, true, ForAll([value](BulletData& b) { b.visible = value; }))
+    HOST_PUT_BY(Character, LONG, true, ForAll([value](BulletData& b) { b.character = value; }))
+    HOST_PUT_BY(Type, PpBulletType, value >= ppBulletNone && value <= ppBulletPicture,
+                ForAll([value](BulletData& b) { b.type = value; }))
     HRESULT get_Font(Font** out) override {
         HOST_ENTER_OUT("get_Font", out);
         TextData& t = m_shape->data.text;
@@ -214,44 +181,29 @@ public:
     const char* InterfaceName() const override { return "ParagraphFormat"; }
     HOST_APPLICATION
     HOST_NO_PARENT
-    HRESULT get_Alignment(PpParagraphAlignment* out) override {
-        HOST_ENTER_OUT("get_Alignment", out);
-        *out = First().alignment;
-        return S_OK;
-    }
-    HRESULT put_Alignment(PpParagraphAlignment value) override {
-        HOST_ENTER("put_Alignment");
-        if (value < ppAlignLeft || value > ppAlignDistribute) return E_INVALIDARG;
-        Written("put_Alignment");
-        TextData& t = m_shape->data.text;
-        for (std::size_t p : ParagraphsOf(m_shape, m_start, m_length)) t.paragraphs[p].alignment = value;
-        return S_OK;
-    }
-    HRESULT get_Bullet(BulletFormat** out) override {
-        HOST_ENTER_OUT("get_Bullet", out);
-        return GiveOut<BulletFormat>(Obtain<CBulletFormatObject>(m_doc, &m_shape->data.text, m_start, m_length, m_doc,
-                                                                 m_shape, m_start, m_length),
-                                     out);
-    }
-#define HOST_PARAGRAPH_GET(Name, field, Type) \
-    HRESULT get_##Name(Type* out) override {  \
-        HOST_ENTER_OUT("get_" #Name, out);    \
-        *out = First().field;                 \
-        return S_OK;                          \
-    }
-    HOST_PARAGRAPH_GET(LineRuleBefore, lineRuleBefore, MsoTriState)
-    HOST_PARAGRAPH_GET(LineRuleAfter, lineRuleAfter, MsoTriState)
-    HOST_PARAGRAPH_GET(LineRuleWithin, lineRuleWithin, MsoTriState)
-    HOST_PARAGRAPH_GET(SpaceBefore, spaceBefore, float)
-    HOST_PARAGRAPH_GET(SpaceAfter, spaceAfter, float)
-    HOST_PARAGRAPH_GET(SpaceWithin, spaceWithin, float)
-    HOST_PARAGRAPH_GET(BaseLineAlignment, baseLineAlignment, PpBaselineAlignment)
-#undef HOST_PARAGRAPH_GET
+    HOST_GET(Alignment, PpParagraphAlignment, First().alignment)
+    HOST_PUT_BY(Alignment, PpParagraphAlignment, value >= ppAlignLeft && value <= ppAlignDistribute,
+                ForAll([value](ParagraphData& p) { p.alignment = value; }))
+    HOST_GET_OBJECT(Bullet, BulletFormat,
+                    Obtain<CBulletFormatObject>(m_doc, &m_shape->data.text, m_start, m_length, m_doc, m_shape, m_start,
+                                                m_length))
+    HOST_GET(LineRuleBefore, MsoTriState, First().lineRuleBefore)
+    HOST_GET(LineRuleAfter, MsoTriState, First().lineRuleAfter)
+    HOST_GET(LineRuleWithin, MsoTriState, First().lineRuleWithin)
+    HOST_GET(SpaceBefore, float, First().spaceBefore)
+    HOST_GET(SpaceAfter, float, First().spaceAfter)
+    HOST_GET(SpaceWithin, float, First().spaceWithin)
+    HOST_GET(BaseLineAlignment, PpBaselineAlignment, First().baseLineAlignment)
 
 private:
     const ParagraphData& First() const {
         const TextData& t = m_shape->data.text;
         return t.paragraphs[ParagraphsOf(m_shape, m_start, m_length).front()];
+    }
+    template <class F>
+    void ForAll(F f) {
+        TextData& t = m_shape->data.text;
+        for (std::size_t p : ParagraphsOf(m_shape, m_start, m_length)) f(t.paragraphs[p]);
     }
     CHostShape* m_shape;
     LONG m_start, m_length;
@@ -298,10 +250,7 @@ public:
     const char* InterfaceName() const override { return "Ruler"; }
     HOST_APPLICATION
     HOST_NO_PARENT
-    HRESULT get_Levels(RulerLevels** out) override {
-        HOST_ENTER_OUT("get_Levels", out);
-        return GiveOut<RulerLevels>(Obtain<CRulerLevelsObject>(m_doc, m_shape, 0, 0, m_doc, m_shape), out);
-    }
+    HOST_GET_OBJECT(Levels, RulerLevels, Obtain<CRulerLevelsObject>(m_doc, m_shape, 0, 0, m_doc, m_shape))
 
 private:
     CHostShape* m_shape;
@@ -316,10 +265,7 @@ public:
     const char* InterfaceName() const override { return "TextRange"; }
     HOST_APPLICATION
     HOST_GET(Count, LONG, m_count)
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(TextFrameObject(m_shape), out);
-    }
+    HOST_PARENT(TextFrameObject(m_shape))
     HRESULT get_ActionSettings(ActionSettings** out) override {
         HOST_ENTER_OUT("get_ActionSettings", out);
         *out = nullptr;
@@ -333,16 +279,8 @@ public:
         links.push_back({start, length, ActionData(), ActionData()});
         return GiveOut<ActionSettings>(TextActionSettingsObject(m_shape, static_cast<LONG>(links.size() - 1)), out);
     }
-    HRESULT get_Start(LONG* out) override {
-        HOST_ENTER_OUT("get_Start", out);
-        *out = Start() + 1;
-        return S_OK;
-    }
-    HRESULT get_Length(LONG* out) override {
-        HOST_ENTER_OUT("get_Length", out);
-        *out = Length();
-        return S_OK;
-    }
+    HOST_GET(Start, LONG, Start() + 1)
+    HOST_GET(Length, LONG, Length())
     // Bounds and lines come from the text layout engine.
     HRESULT get_BoundLeft(float* out) override { return Bound("get_BoundLeft", &fonts::layout::TextBox::left, out); }
     HRESULT get_BoundTop(float* out) override { return Bound("get_BoundTop", &fonts::layout::TextBox::top, out); }
@@ -368,27 +306,18 @@ public:
     HRESULT Runs(LONG start, LONG length, TextRange** out) override {
         return Sub("Runs", Unit::Run, start, length, out);
     }
-    HRESULT get_Text(BSTR* out) override {
-        HOST_ENTER_OUT("get_Text", out);
-        return GiveString(
-            m_shape->data.text.text.substr(static_cast<std::size_t>(Start()), static_cast<std::size_t>(Length())), out);
-    }
+    HOST_GET_STRING(Text, m_shape->data.text.text.substr(static_cast<std::size_t>(Start()),
+                                                         static_cast<std::size_t>(Length())))
     HRESULT put_Text(BSTR value) override {
         HOST_ENTER("put_Text");
         Written("put_Text");
         Replace(WStringFromBstr(value));
         return S_OK;
     }
-    HRESULT get_Font(Font** out) override {
-        HOST_ENTER_OUT("get_Font", out);
-        return GiveOut<Font>(TextFontObject(m_shape, Start(), Length()), out);
-    }
-    HRESULT get_ParagraphFormat(ParagraphFormat** out) override {
-        HOST_ENTER_OUT("get_ParagraphFormat", out);
-        return GiveOut<ParagraphFormat>(Obtain<CParagraphFormatObject>(m_doc, &m_shape->data.text, Start(), Length(),
-                                                                       m_doc, m_shape, Start(), Length()),
-                                        out);
-    }
+    HOST_GET_OBJECT(Font, Font, TextFontObject(m_shape, Start(), Length()))
+    HOST_GET_OBJECT(ParagraphFormat, ParagraphFormat,
+                    Obtain<CParagraphFormatObject>(m_doc, &m_shape->data.text, Start(), Length(), m_doc, m_shape,
+                                                   Start(), Length()))
     HRESULT get_IndentLevel(LONG* out) override {
         HOST_ENTER_OUT("get_IndentLevel", out);
         const TextData& t = m_shape->data.text;
@@ -496,34 +425,19 @@ public:
     const char* InterfaceName() const override { return "TextFrame"; }
     HOST_APPLICATION
     HOST_CREATOR
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(ShapeObject(m_shape), out);
-    }
+    HOST_PARENT(ShapeObject(m_shape))
     HOST_PROPERTY(MarginBottom, float, m_shape->data.text.marginBottom)
     HOST_PROPERTY(MarginLeft, float, m_shape->data.text.marginLeft)
     HOST_PROPERTY(MarginRight, float, m_shape->data.text.marginRight)
     HOST_PROPERTY(MarginTop, float, m_shape->data.text.marginTop)
     HOST_PROPERTY(Orientation, MsoTextOrientation, m_shape->data.text.orientation)
     HOST_GET(HasText, MsoTriState, m_shape->data.text.text.empty() ? msoFalse : msoTrue)
-    HRESULT get_TextRange(TextRange** out) override {
-        HOST_ENTER_OUT("get_TextRange", out);
-        return GiveOut<TextRange>(TextRangeObject(m_shape, 0, Size(m_shape->data.text), 1), out);
-    }
-    HRESULT get_Ruler(Ruler** out) override {
-        HOST_ENTER_OUT("get_Ruler", out);
-        return GiveOut<Ruler>(Obtain<CRulerObject>(m_doc, m_shape, 0, 0, m_doc, m_shape), out);
-    }
+    HOST_GET_OBJECT(TextRange, TextRange, TextRangeObject(m_shape, 0, Size(m_shape->data.text), 1))
+    HOST_GET_OBJECT(Ruler, Ruler, Obtain<CRulerObject>(m_doc, m_shape, 0, 0, m_doc, m_shape))
     HOST_PROPERTY(HorizontalAnchor, MsoHorizontalAnchor, m_shape->data.text.horizontalAnchor)
     HOST_PROPERTY(VerticalAnchor, MsoVerticalAnchor, m_shape->data.text.verticalAnchor)
-    HOST_GET(AutoSize, PpAutoSize, m_shape->data.text.autoSize)
-    HRESULT put_AutoSize(PpAutoSize value) override {
-        HOST_ENTER("put_AutoSize");
-        if (value != ppAutoSizeNone && value != ppAutoSizeShapeToFitText) return E_INVALIDARG;
-        Written("put_AutoSize");
-        m_shape->data.text.autoSize = value;
-        return S_OK;
-    }
+    HOST_PROPERTY_CHECKED(AutoSize, PpAutoSize, value == ppAutoSizeNone || value == ppAutoSizeShapeToFitText,
+                          m_shape->data.text.autoSize)
     HOST_PROPERTY(WordWrap, MsoTriState, m_shape->data.text.wordWrap)
     HRESULT DeleteText() override {
         HOST_ENTER("DeleteText");

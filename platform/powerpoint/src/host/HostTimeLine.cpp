@@ -15,27 +15,10 @@ public:
     CTimingObject(CHostDocument* doc, CHostEffect* effect) : CObject(doc, effect, &effect->data), m_effect(effect) {}
     const char* InterfaceName() const override { return "Timing"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-#define HOST_TIMING_PROPERTY(Name, field, Type) \
-    HRESULT get_##Name(Type* out) override {    \
-        HOST_ENTER_OUT("get_" #Name, out);      \
-        *out = m_effect->data.field;            \
-        return S_OK;                            \
-    }                                           \
-    HRESULT put_##Name(Type value) override {   \
-        HOST_ENTER("put_" #Name);               \
-        Written("put_" #Name);                  \
-        m_effect->data.field = value;           \
-        return S_OK;                            \
-    }
-    HOST_TIMING_PROPERTY(Duration, duration, float)
-    HOST_TIMING_PROPERTY(TriggerType, triggerType, MsoAnimTriggerType)
-    HOST_TIMING_PROPERTY(TriggerDelayTime, triggerDelayTime, float)
-#undef HOST_TIMING_PROPERTY
+    HOST_NO_PARENT
+    HOST_PROPERTY(Duration, float, m_effect->data.duration)
+    HOST_PROPERTY(TriggerType, MsoAnimTriggerType, m_effect->data.triggerType)
+    HOST_PROPERTY(TriggerDelayTime, float, m_effect->data.triggerDelayTime)
     HRESULT get_TriggerShape(Shape** out) override {
         HOST_ENTER_OUT("get_TriggerShape", out);
         *out = nullptr;
@@ -55,16 +38,8 @@ public:
         : CObject(doc, effect, &effect->data.direction), m_effect(effect) {}
     const char* InterfaceName() const override { return "EffectParameters"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT get_Direction(MsoAnimDirection* out) override {
-        HOST_ENTER_OUT("get_Direction", out);
-        *out = m_effect->data.direction;
-        return S_OK;
-    }
+    HOST_NO_PARENT
+    HOST_GET(Direction, MsoAnimDirection, m_effect->data.direction)
 
 private:
     CHostEffect* m_effect;
@@ -76,35 +51,12 @@ public:
         : CObject(doc, effect, &effect->data.buildByLevelEffect), m_effect(effect) {}
     const char* InterfaceName() const override { return "EffectInformation"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT get_AfterEffect(MsoAnimAfterEffect* out) override {
-        HOST_ENTER_OUT("get_AfterEffect", out);
-        *out = m_effect->data.afterEffect;
-        return S_OK;
-    }
-    HRESULT get_AnimateBackground(MsoTriState* out) override {
-        HOST_ENTER_OUT("get_AnimateBackground", out);
-        *out = m_effect->data.animateBackground;
-        return S_OK;
-    }
-    HRESULT get_AnimateTextInReverse(MsoTriState* out) override {
-        HOST_ENTER_OUT("get_AnimateTextInReverse", out);
-        *out = m_effect->data.animateTextInReverse;
-        return S_OK;
-    }
-    HRESULT get_BuildByLevelEffect(MsoAnimateByLevel* out) override {
-        HOST_ENTER_OUT("get_BuildByLevelEffect", out);
-        *out = m_effect->data.buildByLevelEffect;
-        return S_OK;
-    }
-    HRESULT get_Dim(ColorFormat** out) override {
-        HOST_ENTER_OUT("get_Dim", out);
-        return GiveOut<ColorFormat>(ColorFormatObject(m_doc, m_effect, &m_effect->data.dimColor), out);
-    }
+    HOST_NO_PARENT
+    HOST_GET(AfterEffect, MsoAnimAfterEffect, m_effect->data.afterEffect)
+    HOST_GET(AnimateBackground, MsoTriState, m_effect->data.animateBackground)
+    HOST_GET(AnimateTextInReverse, MsoTriState, m_effect->data.animateTextInReverse)
+    HOST_GET(BuildByLevelEffect, MsoAnimateByLevel, m_effect->data.buildByLevelEffect)
+    HOST_GET_OBJECT(Dim, ColorFormat, ColorFormatObject(m_doc, m_effect, &m_effect->data.dimColor))
 
 private:
     CHostEffect* m_effect;
@@ -115,11 +67,7 @@ public:
     CEffectObject(CHostDocument* doc, CHostEffect* effect) : CObject(doc, effect, effect), m_effect(effect) {}
     const char* InterfaceName() const override { return "Effect"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
+    HOST_NO_PARENT
     HRESULT get_Shape(Shape** out) override {
         HOST_ENTER_OUT("get_Shape", out);
         *out = nullptr;
@@ -136,35 +84,14 @@ public:
         *out = static_cast<LONG>(it - effects.begin()) + 1;
         return S_OK;
     }
-    HRESULT get_Timing(Timing** out) override {
-        HOST_ENTER_OUT("get_Timing", out);
-        return GiveOut<Timing>(Obtain<CTimingObject>(m_doc, &m_effect->data, 0, 0, m_doc, m_effect), out);
-    }
-    HRESULT get_EffectType(MsoAnimEffect* out) override {
-        HOST_ENTER_OUT("get_EffectType", out);
-        *out = m_effect->data.effectType;
-        return S_OK;
-    }
-    HRESULT get_EffectParameters(EffectParameters** out) override {
-        HOST_ENTER_OUT("get_EffectParameters", out);
-        return GiveOut<EffectParameters>(Obtain<CEffectParametersObject>(m_doc, &m_effect->data, 0, 0, m_doc, m_effect),
-                                         out);
-    }
-    HRESULT get_Paragraph(LONG* out) override {
-        HOST_ENTER_OUT("get_Paragraph", out);
-        *out = m_effect->data.paragraph;
-        return S_OK;
-    }
-    HRESULT get_Exit(MsoTriState* out) override {
-        HOST_ENTER_OUT("get_Exit", out);
-        *out = m_effect->data.exit;
-        return S_OK;
-    }
-    HRESULT get_EffectInformation(EffectInformation** out) override {
-        HOST_ENTER_OUT("get_EffectInformation", out);
-        return GiveOut<EffectInformation>(
-            Obtain<CEffectInformationObject>(m_doc, &m_effect->data, 0, 0, m_doc, m_effect), out);
-    }
+    HOST_GET_OBJECT(Timing, Timing, Obtain<CTimingObject>(m_doc, &m_effect->data, 0, 0, m_doc, m_effect))
+    HOST_GET(EffectType, MsoAnimEffect, m_effect->data.effectType)
+    HOST_GET_OBJECT(EffectParameters, EffectParameters,
+                    Obtain<CEffectParametersObject>(m_doc, &m_effect->data, 0, 0, m_doc, m_effect))
+    HOST_GET(Paragraph, LONG, m_effect->data.paragraph)
+    HOST_GET(Exit, MsoTriState, m_effect->data.exit)
+    HOST_GET_OBJECT(EffectInformation, EffectInformation,
+                    Obtain<CEffectInformationObject>(m_doc, &m_effect->data, 0, 0, m_doc, m_effect))
 
 private:
     CHostEffect* m_effect;
@@ -176,16 +103,8 @@ public:
         : CObject(doc, node, effects), m_effects(effects) {}
     const char* InterfaceName() const override { return "Sequence"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT get_Count(LONG* out) override {
-        HOST_ENTER_OUT("get_Count", out);
-        *out = static_cast<LONG>(m_effects->size());
-        return S_OK;
-    }
+    HOST_NO_PARENT
+    HOST_GET(Count, LONG, static_cast<LONG>(m_effects->size()))
     HRESULT Item(LONG index, Effect** out) override {
         HOST_ENTER_OUT("Item", out);
         *out = nullptr;
@@ -204,16 +123,8 @@ public:
         : CObject(doc, slide, &slide->interactiveSequences), m_slide(slide) {}
     const char* InterfaceName() const override { return "Sequences"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT get_Count(LONG* out) override {
-        HOST_ENTER_OUT("get_Count", out);
-        *out = static_cast<LONG>(m_slide->interactiveSequences.size());
-        return S_OK;
-    }
+    HOST_NO_PARENT
+    HOST_GET(Count, LONG, static_cast<LONG>(m_slide->interactiveSequences.size()))
     HRESULT Item(LONG index, Sequence** out) override {
         HOST_ENTER_OUT("Item", out);
         *out = nullptr;
@@ -232,20 +143,11 @@ public:
     CTimeLineObject(CHostDocument* doc, CHostSlide* slide) : CObject(doc, slide, &slide->hasTimeLine), m_slide(slide) {}
     const char* InterfaceName() const override { return "TimeLine"; }
     HOST_APPLICATION
-    HRESULT get_Parent(IDispatch** out) override {
-        HOST_ENTER_OUT("get_Parent", out);
-        return GiveOut<IDispatch>(SlideObject(m_slide), out);
-    }
-    HRESULT get_MainSequence(Sequence** out) override {
-        HOST_ENTER_OUT("get_MainSequence", out);
-        return GiveOut<Sequence>(
-            Obtain<CSequenceObject>(m_doc, &m_slide->effects, 0, 0, m_doc, m_slide, &m_slide->effects), out);
-    }
-    HRESULT get_InteractiveSequences(Sequences** out) override {
-        HOST_ENTER_OUT("get_InteractiveSequences", out);
-        return GiveOut<Sequences>(Obtain<CSequencesObject>(m_doc, &m_slide->interactiveSequences, 0, 0, m_doc, m_slide),
-                                  out);
-    }
+    HOST_PARENT(SlideObject(m_slide))
+    HOST_GET_OBJECT(MainSequence, Sequence,
+                    Obtain<CSequenceObject>(m_doc, &m_slide->effects, 0, 0, m_doc, m_slide, &m_slide->effects))
+    HOST_GET_OBJECT(InteractiveSequences, Sequences,
+                    Obtain<CSequencesObject>(m_doc, &m_slide->interactiveSequences, 0, 0, m_doc, m_slide))
 
 private:
     CHostSlide* m_slide;

@@ -10,7 +10,7 @@
 
 namespace PowerPoint {
 namespace Loader {
-namespace Detail {
+namespace detail {
 
 using namespace Host;
 
@@ -495,6 +495,6 @@ bool ReadTimeline(CLoadContext& ctx, const CPptContainer& slideRecord, CHostSlid
     return true;
 }
 
-}  // namespace Detail
+}  // namespace detail
 }  // namespace Loader
 }  // namespace PowerPoint

@@ -15,7 +15,7 @@
 
 namespace PowerPoint {
 namespace Loader {
-namespace Detail {
+namespace detail {
 
 using libpptparser::CPptByteView;
 using libpptparser::CPptContainer;
@@ -233,6 +233,6 @@ void BuildEffects(CLoadContext& ctx, Host::CHostSlide& slide);
 // The main sequence of the slide's own timeline; false when the slide holds none.
 bool ReadTimeline(CLoadContext& ctx, const CPptContainer& slideRecord, Host::CHostSlide& slide);
 
-}  // namespace Detail
+}  // namespace detail
 }  // namespace Loader
 }  // namespace PowerPoint

@@ -9,7 +9,7 @@
 
 namespace PowerPoint {
 namespace Loader {
-namespace Detail {
+namespace detail {
 
 namespace {
 
@@ -209,6 +209,6 @@ void LoadBlips(CLoadContext& ctx, const std::vector<std::uint8_t>& pictures) {
     }
 }
 
-}  // namespace Detail
+}  // namespace detail
 }  // namespace Loader
 }  // namespace PowerPoint

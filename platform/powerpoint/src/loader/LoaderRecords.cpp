@@ -8,7 +8,7 @@
 
 namespace PowerPoint {
 namespace Loader {
-namespace Detail {
+namespace detail {
 
 RecordPtr FirstChild(const CPptContainer* c, std::uint16_t type) {
     if (!c) return nullptr;
@@ -310,6 +310,6 @@ void ReadMasterStyle(const CPptRecord& atom, TextTypeStyle& out) {
     }
 }
 
-}  // namespace Detail
+}  // namespace detail
 }  // namespace Loader
 }  // namespace PowerPoint

@@ -16,7 +16,7 @@
 
 namespace PowerPoint {
 namespace Loader {
-namespace Detail {
+namespace detail {
 
 using namespace Host;
 
@@ -1018,6 +1018,6 @@ bool ReadBackground(CLoadContext& ctx, SheetState& sheet, const CPptContainer& s
     return false;
 }
 
-}  // namespace Detail
+}  // namespace detail
 }  // namespace Loader
 }  // namespace PowerPoint

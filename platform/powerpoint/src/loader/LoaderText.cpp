@@ -10,7 +10,7 @@
 
 namespace PowerPoint {
 namespace Loader {
-namespace Detail {
+namespace detail {
 
 using namespace Host;
 
@@ -314,7 +314,7 @@ void JoinSurrogatePairs(TextData& out) {
     if (!anyPair) return;
     std::vector<LONG> newPosition(text.size() + 1);
     std::wstring joined;
-    CharFontList fonts;
+    CCharFontList fonts;
     joined.reserve(text.size());
     for (std::size_t k = 0; k < text.size(); ++k) {
         newPosition[k] = static_cast<LONG>(joined.size());
@@ -576,6 +576,6 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
     out.Normalize();
 }
 
-}  // namespace Detail
+}  // namespace detail
 }  // namespace Loader
 }  // namespace PowerPoint

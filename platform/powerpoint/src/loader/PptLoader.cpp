@@ -20,7 +20,7 @@ namespace Loader {
 CPptLoadError::CPptLoadError(Kind kind, const std::wstring& message)
     : std::runtime_error(libpptparser::WideToUtf8(message)), m_kind(kind), m_message(message) {}
 
-namespace Detail {
+namespace detail {
 
 using namespace Host;
 
@@ -445,7 +445,7 @@ LoadResult Load(std::vector<std::uint8_t> bytes, const std::wstring& fullPath, c
 }
 
 }  // namespace
-}  // namespace Detail
+}  // namespace detail
 
 LoadResult LoadPresentation(const std::string& path, const LoadOptions& options) {
     // Presentation.Path and FullName name the file as a full path, as the application does.
@@ -458,12 +458,12 @@ LoadResult LoadPresentation(const std::string& path, const LoadOptions& options)
     std::vector<std::uint8_t> bytes;
     if (base::files::ReadWholeFile(path, bytes, kMaxFileBytes) != 0)
         throw CPptLoadError(CPptLoadError::kCannotOpen, L"\"" + wide + L"\" cannot be opened: the file cannot be read");
-    return Detail::Load(std::move(bytes), wide, options);
+    return detail::Load(std::move(bytes), wide, options);
 }
 
 LoadResult LoadPresentationFromMemory(std::vector<std::uint8_t> bytes, const std::wstring& fileName,
                                       const LoadOptions& options) {
-    return Detail::Load(std::move(bytes), fileName, options);
+    return detail::Load(std::move(bytes), fileName, options);
 }
 
 }  // namespace Loader

@@ -528,10 +528,10 @@ std::string TextKeyOf(const ShapeData& d, const TextSchemeColors& scheme) {
 
 // What this document's exports drew before.
 struct CDrawnPictures : CHostDocument::Object {
-    render::PictureMemory memory;
+    render::CPictureMemory memory;
 };
 
-render::PictureMemory& MemoryOf(CHostDocument* doc) { return Obtain<CDrawnPictures>(doc, doc, 0, 0)->memory; }
+render::CPictureMemory& MemoryOf(CHostDocument* doc) { return Obtain<CDrawnPictures>(doc, doc, 0, 0)->memory; }
 
 const CHostMaster* MasterOf(const CHostNode* node) {
     for (const CHostNode* n = node; n; n = n->Owner()) {

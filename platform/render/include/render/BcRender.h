@@ -22,7 +22,7 @@ typedef struct _cairo cairo_t;
 namespace render {
 
 // Bad arguments (sizes, scales) and files that cannot be written.
-class RenderError : public std::runtime_error {
+class CRenderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -229,13 +229,13 @@ struct SlideDrawing {
 // again by everything that decides their pixels (the drawing in full, the size or scale), so
 // the same drawing asked again costs a look-up. Without a memory everything is drawn afresh;
 // with one the bytes are the same. Safe to share between threads.
-class PictureMemory {
+class CPictureMemory {
 public:
     // budgetBytes: what the kept pictures and their keys may take together.
-    explicit PictureMemory(std::size_t budgetBytes = 12u << 20);
-    ~PictureMemory();
-    PictureMemory(const PictureMemory&) = delete;
-    PictureMemory& operator=(const PictureMemory&) = delete;
+    explicit CPictureMemory(std::size_t budgetBytes = 12u << 20);
+    ~CPictureMemory();
+    CPictureMemory(const CPictureMemory&) = delete;
+    CPictureMemory& operator=(const CPictureMemory&) = delete;
 
     // Pictures and layers served from the memory instead of being drawn.
     std::size_t Hits() const;
@@ -262,9 +262,9 @@ void ShapePictureSize(const ShapeDrawing& shape, double scaleX, double scaleY, i
 // The shape alone, cropped to its frame (the line drawn inside the picture), transparent around.
 Raster RenderShapeRaster(const ShapeDrawing& shape, double scaleX, double scaleY);
 std::vector<std::uint8_t> RenderShapePng(const ShapeDrawing& shape, double scaleX, double scaleY,
-                                         PictureMemory* memory = nullptr);
+                                         CPictureMemory* memory = nullptr);
 void RenderShapePng(const ShapeDrawing& shape, double scaleX, double scaleY, const std::filesystem::path& path,
-                    PictureMemory* memory = nullptr);
+                    CPictureMemory* memory = nullptr);
 
 // A Windows metafile (placeable header) of the shape's outline and fill, unrotated, one logical
 // unit a sixteenth of a pixel or coarser so that every coordinate fits 16 bits.
@@ -274,9 +274,9 @@ void RenderShapeWmf(const ShapeDrawing& shape, double scaleX, double scaleY, con
 // The whole slide at exactly width x height pixels, opaque.
 Raster RenderSlideRaster(const SlideDrawing& slide, int widthPx, int heightPx);
 std::vector<std::uint8_t> RenderSlidePng(const SlideDrawing& slide, int widthPx, int heightPx,
-                                         PictureMemory* memory = nullptr);
+                                         CPictureMemory* memory = nullptr);
 void RenderSlidePng(const SlideDrawing& slide, int widthPx, int heightPx, const std::filesystem::path& path,
-                    PictureMemory* memory = nullptr);
+                    CPictureMemory* memory = nullptr);
 
 // PNG bytes of a raster: 8-bit RGBA (withAlpha) or RGB, no time or text chunks, fixed zlib level
 // and row filter, so equal rasters give equal bytes.

@@ -213,7 +213,7 @@ struct TextFieldData {
 // ForEachFont keep the pool; the mutable element access and iterators first give every character
 // a font of its own (a reference or iterator they give is good until the next copy of this list
 // is made), so build and change lists through the others.
-class CharFontList {
+class CCharFontList {
     struct Store {
         std::vector<FontData> fonts;
         std::vector<std::uint32_t> index;  // per character, into fonts; unused when perCharacter
@@ -258,14 +258,14 @@ public:
         bool operator>=(const const_iterator& o) const { return m_pos >= o.m_pos; }
 
     private:
-        friend class CharFontList;
+        friend class CCharFontList;
         const_iterator(const Store* store, std::size_t pos) : m_store(store), m_pos(pos) {}
         const Store* m_store = nullptr;
         std::size_t m_pos = 0;
     };
 
-    CharFontList() = default;
-    CharFontList(std::initializer_list<FontData> fonts) {
+    CCharFontList() = default;
+    CCharFontList(std::initializer_list<FontData> fonts) {
         for (const FontData& f : fonts) push_back(f);
     }
 
@@ -343,7 +343,7 @@ private:
 // without); there is one ParagraphData per paragraph.
 struct TextData {
     std::wstring text;
-    CharFontList charFonts;                 // one per character
+    CCharFontList charFonts;                // one per character
     std::vector<ParagraphData> paragraphs;  // one per paragraph
     std::vector<TextLinkData> links;
     std::vector<TextFieldData> fields;  // masters only: slides' texts hold the values themselves
