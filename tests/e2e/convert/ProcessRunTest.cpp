@@ -58,6 +58,8 @@ TEST(ProcessRun, AChildPastItsTimeLimitIsEndedWithWhatItStarted) {
     EXPECT_TRUE(ended) << "the process it started still runs";
     if (!ended) ::kill(grandchild, SIGKILL);
 
+    // One that ends well within its limit, however busy the machine.
+    options.timeLimit = std::chrono::minutes(1);
     const e2e::ProcessResult quick = e2e::Run({"/bin/sh", "-c", "echo done"}, options);
     EXPECT_FALSE(quick.timedOut);
     EXPECT_EQ(quick.status, 0);
