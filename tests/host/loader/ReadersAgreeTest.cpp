@@ -105,8 +105,12 @@ TEST(ReadersAgree, OnTheSlidesOfEveryCorpusFile) {
         LoadResult loaded;
         try {
             loaded = LoadPresentation(path);
-        } catch (const CPptLoadError&) {
-            // The loader's own sweep checks its refusals.
+            EXPECT_EQ(deck.loader, bctest::Reads::kYes)
+                << "loaded; the table says the loader " << bctest::Describe(deck.loader);
+        } catch (const CPptLoadError& e) {
+            // Refused where the table says so (the loader's own sweep checks the reason); a deck
+            // the loader should read and does not is a deck these readers were not compared on.
+            EXPECT_NE(deck.loader, bctest::Reads::kYes) << "refused by the loader: " << e.what();
             continue;
         }
         if (!model) continue;
