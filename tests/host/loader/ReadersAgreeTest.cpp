@@ -85,7 +85,10 @@ TEST(ReadersAgree, OnTheSlidesOfEveryCorpusFile) {
     if (!std::filesystem::is_directory(BC_CORPUS_DIR))
         GTEST_SKIP() << "corpus folder " << BC_CORPUS_DIR << " is absent";
     // Each reader reads, or refuses for its reason, exactly the decks the corpus table says; where
-    // both read a deck they agree on its slides.
+    // both read a deck they agree on its slides. A deck the table does not name would go unread.
+    for (const std::string& name : bctest::PresentationsIn(BC_CORPUS_DIR))
+        if (!bctest::FindCorpusDeck(name))
+            ADD_FAILURE() << name << ": a deck of the corpus that the corpus table does not name";
     for (const bctest::CorpusDeck& deck : bctest::CorpusDecks()) {
         const std::string name = deck.name;
         SCOPED_TRACE(name);
