@@ -78,6 +78,8 @@ const char* Describe(Reads reads) {
     return "?";
 }
 
+void PrintTo(Reads reads, std::ostream* os) { *os << Describe(reads); }
+
 void PrintTo(const CorpusDeck& deck, std::ostream* os) { *os << deck.name; }
 
 const std::vector<CorpusDeck>& CorpusDecks() { return kDecks; }

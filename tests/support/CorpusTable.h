@@ -17,6 +17,8 @@ namespace bctest {
 enum class Reads { kYes, kEncrypted, kOlderFormat, kNotPresentation, kDamaged };
 
 const char* Describe(Reads reads);
+// Failure texts show how a reader takes a deck in words, not as bytes.
+void PrintTo(Reads reads, std::ostream* os);
 
 struct CorpusDeck {
     const char* name;

@@ -94,7 +94,10 @@ TEST(ReadersAgree, OnTheSlidesOfEveryCorpusFile) {
     if (!std::filesystem::is_directory(BC_CORPUS_DIR))
         GTEST_SKIP() << "corpus folder " << BC_CORPUS_DIR << " is absent";
     // Each reader reads, or refuses for its reason, exactly the decks the corpus table says; where
-    // both read a deck they agree on its slides.
+    // both read a deck they agree on its slides. A deck the table does not name would go unread.
+    for (const std::string& name : bctest::PresentationsIn(BC_CORPUS_DIR))
+        if (!bctest::FindCorpusDeck(name))
+            ADD_FAILURE() << name << ": a deck of the corpus that the corpus table does not name";
     for (const bctest::CorpusDeck& deck : bctest::CorpusDecks()) {
         const std::string name = deck.name;
         SCOPED_TRACE(name);
@@ -114,8 +117,12 @@ TEST(ReadersAgree, OnTheSlidesOfEveryCorpusFile) {
         LoadResult loaded;
         try {
             loaded = LoadPresentation(path);
-        } catch (const CPptLoadError&) {
-            // The loader's own sweep checks its refusals.
+            EXPECT_EQ(deck.loader, bctest::Reads::kYes)
+                << "loaded; the table says the loader " << bctest::Describe(deck.loader);
+        } catch (const CPptLoadError& e) {
+            // Refused where the table says so (the loader's own sweep checks the reason); a deck
+            // the loader should read and does not is a deck these readers were not compared on.
+            EXPECT_NE(deck.loader, bctest::Reads::kYes) << "refused by the loader: " << e.what();
             continue;
         }
         if (!model) continue;
