@@ -1,6 +1,7 @@
 // Our output read by the independent parser agrees, tag by tag, with what we read back
 // ourselves: kinds, order, character ids, depths, clip depths, bitmap sizes, frame counts.
 #include "MediaFixtures.h"
+#include "Requirement.h"
 #include "SwfTestReader.h"
 #include "TempDir.h"
 #include "tarnquill/Compiler.h"
@@ -115,17 +116,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 void CompareWithParser(const std::vector<std::uint8_t>& swf, const std::string& fixture);
 
-// The set-up step (scripts/bc.sh test) installs the parser; in CI its absence is a failure,
-// elsewhere the check is skipped with the reason.
-#define REQUIRE_PARSER()                                                                        \
-    do {                                                                                        \
-        if (!std::ifstream(kTools + "/node_modules/swf-parser/package.json")) {                 \
-            const char* ci = std::getenv("CI");                                                 \
-            if (ci && std::string(ci) == "true")                                                \
-                FAIL() << "swf-parser is not installed in " << kTools << " (scripts/bc.sh test installs it)"; \
-            GTEST_SKIP() << "swf-parser is not installed in " << kTools << " (scripts/bc.sh test installs it)"; \
-        }                                                                                       \
-    } while (0)
+// The set-up step (scripts/bc.sh test) installs the parser.
+#define REQUIRE_PARSER() \
+    BC_REQUIRE_FILE(kTools + "/node_modules/swf-parser/package.json", "the independent parser swf-parser (scripts/bc.sh test installs it)")
 
 TEST(CompilerSwfParser, IndependentParserReadsWhatWeWrote) {
     REQUIRE_PARSER();
@@ -138,7 +131,10 @@ TEST(CompilerSwfParser, IndependentParserReadsWhatWeWrote) {
 TEST(CompilerSwfParser, MediaAsTheIndependentParserReadsThem) {
     REQUIRE_PARSER();
     std::string font = media::SystemFont("DejaVuSans.ttf");
-    if (font.empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
+    if (font.empty()) {
+        bctest::ReportMissing("DejaVu Sans (fonts-dejavu-core) is missing");
+        return;
+    }
     CScratchFolder dir;
     std::filesystem::copy_file(font, dir / "sans.ttf");
     media::Write(dir / "a.wav", media::Wav(2, 22050, 16, 4410));
