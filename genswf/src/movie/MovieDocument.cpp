@@ -7,9 +7,9 @@
 #include "genswf/movie/LogFile.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/MovieImpl.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/ppt/PptPresentation.h"
 #include "genswf/slides/Slide.h"
-#include "genswf/slides/SlideActions.h"
 #include "genswf/utils/Exceptions.h"
 #include "ppt/PptHelpers.h"
 

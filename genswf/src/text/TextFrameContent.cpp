@@ -4,6 +4,7 @@
 
 #include "genswf/animation/EffectExporter.h"
 #include "genswf/animation/Placement.h"
+#include "genswf/animation/ShapeExportRequest.h"
 #include "genswf/animation/TimeLine.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/MovieObjects.h"
@@ -11,7 +12,6 @@
 #include "genswf/ppt/PptTextFrame.h"
 #include "genswf/ppt/PptTextRange.h"
 #include "genswf/shapes/BasicShape.h"
-#include "genswf/shapes/ShapeExportRequest.h"
 #include "genswf/shapes/ShapeHolder.h"
 #include "genswf/text/TextParagraph.h"
 

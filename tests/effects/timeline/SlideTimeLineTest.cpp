@@ -6,12 +6,12 @@
 #include "FileBytes.h"
 #include "SlideTestSupport.h"
 #include "SwfTestReader.h"
-#include "genswf/animation/SlideTimeLineExport.h"
+#include "genswf/animation/ShapeEffectList.h"
 #include "genswf/animation/TimeLine.h"
 #include "genswf/fonts/FontManager.h"
-#include "genswf/shapes/ShapeEffectList.h"
 #include "genswf/shapes/ShapeHolder.h"
-#include "genswf/shapes/Shapes.h"
+#include "genswf/slides/Shapes.h"
+#include "genswf/slides/SlideTimeLineExport.h"
 #include "tarnquill/Compiler.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Action-setting records of shapes and linked text, their lists and comparisons.
 
 #include "PptFailureText.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/ppt/PptActionSetting.h"
 #include "genswf/ppt/PptHyperlinks.h"
-#include "genswf/slides/SlideActions.h"
 #include "powerpoint/host/PowerPointHost.h"
 
 #include <gtest/gtest.h>

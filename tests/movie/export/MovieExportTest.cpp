@@ -5,7 +5,7 @@
 #include "SlideTestSupport.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/movie/MovieObjects.h"
-#include "genswf/slides/SlideActions.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/utils/Exceptions.h"
 
 #include <gtest/gtest.h>

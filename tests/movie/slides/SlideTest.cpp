@@ -5,8 +5,8 @@
 #include "SlideTestSupport.h"
 #include "ThrowSite.h"
 #include "genswf/movie/MovieObjects.h"
-#include "genswf/shapes/Shapes.h"
-#include "genswf/slides/SlideActions.h"
+#include "genswf/movie/SlideActions.h"
+#include "genswf/slides/Shapes.h"
 #include "genswf/slides/SlideBackground.h"
 #include "genswf/utils/Exceptions.h"
 

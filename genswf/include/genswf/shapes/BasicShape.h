@@ -5,10 +5,10 @@
 // shape's text through the text-frame model.
 
 #include "genswf/animation/EffectExporter.h"
+#include "genswf/animation/ShapeExportRequest.h"
 #include "genswf/geometry/Geometry.h"
 #include "genswf/movie/MovieTypes.h"
 #include "genswf/ppt/Ppt.h"
-#include "genswf/shapes/ShapeExportRequest.h"
 #include "genswf/utils/Utils.h"
 
 #include <memory>
