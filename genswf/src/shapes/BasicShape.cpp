@@ -22,7 +22,6 @@
 #include "genswf/ppt/PptTextFrame.h"
 #include "genswf/shapes/EmbeddedMovie.h"
 #include "genswf/shapes/ShapeHolder.h"
-#include "genswf/slides/Slide.h"
 #include "genswf/text/TextFrameContent.h"
 #include "genswf/utils/Exceptions.h"
 #include "libpptparser/Presentation.h"
@@ -75,9 +74,9 @@ CBasicShapeParsedLink::~CBasicShapeParsedLink() = default;
 std::shared_ptr<libpptparser::CShape> CBasicShapeParsedLink::GetParsedShape() {
     if (!m_parsedShape) {
         const std::shared_ptr<CShapeContext>& context = m_owner->GetContext();
-        CSlide* slide = context ? context->GetOwner() : nullptr;
+        CSlideContext* slide = context ? context->GetOwner() : nullptr;
         if (slide && context->GetShapeIndex() >= 0)
-            m_parsedShape = slide->GetParsedLink().GetParsedShape(static_cast<std::size_t>(context->GetShapeIndex()));
+            m_parsedShape = slide->GetParsedShape(static_cast<std::size_t>(context->GetShapeIndex()));
     }
     return m_parsedShape;
 }
@@ -151,7 +150,7 @@ void CBasicShape::ExportShape(const std::shared_ptr<CShapeExportRequest>& reques
             m_pictureLeftOut = true;
             return;
         }
-        CSlide* slide = m_context->GetOwner();
+        CSlideContext* slide = m_context->GetOwner();
         const std::shared_ptr<CActionSettingList> actions = slide->FindShapeActionSettings(GetName());
         if (actions && !actions->IsEmpty()) {
             CMovie* movie = GetContextMovie();
@@ -226,7 +225,7 @@ std::shared_ptr<CMovieObject> CBasicShape::SaveShapeAsPicture(const std::shared_
     if (!saved) {
         // One shape PowerPoint cannot draw must not cost the movie: it is left out, its text and
         // the rest of the slide stay.
-        CSlide* slide = m_context->GetOwner();
+        CSlideContext* slide = m_context->GetOwner();
         movie->Warn(ShapePlace(slide ? slide->GetSlideIndex() : -1, m_context->GetShapeIndex(), GetName()) +
                     L": PowerPoint cannot draw its picture; it is left out.");
         return nullptr;

@@ -10,12 +10,12 @@
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/SlideActions.h"
+#include "genswf/movie/SlideContext.h"
 #include "genswf/ppt/PptAnimationSettings.h"
 #include "genswf/ppt/PptShape.h"
 #include "genswf/ppt/PptSoundFormat.h"
 #include "genswf/shapes/EmbeddedMovie.h"
 #include "genswf/shapes/MediaProbe.h"
-#include "genswf/slides/Slide.h"
 #include "genswf/text/ShapeTextIndex.h"
 #include "genswf/utils/Exceptions.h"
 

@@ -462,6 +462,15 @@ std::shared_ptr<CActionSettingList> CSlide::FindTextActionSettings(const std::ws
     return found;
 }
 
+// --- What the shapes and text ask of the slide ------------------------------------------------
+
+std::shared_ptr<libpptparser::CShape> CSlide::GetParsedShape(std::size_t i) { return m_parsedLink->GetParsedShape(i); }
+
+std::optional<COLORREF> CSlide::GetBackgroundColor() const {
+    if (!m_background) return std::nullopt;
+    return m_background->GetBackgroundColor();
+}
+
 PowerPoint::_Slide* CSlide::GetSlideInterface() const {
     PowerPoint::_Slide* slide = m_slide.Get();
     if (slide) slide->AddRef();

@@ -108,7 +108,7 @@ TEST(ActionSetting, ObjectModelFailuresThrow) {
         deck.doc->Fail(member, E_FAIL);
         const LONG index = std::string(member).rfind("TextRange", 0) == 0 ? 2 : 0;
         const std::wstring message = bctest::PptFailureOf([&] { deck.Record(index); });
-        EXPECT_NE(std::wstring::npos, message.find(L"PPT Exception in file genswf/src/slides/ActionSetting.cpp"))
+        EXPECT_NE(std::wstring::npos, message.find(L"PPT Exception in file genswf/src/movie/ActionSetting.cpp"))
             << std::string(message.begin(), message.end());
     }
 }

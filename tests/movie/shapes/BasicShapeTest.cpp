@@ -631,7 +631,7 @@ TEST_F(BasicShapeTest, ShapeListKeepsCollectionAndStackingOrder) {
     }
     doc->Fail("Shapes.Item", E_FAIL, nullptr, 1, 1);
     EXPECT_EQ("", bctest::ThrowSiteMismatch(bctest::PptFailureOf([&] { CShapes::Create(Slide()); }), "PPT Exception",
-                                            "genswf/src/shapes/Shapes.cpp", "Item"));
+                                            "genswf/src/slides/Shapes.cpp", "Item"));
 }
 
 TEST_F(BasicShapeTest, EmptySlideGivesAnEmptyList) {
