@@ -56,21 +56,14 @@ bool GetTagValue(PowerPoint::Tags* tags, const std::wstring& name, std::wstring&
     LONG count = 0;
     if (tags->get_Count(&count) < 0) THROW_PPT_EXCEPTION();
     for (LONG i = 1; i <= count; ++i) {
-        BSTR tagName = nullptr;
-        if (tags->Name(i, &tagName) < 0) {
-            SysFreeString(tagName);
-            THROW_PPT_EXCEPTION();
-        }
-        if (TakeBstr(tagName) != name) continue;
-        BSTR key = BstrFromWString(name);
-        BSTR text = nullptr;
-        const HRESULT hr = tags->Item(key, &text);
-        SysFreeString(key);
-        if (hr >= 0) {
-            value = TakeBstr(text);
+        CBstr tagName;
+        if (tags->Name(i, tagName.Out()) < 0) THROW_PPT_EXCEPTION();
+        if (tagName.ToWString() != name) continue;
+        CBstr text;
+        if (tags->Item(CBstr(name), text.Out()) >= 0) {
+            value = text.ToWString();
             return true;
         }
-        SysFreeString(text);
     }
     return false;
 }

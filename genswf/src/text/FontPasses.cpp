@@ -399,13 +399,9 @@ void CFontManager::CollectParsedRunFonts(CTextWordItem& word, CTextLineItem& lin
         if (s >= e) continue;
         CComPtr<PowerPoint::TextRange> characters;
         if (whole->Characters(s + 1, e - s, &characters) < 0 || !characters) continue;
-        BSTR raw = nullptr;
-        if (characters->get_Text(&raw) < 0) {
-            SysFreeString(raw);
-            continue;
-        }
-        const std::wstring text = WStringFromBstr(raw);
-        SysFreeString(raw);
+        CBstr raw;
+        if (characters->get_Text(raw.Out()) < 0) continue;
+        const std::wstring text = raw.ToWString();
         CComPtr<PowerPoint::Font> font;
         if (characters->get_Font(&font) < 0 || !font) continue;
         std::shared_ptr<CPptFont> snapshot = CPptFont::Create(font);

@@ -51,9 +51,8 @@ SwfTextField::SwfTextField(CTextRangeItem* item, const std::shared_ptr<TextStyle
 SwfTextField::SwfTextField(CShapeTextIndex* owner, const std::shared_ptr<TextStyle>& style,
                            PowerPoint::TextRange* textRange)
     : m_owner(owner), m_movie(owner->GetMovie()), m_style(style) {
-    BSTR text = nullptr;
-    if (textRange && textRange->get_Text(&text) >= 0) m_text = WStringFromBstr(text);
-    SysFreeString(text);
+    CBstr text;
+    if (textRange && textRange->get_Text(text.Out()) >= 0) m_text = text.ToWString();
     m_left = ReadFloat(textRange, &PowerPoint::TextRange::get_BoundLeft);
     m_top = ReadFloat(textRange, &PowerPoint::TextRange::get_BoundTop);
     m_width = ReadFloat(textRange, &PowerPoint::TextRange::get_BoundWidth);

@@ -27,11 +27,9 @@ void Dim(SwfTextField& field, COLORREF color) {
 }
 
 std::wstring ParagraphText(PowerPoint::TextRange* range) {
-    BSTR text = nullptr;
-    std::wstring out;
-    if (range && range->get_Text(&text) >= 0) out = WStringFromBstr(text);
-    SysFreeString(text);
-    return out;
+    CBstr text;
+    if (range && range->get_Text(text.Out()) >= 0) return text.ToWString();
+    return std::wstring();
 }
 
 template <class Child>
