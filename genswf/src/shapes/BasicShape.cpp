@@ -7,6 +7,7 @@
 
 #include "ShapeGeometry.h"
 #include "ShapeWarnings.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/animation/EffectExporter.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/animation/Placement.h"
@@ -266,7 +267,7 @@ std::shared_ptr<CMovieObject> CBasicShape::ExportAsWmf(const std::shared_ptr<CPp
     if (copy) copy->Finish();
     if (!saved) {
         // Nothing half-written may stay behind to be compiled; the picture path says why it failed.
-        std::remove(Utf8FromWide(path).c_str());
+        std::remove(base::encodings::Utf8FromWide(path).c_str());
         return SaveShapeAsPicture(shape);
     }
     SetMetafile(*sprite, path);

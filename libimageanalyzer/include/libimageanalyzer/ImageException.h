@@ -19,7 +19,4 @@ private:
     std::wstring m_message;
 };
 
-// Paths arrive as wide text; file calls want UTF-8 with '/' separators.
-std::string NativeImagePath(const std::wstring& path);
-
 }  // namespace libimageanalyzer

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "addin/control/BrindlecastFree.h"
+#include "base/encodings/TextEncoding.h"
 #include "com/ComBstr.h"
 #include "powerpoint/host/PowerPointHost.h"
 
@@ -83,7 +84,7 @@ TEST(Control, AFailedExportKeepsTheSavedChoicesAndTheEarlierMovie) {
     ASSERT_EQ(c.Answer(L"no-auto-advance", L"1"), S_OK);
     EXPECT_EQ(c.control->Export(document->Presentation(), nullptr), S_OK);
     EXPECT_EQ(c.Outcome(), kOutcomeFailed);
-    EXPECT_NE(c.Error().find(L"PPT Exception in file"), std::wstring::npos) << genswf::Utf8FromWide(c.Error());
+    EXPECT_NE(c.Error().find(L"PPT Exception in file"), std::wstring::npos) << base::encodings::Utf8FromWide(c.Error());
     std::vector<std::uint8_t> kept;
     ASSERT_TRUE(genswf::ReadWholeFile(out.Path() + L"/Deck.swf", kept));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old");
@@ -121,7 +122,7 @@ TEST(Control, ExportsThatNeverReachTheConverter) {
                      {L"slides", L"2-1"},
                      {L"lang", L"70000"},
                      {L"colour", L"red"}})
-        EXPECT_EQ(c.Answer(bad.first, bad.second), E_INVALIDARG) << genswf::Utf8FromWide(bad.first);
+        EXPECT_EQ(c.Answer(bad.first, bad.second), E_INVALIDARG) << base::encodings::Utf8FromWide(bad.first);
 }
 
 // A language given for one run is that run's: the saved choice stays.
