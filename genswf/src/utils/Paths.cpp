@@ -196,14 +196,8 @@ bool CFileHandle::Create(const std::wstring& name, std::uint32_t access, std::ui
     const bool write = (access & GENERIC_WRITE) != 0;
     flags |= (read && write) ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
     switch (creationDisposition) {
-    case CREATE_NEW:
-        flags |= O_CREAT | O_EXCL;
-        break;
     case CREATE_ALWAYS:
         flags |= O_CREAT | O_TRUNC;
-        break;
-    case OPEN_ALWAYS:
-        flags |= O_CREAT;
         break;
     case OPEN_EXISTING:
         break;

@@ -51,10 +51,8 @@ std::uint32_t GetTickCount();
 constexpr std::uint32_t GENERIC_READ = 0x80000000u;
 constexpr std::uint32_t GENERIC_WRITE = 0x40000000u;
 constexpr std::uint32_t FILE_SHARE_READ = 0x1;
-constexpr std::uint32_t CREATE_NEW = 1;
 constexpr std::uint32_t CREATE_ALWAYS = 2;
 constexpr std::uint32_t OPEN_EXISTING = 3;
-constexpr std::uint32_t OPEN_ALWAYS = 4;
 constexpr std::uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
 
 // Owner of one open file.
@@ -65,6 +63,7 @@ public:
     CFileHandle(const CFileHandle&) = delete;
     CFileHandle& operator=(const CFileHandle&) = delete;
 
+    // CREATE_ALWAYS or OPEN_EXISTING, the two the system opens files with; any other fails.
     bool Create(const std::wstring& name, std::uint32_t access, std::uint32_t shareMode,
                 std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes);
     // Writes all count bytes or fails; a short write is never reported as success.
