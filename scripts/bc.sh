@@ -176,6 +176,7 @@ case "${1:-}" in
     # Tests keep their own registry so they never touch the user's.
     export BRINDLECAST_REGISTRY="$(mktemp -d)/registry"
     status=0
+    "$ROOT/scripts/check-include-order.py" || status=1
     # The movie player beside the project installs itself on first use; do that once here,
     # not in several tests at the same time.
     swfshot="$ROOT/../shared/tools/swfshot/swfshot"

@@ -1,6 +1,7 @@
 // De-duplicating a slide deck's worth of image files, and comparing two renderings (a few
 // differences, and many far apart).
 
+#include "base/encodings/TextEncoding.h"
 #include "genswf/images/ImagesCollection.h"
 #include "genswf/utils/Utils.h"
 #include "libimageanalyzer/ImageComparer.h"
@@ -49,7 +50,7 @@ const Deck& DeckWithIdentical(int percent) {
 
     Deck deck;
     char pattern[] = "/tmp/bcbench-images.XXXXXX";
-    deck.folder = genswf::WideFromUtf8(::mkdtemp(pattern));
+    deck.folder = base::encodings::WideFromUtf8(::mkdtemp(pattern));
     const int copies = kImages * percent / 100;
     std::mt19937 random(7);
     for (int i = 0; i < kImages; ++i) {

@@ -1,6 +1,7 @@
 // Building and saving a movie description: slides x objects per slide; writing frames whose
 // numbers reach the top of their range.
 
+#include "base/encodings/TextEncoding.h"
 #include "genswf/movie/Movie.h"
 
 #include <benchmark/benchmark.h>
@@ -76,7 +77,7 @@ void BuildAndSave(benchmark::State& state) {
         for (int i = 0; i < slides; ++i) AddSlide(movie.get(), root.get(), i, objects);
         movie->GetObjects()->WriteMembers(movie->GetObjectsElement());
         movie->GetLayers()->WriteMembers(movie->GetLayersElement());
-        movie->SaveXml(WideFromUtf8(path));
+        movie->SaveXml(base::encodings::WideFromUtf8(path));
         bytes = std::filesystem::file_size(path);
     }
     state.counters["elements"] = static_cast<double>(slides) * objects;

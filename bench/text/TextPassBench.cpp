@@ -1,5 +1,6 @@
 // The text pass over the corpus deck with the most text: every slide shape's text index with its
 // text sprites written, and every text frame's paragraphs collected and turned into sprites.
+#include "base/encodings/TextEncoding.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/ppt/PptShape.h"
@@ -65,7 +66,7 @@ struct Scratch {
     Scratch() {
         char pattern[] = "/tmp/bctextbench.XXXXXX";
         const char* made = ::mkdtemp(pattern);
-        path = made ? WideFromUtf8(made) + L"/" : std::wstring();
+        path = made ? base::encodings::WideFromUtf8(made) + L"/" : std::wstring();
     }
     ~Scratch() { DeleteFolderTree(path, true); }
     std::wstring path;

@@ -1,5 +1,6 @@
 #include "libimageanalyzer/ImageBuffer.h"
 
+#include "base/files/Paths.h"
 #include "libimageanalyzer/ImageException.h"
 #include "libimageanalyzer/MemoryStream.h"
 
@@ -65,7 +66,7 @@ void CImageBuffer::ReadPng(const std::wstring& path) { Read(path, false, 0); }
 void CImageBuffer::ReadPngAsRgba(const std::wstring& path, std::uint8_t alpha) { Read(path, true, alpha); }
 
 void CImageBuffer::Read(const std::wstring& path, bool asRgba, std::uint8_t alpha) {
-    CFd file(::open(NativeImagePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    CFd file(::open(base::files::NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     // Like a file that is not there, a folder is nothing this reader can open.
     if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return;

@@ -9,12 +9,4 @@ CBaseException::CBaseException(std::wstring message)
 
 CBaseException::~CBaseException() = default;
 
-std::string NativeImagePath(const std::wstring& path) {
-    std::string native = base::encodings::Utf8FromWide(path);
-    for (char& c : native) {
-        if (c == '\\') c = '/';
-    }
-    return native;
-}
-
 }  // namespace libimageanalyzer

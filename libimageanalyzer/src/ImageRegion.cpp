@@ -1,6 +1,8 @@
 #include "libimageanalyzer/ImageComparer.h"
 #include "libimageanalyzer/ImageException.h"
 
+#include "base/files/Paths.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -81,7 +83,7 @@ void CImageRegion::SavePng(const std::wstring& path) const {
                           static_cast<std::uint32_t>(GetHeight())};
     std::vector<std::uint8_t> row((static_cast<std::size_t>(view.width) + 2) * 4);
 
-    const std::string native = NativeImagePath(path);
+    const std::string native = base::files::NativePath(path);
     std::FILE* file = std::fopen(native.c_str(), "wb");
     if (file == nullptr) throw CBaseException(L"Can not open file for writing: " + path);
 

@@ -6,24 +6,12 @@
 
 namespace libpptparser {
 
-namespace {
-
-bool IsWindows1252(unsigned codePage) { return codePage == 0 || codePage == 1252; }
-
-}  // namespace
-
 std::wstring AnsiToWide(const std::string& text, unsigned codePage) {
-    if (IsWindows1252(codePage)) return base::encodings::WideFromCp1252(text);
-    if (codePage == 28591) return base::encodings::WideFromLatin1(text);
-    if (codePage == 65001) return base::encodings::WideFromUtf8(text);
-    return std::wstring();
+    return base::encodings::WideFromCodePage(text, codePage);
 }
 
 std::string WideToAnsi(const std::wstring& text, unsigned codePage) {
-    if (IsWindows1252(codePage)) return base::encodings::Cp1252FromWide(text);
-    if (codePage == 28591) return base::encodings::Latin1FromWide(text);
-    if (codePage == 65001) return base::encodings::Utf8FromWide(text);
-    return std::string();
+    return base::encodings::CodePageFromWide(text, codePage);
 }
 
 std::wstring Latin1ToWide(const uint8_t* bytes, size_t count) { return base::encodings::WideFromLatin1(bytes, count); }
@@ -45,9 +33,5 @@ std::string MakeXmlSafe(const std::string& text) {
     }
     return out;
 }
-
-std::string WideToUtf8(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
-
-std::wstring Utf8ToWide(const std::string& text) { return base::encodings::WideFromUtf8(text); }
 
 }  // namespace libpptparser

@@ -1,5 +1,6 @@
 #include "libpptparser/StreamParser.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "compoundfile/CompoundFile.h"
 #include "libpptparser/PptParserException.h"
 #include "libpptparser/PptStrings.h"
@@ -100,11 +101,11 @@ void CStreamParser::Parse() {
         switch (m_storage->GetResult()) {
         case compoundfile::kResultNotCompoundFile:
             throw CPptParserException(L"Failed to open file: it is not a PowerPoint 97-2003 presentation (" +
-                                          Utf8ToWide(m_storage->GetErrorText()) + L")",
+                                          base::encodings::WideFromUtf8(m_storage->GetErrorText()) + L")",
                                       CPptParserException::kNotPresentation);
         case compoundfile::kResultDamaged:
             throw CPptParserException(L"Failed to open file: the compound file is damaged (" +
-                                      Utf8ToWide(m_storage->GetErrorText()) + L")");
+                                      base::encodings::WideFromUtf8(m_storage->GetErrorText()) + L")");
         default:
             throw CPptParserException(L"Failed to open file", CPptParserException::kCannotOpen);
         }
@@ -118,7 +119,7 @@ void CStreamParser::Parse() {
         if (!m_storage->HasStream(documentPath))
             throw CPptParserException(L"No \"PowerPoint Document\" stream", CPptParserException::kNotPresentation);
         throw CPptParserException(L"The \"PowerPoint Document\" stream is damaged: " +
-                                  Utf8ToWide(stream.GetErrorText()));
+                                  base::encodings::WideFromUtf8(stream.GetErrorText()));
     }
     auto bytes = std::make_shared<std::vector<uint8_t>>(stream.ReadAll());
     if (bytes->size() < stream.GetSize())

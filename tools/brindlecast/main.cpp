@@ -5,6 +5,7 @@
 #include "addin/control/BrindlecastFree.h"
 #include "addin/converter/OutputFile.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "base/movie/MovieLimits.h"
 #include "com/ComBstr.h"
 #include "com/ComPtr.h"
@@ -198,33 +199,6 @@ std::string WorkingFolder() {
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();
-}
-
-// A path as the user typed it, made absolute against the working folder, with "." and ".."
-// steps and doubled separators taken out (the presentation's).
-std::string AbsolutePath(const std::string& path) {
-    std::string full = path;
-    if (full.empty() || full[0] != '/') {
-        const std::string here = WorkingFolder();
-        if (here.empty()) return path;
-        full = here + "/" + path;
-    }
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= full.size()) {
-        std::size_t end = full.find('/', start);
-        if (end == std::string::npos) end = full.size();
-        const std::string part = full.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string result;
-    for (const std::string& part : parts) result += "/" + part;
-    return result.empty() ? "/" : result;
 }
 
 // The output as a whole path the file system resolves: its ".." steps go where its links lead,
@@ -459,7 +433,7 @@ int Run(int argc, char** argv) {
 
     // The output is known before any work: a folder, a disk, or the presentation itself never
     // takes a movie, and a folder that cannot take one is found out now.
-    const std::string inputPath = AbsolutePath(request.input);
+    const std::string inputPath = base::files::AbsolutePath(request.input);
     const std::string outputPath = OutputPath(request.output);
     const COutputTarget target = ResolveOutputTarget(outputPath);
     if (target.kind == COutputTarget::kFolder)

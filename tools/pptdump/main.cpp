@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BcVersion.h"
+#include "base/encodings/TextEncoding.h"
 #include "libpptparser/PptParserException.h"
 #include "libpptparser/PptStrings.h"
 #include "libpptparser/Presentation.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         libpptparser::CPresentationXmlVisitor visitor(std::cout);
         presentation->Accept(visitor);
         for (const auto& warning : presentation->GetWarnings())
-            std::cerr << "pptdump: warning: " << libpptparser::WideToUtf8(warning) << "\n";
+            std::cerr << "pptdump: warning: " << base::encodings::Utf8FromWide(warning) << "\n";
         std::cout.flush();
         if (!std::cout) {
             std::cerr << "pptdump: cannot write the dump\n";

@@ -2,6 +2,8 @@
 
 #include "FileHolder.h"
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "genswf/movie/LogFile.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/utils/Exceptions.h"
@@ -70,14 +72,14 @@ namespace {
 // sentence before.
 std::wstring NamedPlace(const wchar_t* label, const std::wstring& path, const std::string& reason) {
     std::wstring text = L" " + std::wstring(label) + L" is: '" + path + L"'";
-    if (!reason.empty()) text += L": " + WideFromUtf8(reason);
+    if (!reason.empty()) text += L": " + base::encodings::WideFromUtf8(reason);
     return text;
 }
 
 // Why a folder tree cannot be made: the first level on the way down that is not a folder or
 // cannot take a new folder.
 std::string FolderProblem(const std::wstring& folder) {
-    const std::string native = NativePath(folder);
+    const std::string native = base::files::NativePath(folder);
     if (native.empty() || native[0] != '/') return "it is not a whole path";
     std::size_t pos = 0;
     while (pos != std::string::npos) {
@@ -133,11 +135,9 @@ std::string TemporaryBase(std::string& problem) {
 // The presentation's own file, when it has one.
 std::string PresentationFile(PowerPoint::_Presentation* presentation) {
     if (!presentation) return std::string();
-    BSTR name = nullptr;
-    if (FAILED(presentation->get_FullName(&name)) || !name) return std::string();
-    const std::wstring path = WStringFromBstr(name);
-    SysFreeString(name);
-    return NativePath(path);
+    CBstr name;
+    if (FAILED(presentation->get_FullName(name.Out())) || !name.Get()) return std::string();
+    return base::files::NativePath(name.ToWString());
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ std::string PresentationFile(PowerPoint::_Presentation* presentation) {
 void CPresentationConverter::PrepareFolders() {
     // What the output is, and whether it can take the movie, is known before the export: a
     // folder, a disk or the presentation itself never can, and nothing is made for them.
-    m_output = ResolveOutputTarget(NativePath(m_outputFilePath));
+    m_output = ResolveOutputTarget(base::files::NativePath(m_outputFilePath));
     if (m_output.kind == COutputTarget::kFolder) {
         throw CConvertException(GetMessageString(L"ERR_WRITE_OUTPUT_FILE_ERROR") +
                                 NamedPlace(L"File name", m_outputFilePath, m_output.refusal));
@@ -158,7 +158,7 @@ void CPresentationConverter::PrepareFolders() {
     }
     m_outputFolder = folder;
 
-    m_output = ResolveOutputTarget(NativePath(m_outputFilePath));
+    m_output = ResolveOutputTarget(base::files::NativePath(m_outputFilePath));
     std::string problem = OutputProblem(m_output);
     if (problem.empty() && m_output.IsFile(PresentationFile(m_presentation)))
         problem = "it is the presentation being converted";
@@ -170,12 +170,12 @@ void CPresentationConverter::PrepareFolders() {
     const std::string base = TemporaryBase(problem);
     if (base.empty()) {
         throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + L" Folder name is: " +
-                                WideFromUtf8(problem));
+                                base::encodings::WideFromUtf8(problem));
     }
-    const std::wstring temp = CreateUniqueTempFolder(L"bclite", L".tmp", WideFromUtf8(base));
+    const std::wstring temp = CreateUniqueTempFolder(L"bclite", L".tmp", base::encodings::WideFromUtf8(base));
     if (temp.empty()) {
         throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") +
-                                NamedPlace(L"Folder name", WideFromUtf8(base), std::strerror(errno)));
+                                NamedPlace(L"Folder name", base::encodings::WideFromUtf8(base), std::strerror(errno)));
     }
     m_tempFolder = IncludeTrailingBackslash(temp);
 }

@@ -8,6 +8,8 @@
 #include "addin/dialogs/ProgressDialog.h"
 #include "addin/dialogs/PublishDialog.h"
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "genswf/utils/Utils.h"
 #include "shell/Shell.h"
 
@@ -44,7 +46,7 @@ int CConsoleView::RunPublish(CPublishDialog& dialog) {
         // The save dialog asks before replacing a file; here the command line says so. Only a
         // regular file is replaced: a device, FIFO or this program's own output is written to.
         const bool replace = answers.GetFlag(L"yes");
-        const COutputTarget target = ResolveOutputTarget(NativePath(publish.GetOutputFilePath()));
+        const COutputTarget target = ResolveOutputTarget(base::files::NativePath(publish.GetOutputFilePath()));
         if (target.kind == COutputTarget::kRegularFile && !replace) {
             lastError = L"'" + publish.GetOutputFilePath() + L"' already exists (--yes replaces it).";
             publish.OnCommand(ui::IDCANCEL, ui::BN_CLICKED);
@@ -69,7 +71,8 @@ int CConsoleView::RunProgress(CProgressDialog& dialog) {
         const int signal = ui::CInterruptGuard::LastSignal();
         lastError = L"The export was cancelled";
         if (signal != 0 && signal != SIGINT)
-            lastError += L" (" + WideFromUtf8(::strsignal(signal) ? ::strsignal(signal) : "signal") + L")";
+            lastError +=
+                L" (" + base::encodings::WideFromUtf8(::strsignal(signal) ? ::strsignal(signal) : "signal") + L")";
         lastError += L".";
     }
     if (result == CProgressDialog::kSucceeded) ShowWarnings(dialog);
@@ -158,7 +161,7 @@ int CConsoleView::RunOptions(COptionsDialog& dialog) {
 int CConsoleView::RunAbout(CAboutDialog& dialog) {
     return ui::RunModal(dialog, [this, &dialog](ui::CDialogModel&) {
         CAboutDialog& about = dialog;
-        output.WriteLine(L"Brindlecast Roru " + WideFromUtf8(BC_VERSION_STRING));
+        output.WriteLine(L"Brindlecast Roru " + base::encodings::WideFromUtf8(BC_VERSION_STRING));
         for (const CAboutLink& link : about.GetLinks()) output.WriteLine(link.tooltip + L": " + link.url);
         about.OnCommand(ui::IDOK, ui::BN_CLICKED);
     });

@@ -135,7 +135,7 @@ std::wstring CErrorReportDialog::BuildReport() const {
     const std::wstring text = MultiByteToWide(std::string(bytes.begin(), bytes.end()), CP_ACP);
     const CModuleVersionInfo version(reinterpret_cast<const void*>(&kReportTemplate));
     std::wstring productVersion = version.GetProductVersion();
-    if (productVersion.empty()) productVersion = WideFromUtf8(BC_VERSION_STRING);
+    if (productVersion.empty()) productVersion = base::encodings::WideFromUtf8(BC_VERSION_STRING);
     return ReplacePlaceholdersOnce(
         text,
         {{L"{ERR_MESSAGE}", message}, {L"{ERR_DESCRIPTION}", description}, {L"{BRINDLECAST_VERSION}", productVersion}});

@@ -1,6 +1,7 @@
 #include "Pictures.h"
 
 #include "addin/language/LanguageManager.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/Utils.h"
 
 #include <cairo.h>
@@ -127,7 +128,7 @@ void CBannerCtrl::DrawSlogan(const std::vector<std::wstring>& lines) {
     for (int i = 0; i < count; ++i) {
         const double bottom = 50 - 16.0 * (count - 1 - i);
         cairo_move_to(cr, 10, bottom - extents.descent);
-        cairo_show_text(cr, genswf::Utf8FromWide(lines[static_cast<std::size_t>(i)]).c_str());
+        cairo_show_text(cr, base::encodings::Utf8FromWide(lines[static_cast<std::size_t>(i)]).c_str());
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);

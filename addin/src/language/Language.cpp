@@ -1,6 +1,7 @@
 #include "addin/language/Language.h"
 
 #include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 
 #include <sys/stat.h>
 
@@ -56,7 +57,7 @@ CLanguage::CLanguage(const std::wstring& path) {
     // Only a regular file of sensible size is read: a folder, device or pipe named "*.lng"
     // must not block or exhaust us.
     struct stat info;
-    const std::string native = genswf::NativePath(path);
+    const std::string native = base::files::NativePath(path);
     if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) return;
     std::vector<std::uint8_t> bytes;

@@ -1,6 +1,8 @@
 #include "addin/language/LanguageManager.h"
 
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -58,9 +60,9 @@ std::vector<std::string> ListFiles(const std::string& folder, Filter filter, std
 }
 
 std::string JoinNative(const std::wstring& folder, const std::wstring& child) {
-    std::string path = genswf::NativePath(folder);
+    std::string path = base::files::NativePath(folder);
     if (path.empty() || path.back() != '/') path += '/';
-    return path + genswf::NativePath(child);
+    return path + base::files::NativePath(child);
 }
 
 LANGID FirstUsableId(const CLanguage& language) {
@@ -85,7 +87,7 @@ void CLanguageManager::LoadLanguages() {
     std::vector<std::string> names;
     if (!folder.empty()) {
         names = ListFiles(
-            genswf::NativePath(folder), [](const std::string& name) { return EndsWithNoCase(name, ".lng"); },
+            base::files::NativePath(folder), [](const std::string& name) { return EndsWithNoCase(name, ".lng"); },
             kMaxLanguageFiles);
     }
 
@@ -95,7 +97,7 @@ void CLanguageManager::LoadLanguages() {
     CRefPtr<CLanguage> userCandidate;
     for (const std::string& name : names) {
         CRefPtr<CLanguage> language(
-            new CLanguage(genswf::WideFromUtf8(JoinNative(folder, genswf::WideFromUtf8(name)))));
+            new CLanguage(base::encodings::WideFromUtf8(JoinNative(folder, base::encodings::WideFromUtf8(name)))));
         if (!language->IsValid()) continue;
         languages.push_back(language);
         if (!defaultCandidate && language->IsDefaultLanguage()) defaultCandidate = language;
@@ -167,7 +169,7 @@ std::wstring CLanguageManager::FindResourceIn(LANGID id, const std::wstring& typ
         },
         1);
     if (names.empty()) return std::wstring();
-    return genswf::WideFromUtf8(folder + "/" + names.front());
+    return base::encodings::WideFromUtf8(folder + "/" + names.front());
 }
 
 std::wstring CLanguageManager::FindResource(const std::wstring& type, unsigned name) const {
@@ -181,7 +183,7 @@ std::wstring CLanguageManager::FindResource(const std::wstring& type, unsigned n
 long long CLanguageManager::SizeofResource(const std::wstring& type, unsigned name) const {
     const std::wstring path = FindResource(type, name);
     long long size = -1;
-    if (path.empty() || !IsRegularFile(genswf::NativePath(path), &size)) return -1;
+    if (path.empty() || !IsRegularFile(base::files::NativePath(path), &size)) return -1;
     return size;
 }
 
@@ -189,7 +191,7 @@ bool CLanguageManager::LoadResource(const std::wstring& type, unsigned name, std
     bytes.clear();
     const std::wstring path = FindResource(type, name);
     long long size = -1;
-    if (path.empty() || !IsRegularFile(genswf::NativePath(path), &size)) return false;
+    if (path.empty() || !IsRegularFile(base::files::NativePath(path), &size)) return false;
     if (size < 0 || static_cast<unsigned long long>(size) > kMaxResourceBytes) return false;
     return genswf::ReadWholeFile(path, bytes, kMaxResourceBytes);
 }
@@ -206,10 +208,10 @@ const std::map<unsigned, std::wstring>& CLanguageManager::StringTable(LANGID id)
     if (!IsRegularFile(path, &size) || size < 0 || static_cast<unsigned long long>(size) > kMaxResourceBytes)
         return table;
     std::vector<std::uint8_t> bytes;
-    if (!genswf::ReadWholeFile(genswf::WideFromUtf8(path), bytes, kMaxResourceBytes)) return table;
+    if (!genswf::ReadWholeFile(base::encodings::WideFromUtf8(path), bytes, kMaxResourceBytes)) return table;
 
     // UTF-8 lines "id = text"; '#' starts a comment line. The first entry of an id wins.
-    std::wstring text = genswf::WideFromUtf8(std::string(bytes.begin(), bytes.end()));
+    std::wstring text = base::encodings::WideFromUtf8(std::string(bytes.begin(), bytes.end()));
     if (!text.empty() && text[0] == L'\xFEFF') text.erase(0, 1);
     std::vector<std::wstring> lines;
     genswf::SplitString(text, L"\r\n", lines);

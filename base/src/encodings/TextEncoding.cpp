@@ -280,4 +280,16 @@ std::string Latin1FromWide(const std::wstring& text, char replacement) {
     return out;
 }
 
+std::wstring WideFromCodePage(const std::string& text, unsigned codePage) {
+    if (codePage == kCodePageUtf8) return WideFromUtf8(text);
+    if (codePage == kCodePageLatin1) return WideFromLatin1(text);
+    return WideFromCp1252(text);
+}
+
+std::string CodePageFromWide(const std::wstring& text, unsigned codePage, char replacement) {
+    if (codePage == kCodePageUtf8) return Utf8FromWide(text);
+    if (codePage == kCodePageLatin1) return Latin1FromWide(text, replacement);
+    return Cp1252FromWide(text, replacement);
+}
+
 }  // namespace base::encodings

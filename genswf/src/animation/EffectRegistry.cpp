@@ -32,15 +32,9 @@ constexpr std::int32_t kRandomCode = 513;
 
 CEffectRegistry::CEffectRegistry(PowerPoint::_Application* application) {
     if (!application) THROW_PPT_EXCEPTION();
-    BSTR version = nullptr;
-    const HRESULT hr = application->get_Version(&version);
-    if (hr < 0) {
-        SysFreeString(version);
-        THROW_PPT_EXCEPTION();
-    }
-    const std::wstring text = WStringFromBstr(version);
-    SysFreeString(version);
-    Initialise(text);
+    CBstr version;
+    if (application->get_Version(version.Out()) < 0) THROW_PPT_EXCEPTION();
+    Initialise(version.ToWString());
 }
 
 CEffectRegistry::CEffectRegistry(const std::wstring& versionText) { Initialise(versionText); }

@@ -72,11 +72,9 @@ private:
 };
 
 std::wstring LastCompileError(ITarnquillCompiler* compiler) {
-    BSTR text = nullptr;
-    if (FAILED(compiler->GetLastErrorText(&text))) return std::wstring();
-    const std::wstring message = WStringFromBstr(text);
-    SysFreeString(text);
-    return message;
+    CBstr text;
+    if (FAILED(compiler->GetLastErrorText(text.Out()))) return std::wstring();
+    return text.ToWString();
 }
 
 }  // namespace
@@ -137,10 +135,9 @@ void CompileSwf(const std::wstring& xmlPath, std::vector<std::uint8_t>& bytes, C
     LONG warningCount = 0;
     if (warnings && reports && SUCCEEDED(reports->get_WarningCount(&warningCount))) {
         for (LONG i = 0; i < warningCount; ++i) {
-            BSTR text = nullptr;
-            if (FAILED(reports->GetWarningText(i, &text))) continue;
-            warnings->push_back(WStringFromBstr(text));
-            SysFreeString(text);
+            CBstr text;
+            if (FAILED(reports->GetWarningText(i, text.Out()))) continue;
+            warnings->push_back(text.ToWString());
         }
     }
 

@@ -2,6 +2,7 @@
 // the characters the movie uses, its file and its "font" element.
 #include "genswf/fonts/SwfFont.h"
 
+#include "base/files/Paths.h"
 #include "fonts/SystemFonts.h"
 #include "genswf/fonts/FontTable.h"
 #include "genswf/movie/Movie.h"
@@ -174,7 +175,7 @@ void SwfFont::SaveFontFile(const std::wstring& folder) {
         if (file.IsValid()) {
             file.Close();
             // No half-written font is left for the compiler to find.
-            std::remove(NativePath(m_fileName).c_str());
+            std::remove(base::files::NativePath(m_fileName).c_str());
         }
     }
     throw CBaseException(2, LocatedMessage(L"Cannot save font file " + m_fileName, __FILE__, __LINE__));

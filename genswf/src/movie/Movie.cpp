@@ -1,5 +1,6 @@
 #include "genswf/movie/Movie.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/Exceptions.h"
 
 #include <charconv>
@@ -22,7 +23,8 @@ void CMovie::CreateDocument() {
         m_document = xmldom::XmlDocument::Create();
     } catch (const xmldom::XmlDomError& e) {
         throw CBaseException(
-            3, LocatedMessage(L"Failed to create XML document: " + WideFromUtf8(e.what()), __FILE__, __LINE__));
+            3, LocatedMessage(L"Failed to create XML document: " + base::encodings::WideFromUtf8(e.what()), __FILE__,
+                              __LINE__));
     }
     m_root = CreateElement(m_document, L"movie");
     m_stylesElement = CreateElement(m_root, L"styles");

@@ -2,7 +2,9 @@
 
 #include "genswf/movie/Movie.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "base/files/AtomicFile.h"
+#include "base/files/Paths.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
 
@@ -390,12 +392,13 @@ void CMovie::SaveXml(const std::wstring& path) {
             CheckDescription(*file);  // no thread to spare
         }
     }
-    const std::string target = NativePath(path);
+    const std::string target = base::files::NativePath(path);
     // The description is read back by the compiler in this run: whole or absent is enough.
     if (const int err =
             base::files::WriteFileAtomically(target, file->data(), file->size(), 0666, base::files::Sync::None))
         throw CBaseException(3, LocatedMessage(L"Cannot save the movie description: cannot write " +
-                                                   WideFromUtf8(target) + L": " + WideFromUtf8(std::strerror(err)),
+                                                   base::encodings::WideFromUtf8(target) + L": " +
+                                                   base::encodings::WideFromUtf8(std::strerror(err)),
                                                __FILE__, __LINE__));
 }
 

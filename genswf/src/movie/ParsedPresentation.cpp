@@ -1,5 +1,6 @@
 #include "genswf/movie/ParsedPresentation.h"
 
+#include "base/files/Paths.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
 #include "libpptparser/PptParserException.h"
@@ -9,7 +10,7 @@ namespace genswf {
 
 std::shared_ptr<libpptparser::CPresentation> ParseSavedPresentation(const std::wstring& path) {
     try {
-        libpptparser::CStreamParser parser(NativePath(path));
+        libpptparser::CStreamParser parser(base::files::NativePath(path));
         parser.Parse();
         return parser.GetPresentation();
     } catch (const libpptparser::CPptParserException& e) {

@@ -11,12 +11,9 @@ namespace genswf {
 namespace {
 
 void ReadName(PowerPoint::Font* font, HRESULT (PowerPoint::Font::*get)(BSTR*), std::wstring& name) {
-    BSTR text = nullptr;
-    if ((font->*get)(&text) < 0) {
-        SysFreeString(text);
-        return;
-    }
-    name = TakeBstr(text);
+    CBstr text;
+    if ((font->*get)(text.Out()) < 0) return;
+    name = text.ToWString();
 }
 
 void ReadState(PowerPoint::Font* font, HRESULT (PowerPoint::Font::*get)(PowerPoint::MsoTriState*),

@@ -38,13 +38,6 @@ P* ReadPtrOnce(CComPtr<P>& kept, O* object, HRESULT (C::*get)(P**), const char* 
     return AddRefCopy(kept);
 }
 
-// Copies a BSTR from the object model (null gives "") and frees it.
-inline std::wstring TakeBstr(BSTR text) {
-    std::wstring result = WStringFromBstr(text);
-    SysFreeString(text);
-    return result;
-}
-
 // A VT_I4 VARIANT holding a 1-based position.
 inline VARIANT PositionVariant(LONG position) {
     VARIANT v;

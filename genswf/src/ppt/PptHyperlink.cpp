@@ -10,12 +10,9 @@ namespace {
 
 std::wstring ReadText(PowerPoint::Hyperlink* hyperlink, HRESULT (PowerPoint::Hyperlink::*get)(BSTR*), const char* file,
                       int line) {
-    BSTR text = nullptr;
-    if ((hyperlink->*get)(&text) < 0) {
-        SysFreeString(text);
-        ThrowPptException(file, line);
-    }
-    return TakeBstr(text);
+    CBstr text;
+    if ((hyperlink->*get)(text.Out()) < 0) ThrowPptException(file, line);
+    return text.ToWString();
 }
 
 }  // namespace

@@ -12,12 +12,9 @@ CPptOleFormat::~CPptOleFormat() = default;
 
 const std::wstring& CPptOleFormat::GetProgID() {
     if (!m_progIdRead) {
-        BSTR progId = nullptr;
-        if (!m_pOleFormat || m_pOleFormat->get_ProgID(&progId) < 0) {
-            SysFreeString(progId);
-            ThrowPptException(__FILE__, 31);
-        }
-        m_progId = TakeBstr(progId);
+        CBstr progId;
+        if (!m_pOleFormat || m_pOleFormat->get_ProgID(progId.Out()) < 0) ThrowPptException(__FILE__, 31);
+        m_progId = progId.ToWString();
         m_progIdRead = true;
     }
     return m_progId;

@@ -41,12 +41,10 @@ std::shared_ptr<CPptSlides> CPptPresentation::GetSlides() {
 
 const std::wstring& CPptPresentation::GetFullName() {
     if (!m_impl->fullNameRead) {
-        BSTR text = nullptr;
-        if (!m_impl->presentation || m_impl->presentation->get_FullName(&text) < 0) {
-            SysFreeString(text);
+        CBstr text;
+        if (!m_impl->presentation || m_impl->presentation->get_FullName(text.Out()) < 0)
             ThrowPptException(__FILE__, 60);
-        }
-        m_impl->fullName = TakeBstr(text);
+        m_impl->fullName = text.ToWString();
         m_impl->fullNameRead = true;
     }
     return m_impl->fullName;
@@ -54,12 +52,9 @@ const std::wstring& CPptPresentation::GetFullName() {
 
 const std::wstring& CPptPresentation::GetPath() {
     if (!m_impl->pathRead) {
-        BSTR text = nullptr;
-        if (!m_impl->presentation || m_impl->presentation->get_Path(&text) < 0) {
-            SysFreeString(text);
-            ThrowPptException(__FILE__, 45);
-        }
-        m_impl->path = TakeBstr(text);
+        CBstr text;
+        if (!m_impl->presentation || m_impl->presentation->get_Path(text.Out()) < 0) ThrowPptException(__FILE__, 45);
+        m_impl->path = text.ToWString();
         m_impl->pathRead = true;
     }
     return m_impl->path;

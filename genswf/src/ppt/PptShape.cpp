@@ -133,12 +133,9 @@ float CPptShape::GetLeft() { return ReadOnce(m_pShape, m_leftRead, m_left, &Shap
 
 const std::wstring& CPptShape::GetName() {
     if (!m_nameRead) {
-        BSTR name = nullptr;
-        if (!m_pShape || m_pShape->get_Name(&name) < 0) {
-            SysFreeString(name);
-            ThrowPptException(__FILE__, 231);
-        }
-        m_name = TakeBstr(name);
+        CBstr name;
+        if (!m_pShape || m_pShape->get_Name(name.Out()) < 0) ThrowPptException(__FILE__, 231);
+        m_name = name.ToWString();
         m_nameRead = true;
     }
     return m_name;
@@ -219,9 +216,7 @@ std::shared_ptr<CPptShape> CPptShape::Duplicate() {
 bool CPptShape::Export(const std::wstring& pathName, PowerPoint::PpShapeFormat filter, LONG scaleWidth,
                        LONG scaleHeight, PowerPoint::PpExportMode exportMode) {
     if (!m_pShape) return false;
-    BSTR path = BstrFromWString(pathName);
-    const HRESULT hr = m_pShape->Export(path, filter, scaleWidth, scaleHeight, exportMode);
-    SysFreeString(path);
+    const HRESULT hr = m_pShape->Export(CBstr(pathName), filter, scaleWidth, scaleHeight, exportMode);
     return hr >= 0;
 }
 

@@ -100,11 +100,7 @@ std::shared_ptr<CPptMaster> CPptSlide::GetMaster() {
 void CPptSlide::Export(const std::wstring& fileName, const std::wstring& filterName, LONG scaleWidth,
                        LONG scaleHeight) {
     if (!m_impl->slide) ThrowPptException(__FILE__, 124);
-    BSTR file = BstrFromWString(fileName);
-    BSTR filter = BstrFromWString(filterName);
-    HRESULT hr = m_impl->slide->Export(file, filter, scaleWidth, scaleHeight);
-    SysFreeString(file);
-    SysFreeString(filter);
+    const HRESULT hr = m_impl->slide->Export(CBstr(fileName), CBstr(filterName), scaleWidth, scaleHeight);
     if (hr < 0) ThrowPptException(__FILE__, 124);
 }
 

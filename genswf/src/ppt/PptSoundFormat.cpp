@@ -30,12 +30,9 @@ PowerPoint::PpSoundFormatType CPptSoundFormat::GetType() {
 
 const std::wstring& CPptSoundFormat::GetSourceFullName() {
     if (!m_impl->sourceFullNameRead) {
-        BSTR name = nullptr;
-        if (!m_impl->sound || m_impl->sound->get_SourceFullName(&name) < 0) {
-            SysFreeString(name);
-            ThrowPptException(__FILE__, 32);
-        }
-        m_impl->sourceFullName = TakeBstr(name);
+        CBstr name;
+        if (!m_impl->sound || m_impl->sound->get_SourceFullName(name.Out()) < 0) ThrowPptException(__FILE__, 32);
+        m_impl->sourceFullName = name.ToWString();
         m_impl->sourceFullNameRead = true;
     }
     return m_impl->sourceFullName;
@@ -45,9 +42,7 @@ PowerPoint::PpSoundFormatType CPptSoundFormat::Export(const std::wstring& fileNa
     HRESULT hr = E_POINTER;
     PowerPoint::PpSoundFormatType written = 0;
     if (m_impl->sound) {
-        BSTR file = BstrFromWString(fileName);
-        hr = m_impl->sound->Export(file, &written);
-        SysFreeString(file);
+        hr = m_impl->sound->Export(CBstr(fileName), &written);
     }
     if (hr < 0) throw CPPTException(LocatedMessage(L"Cannot export sound to file " + fileName, __FILE__, 41));
     return written;

@@ -160,13 +160,10 @@ void CPptTextRange::ReleaseSubRanges() {
 
 const std::wstring& CPptTextRange::GetText() {
     if (!m_textRead) {
-        BSTR text = nullptr;
-        if (!m_pRange || m_pRange->get_Text(&text) < 0) {
-            SysFreeString(text);
-            ThrowPptException(__FILE__, 56);
-        }
+        CBstr text;
+        if (!m_pRange || m_pRange->get_Text(text.Out()) < 0) ThrowPptException(__FILE__, 56);
         // The whole string as long as it says it is, embedded NULs included.
-        m_text = TakeBstr(text);
+        m_text = text.ToWString();
         m_textRead = true;
     }
     return m_text;

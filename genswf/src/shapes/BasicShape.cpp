@@ -7,12 +7,14 @@
 
 #include "ShapeGeometry.h"
 #include "ShapeWarnings.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/animation/EffectExporter.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/animation/Placement.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/MovieObjects.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/ppt/PptColorFormat.h"
 #include "genswf/ppt/PptFillFormat.h"
 #include "genswf/ppt/PptLineFormat.h"
@@ -21,8 +23,6 @@
 #include "genswf/ppt/PptTextFrame.h"
 #include "genswf/shapes/EmbeddedMovie.h"
 #include "genswf/shapes/ShapeHolder.h"
-#include "genswf/slides/Slide.h"
-#include "genswf/slides/SlideActions.h"
 #include "genswf/text/TextFrameContent.h"
 #include "genswf/utils/Exceptions.h"
 #include "libpptparser/Presentation.h"
@@ -75,9 +75,9 @@ CBasicShapeParsedLink::~CBasicShapeParsedLink() = default;
 std::shared_ptr<libpptparser::CShape> CBasicShapeParsedLink::GetParsedShape() {
     if (!m_parsedShape) {
         const std::shared_ptr<CShapeContext>& context = m_owner->GetContext();
-        CSlide* slide = context ? context->GetOwner() : nullptr;
+        CSlideContext* slide = context ? context->GetOwner() : nullptr;
         if (slide && context->GetShapeIndex() >= 0)
-            m_parsedShape = slide->GetParsedLink().GetParsedShape(static_cast<std::size_t>(context->GetShapeIndex()));
+            m_parsedShape = slide->GetParsedShape(static_cast<std::size_t>(context->GetShapeIndex()));
     }
     return m_parsedShape;
 }
@@ -151,7 +151,7 @@ void CBasicShape::ExportShape(const std::shared_ptr<CShapeExportRequest>& reques
             m_pictureLeftOut = true;
             return;
         }
-        CSlide* slide = m_context->GetOwner();
+        CSlideContext* slide = m_context->GetOwner();
         const std::shared_ptr<CActionSettingList> actions = slide->FindShapeActionSettings(GetName());
         if (actions && !actions->IsEmpty()) {
             CMovie* movie = GetContextMovie();
@@ -226,7 +226,7 @@ std::shared_ptr<CMovieObject> CBasicShape::SaveShapeAsPicture(const std::shared_
     if (!saved) {
         // One shape PowerPoint cannot draw must not cost the movie: it is left out, its text and
         // the rest of the slide stay.
-        CSlide* slide = m_context->GetOwner();
+        CSlideContext* slide = m_context->GetOwner();
         movie->Warn(ShapePlace(slide ? slide->GetSlideIndex() : -1, m_context->GetShapeIndex(), GetName()) +
                     L": PowerPoint cannot draw its picture; it is left out.");
         return nullptr;
@@ -267,7 +267,7 @@ std::shared_ptr<CMovieObject> CBasicShape::ExportAsWmf(const std::shared_ptr<CPp
     if (copy) copy->Finish();
     if (!saved) {
         // Nothing half-written may stay behind to be compiled; the picture path says why it failed.
-        std::remove(Utf8FromWide(path).c_str());
+        std::remove(base::encodings::Utf8FromWide(path).c_str());
         return SaveShapeAsPicture(shape);
     }
     SetMetafile(*sprite, path);

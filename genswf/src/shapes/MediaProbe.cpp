@@ -1,5 +1,6 @@
 #include "genswf/shapes/MediaProbe.h"
 
+#include "base/files/Paths.h"
 #include "genswf/utils/Utils.h"
 #include "media/MediaDevice.h"
 
@@ -11,7 +12,7 @@ bool CMediaProbe::Open(const std::wstring& path) {
     if (m_deviceId != 0) Close();
 
     std::uint32_t deviceId = 0;
-    m_lastError = media::OpenMediaElement(NativePath(path), deviceId);
+    m_lastError = media::OpenMediaElement(base::files::NativePath(path), deviceId);
     if (m_lastError != 0) return false;
     m_deviceId = deviceId;
     m_isOpen = 1;

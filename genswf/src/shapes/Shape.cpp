@@ -6,12 +6,11 @@
 #include "ShapeGeometry.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
+#include "genswf/movie/SlideActions.h"
+#include "genswf/movie/SlideContext.h"
 #include "genswf/ppt/PptAnimationSettings.h"
 #include "genswf/ppt/PptShape.h"
 #include "genswf/shapes/EmbeddedMovie.h"
-#include "genswf/slides/Slide.h"
-#include "genswf/slides/SlideActions.h"
-#include "genswf/slides/SlideBackground.h"
 #include "genswf/text/ShapeTextIndex.h"
 #include "genswf/utils/Exceptions.h"
 #include "libpptparser/Presentation.h"
@@ -28,14 +27,14 @@ bool IsCalloutAutoShape(PowerPoint::MsoAutoShapeType type) { return type >= 105 
 
 // --- Parsed-shape link -----------------------------------------------------------------------
 
-CParsedShapeLink::CParsedShapeLink(std::shared_ptr<CPptShape> shape, CSlide* slide, int index, CShape* owner)
+CParsedShapeLink::CParsedShapeLink(std::shared_ptr<CPptShape> shape, CSlideContext* slide, int index, CShape* owner)
     : m_shape(std::move(shape)), m_slide(slide), m_index(index), m_owner(owner) {}
 
 CParsedShapeLink::~CParsedShapeLink() = default;
 
 std::shared_ptr<libpptparser::CShape> CParsedShapeLink::GetParsedShape() {
     if (!m_parsedShape && m_slide && m_index >= 0)
-        m_parsedShape = m_slide->GetParsedLink().GetParsedShape(static_cast<std::size_t>(m_index));
+        m_parsedShape = m_slide->GetParsedShape(static_cast<std::size_t>(m_index));
     return m_parsedShape;
 }
 
@@ -53,11 +52,11 @@ float CParsedShapeLink::GetTextRotation() {
 
 // --- Shape -----------------------------------------------------------------------------------
 
-std::shared_ptr<CShape> CShape::Create(PowerPoint::Shape* shape, CSlide* slide, int index) {
+std::shared_ptr<CShape> CShape::Create(PowerPoint::Shape* shape, CSlideContext* slide, int index) {
     return std::make_shared<CShape>(shape, slide, index);
 }
 
-CShape::CShape(PowerPoint::Shape* shape, CSlide* slide, int index)
+CShape::CShape(PowerPoint::Shape* shape, CSlideContext* slide, int index)
     : m_index(index),
       m_slide(slide),
       m_pptShape(CreatePptShape(shape)),
@@ -126,8 +125,7 @@ CShape::CShape(PowerPoint::Shape* shape, CSlide* slide, int index)
         CHECK_PPT_HR(color->get_RGB(&rgb));
         m_backgroundColor = rgb;
     } else {
-        const std::shared_ptr<CSlideBackground>& background = m_slide->GetBackground();
-        m_backgroundColor = background ? background->GetBackgroundColor() : 0xFFFFFF;
+        m_backgroundColor = m_slide->GetBackgroundColor().value_or(0xFFFFFF);
     }
     m_pptShape->SetBackgroundColor(m_backgroundColor);
 

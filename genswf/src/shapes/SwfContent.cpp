@@ -5,6 +5,8 @@
 #include "genswf/utils/Utils.h"
 
 #include "base/bytes/ByteView.h"
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "base/files/WholeFile.h"
 #include "com/ComBstr.h"
 #include "com/ComPtr.h"
@@ -31,7 +33,7 @@ constexpr std::uint8_t kFirstCompressedVersion = 6;
 // The whole file, or nothing when it cannot be read, is empty or too large. `found` says whether
 // the path led to a file at all.
 bool ReadMovieFile(const std::wstring& path, std::vector<std::uint8_t>& out, bool& found) {
-    const int error = base::files::ReadWholeFile(NativePath(path), out, kMaxSwfFileLength);
+    const int error = base::files::ReadWholeFile(base::files::NativePath(path), out, kMaxSwfFileLength);
     found = error != ENOENT && error != ENOTDIR && error != EACCES && error != ELOOP && error != ENAMETOOLONG;
     return error == 0 && !out.empty();
 }
@@ -264,7 +266,7 @@ void CSwfContent::WriteFile(const std::wstring& path) {
         bodySize = packed.size();
     }
 
-    const std::string target = Utf8FromWide(path);
+    const std::string target = base::encodings::Utf8FromWide(path);
     std::FILE* f = std::fopen(target.c_str(), "wb");
     if (!f) throw CSwfExtractionException();
     bool ok = std::fwrite(m_header, 1, kHeaderSize, f) == kHeaderSize;

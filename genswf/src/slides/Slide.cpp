@@ -3,10 +3,10 @@
 
 #include "genswf/slides/Slide.h"
 
-#include "genswf/animation/SlideTimeLineExport.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/MovieImpl.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/ppt/PptActionSetting.h"
 #include "genswf/ppt/PptHyperlinks.h"
 #include "genswf/ppt/PptSlide.h"
@@ -14,9 +14,9 @@
 #include "genswf/shapes/MediaProbe.h"
 #include "genswf/shapes/Shape.h"
 #include "genswf/shapes/ShapeHolder.h"
-#include "genswf/shapes/Shapes.h"
-#include "genswf/slides/SlideActions.h"
+#include "genswf/slides/Shapes.h"
 #include "genswf/slides/SlideBackground.h"
+#include "genswf/slides/SlideTimeLineExport.h"
 #include "genswf/utils/Exceptions.h"
 #include "libpptparser/Presentation.h"
 #include "ppt/PptHelpers.h"
@@ -460,6 +460,15 @@ std::shared_ptr<CActionSettingList> CSlide::FindTextActionSettings(const std::ws
         if (s < askedEnd && e > askedStart) found->Add(setting);
     }
     return found;
+}
+
+// --- What the shapes and text ask of the slide ------------------------------------------------
+
+std::shared_ptr<libpptparser::CShape> CSlide::GetParsedShape(std::size_t i) { return m_parsedLink->GetParsedShape(i); }
+
+std::optional<COLORREF> CSlide::GetBackgroundColor() const {
+    if (!m_background) return std::nullopt;
+    return m_background->GetBackgroundColor();
 }
 
 PowerPoint::_Slide* CSlide::GetSlideInterface() const {

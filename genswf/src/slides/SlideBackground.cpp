@@ -15,6 +15,7 @@
 #include "libimageanalyzer/ImageComparer.h"
 #include "libimageanalyzer/ImageException.h"
 
+#include "base/files/Paths.h"
 #include "base/files/WholeFile.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ std::shared_ptr<libimageanalyzer::CImageBuffer> ReadPicture(const std::wstring& 
 
 std::vector<std::uint8_t> ReadBytes(const std::wstring& path) {
     std::vector<std::uint8_t> bytes;
-    if (base::files::ReadWholeFile(NativePath(path), bytes, kMaxPictureBytes) != 0)
+    if (base::files::ReadWholeFile(base::files::NativePath(path), bytes, kMaxPictureBytes) != 0)
         throw libimageanalyzer::CBaseException(L"Can not read file: " + path);
     return bytes;
 }
@@ -191,7 +192,7 @@ std::future<CBackgroundComparisons::Result> CBackgroundComparisons::Compare(cons
             comparer->CompareToBase(*base.get(), ReadPicture(withTitlesFile), kRegionDistance);
         // The base may have been read from one of the spent files.
         base.wait();
-        for (const std::wstring& file : spent) std::remove(NativePath(file).c_str());
+        for (const std::wstring& file : spent) std::remove(base::files::NativePath(file).c_str());
         return comparer;
     });
 }

@@ -4,8 +4,8 @@
 
 #include "genswf/movie/Movie.h"
 #include "genswf/ppt/PptAnimationSettings.h"
-#include "genswf/shapes/Shape.h"
 #include "genswf/text/BulletRecord.h"
+#include "genswf/text/TextOwners.h"
 #include "genswf/text/TextSprite.h"
 #include "genswf/utils/ProgressSink.h"
 
@@ -26,8 +26,7 @@ T ReadOrZero(I* object, HRESULT (I::*get)(T*)) {
 }  // namespace
 
 std::shared_ptr<libpptparser::CTextFrame> CParsedTextSource::GetParsedTextFrame() {
-    if (!m_parsedFrame && m_shape && m_shape->GetParsedLink().HasTextFrame())
-        m_parsedFrame = m_shape->GetParsedLink().GetTextFrame();
+    if (!m_parsedFrame && m_shape) m_parsedFrame = m_shape->GetParsedTextFrame();
     return m_parsedFrame;
 }
 
@@ -61,11 +60,11 @@ CTextParagraphItem::CTextParagraphItem(CShapeTextIndex* owner, PowerPoint::TextR
 
 CTextParagraphItem::~CTextParagraphItem() = default;
 
-CRefPtr<CShapeTextIndex> CShapeTextIndex::Create(CShape* shape) {
+CRefPtr<CShapeTextIndex> CShapeTextIndex::Create(CTextIndexOwner* shape) {
     return CRefPtr<CShapeTextIndex>(new CShapeTextIndex(shape));
 }
 
-CShapeTextIndex::CShapeTextIndex(CShape* shape)
+CShapeTextIndex::CShapeTextIndex(CTextIndexOwner* shape)
     : m_parsedSource(this, shape), m_movie(shape->GetMovie()), m_shape(shape) {
     // A frame or text that cannot be reached is a shape without text.
     CComPtr<PowerPoint::Shape> itf;

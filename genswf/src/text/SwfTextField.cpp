@@ -6,10 +6,10 @@
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/MovieFrames.h"
-#include "genswf/shapes/Shape.h"
-#include "genswf/slides/Slide.h"
-#include "genswf/slides/SlideActions.h"
+#include "genswf/movie/SlideActions.h"
+#include "genswf/movie/SlideContext.h"
 #include "genswf/text/ShapeTextIndex.h"
+#include "genswf/text/TextOwners.h"
 #include "genswf/text/TextPiece.h"
 #include "genswf/text/TextStyle.h"
 
@@ -51,9 +51,8 @@ SwfTextField::SwfTextField(CTextRangeItem* item, const std::shared_ptr<TextStyle
 SwfTextField::SwfTextField(CShapeTextIndex* owner, const std::shared_ptr<TextStyle>& style,
                            PowerPoint::TextRange* textRange)
     : m_owner(owner), m_movie(owner->GetMovie()), m_style(style) {
-    BSTR text = nullptr;
-    if (textRange && textRange->get_Text(&text) >= 0) m_text = WStringFromBstr(text);
-    SysFreeString(text);
+    CBstr text;
+    if (textRange && textRange->get_Text(text.Out()) >= 0) m_text = text.ToWString();
     m_left = ReadFloat(textRange, &PowerPoint::TextRange::get_BoundLeft);
     m_top = ReadFloat(textRange, &PowerPoint::TextRange::get_BoundTop);
     m_width = ReadFloat(textRange, &PowerPoint::TextRange::get_BoundWidth);
@@ -100,8 +99,8 @@ bool SwfTextField::HasTextHyperlink() const {
 float SwfTextField::ScaleY(float points) const { return m_movie->ScaleY(points); }
 
 LONG SwfTextField::GetSlideId() const {
-    CShape* shape = m_owner ? m_owner->GetShape() : nullptr;
-    CSlide* slide = shape ? shape->GetSlide() : nullptr;
+    CTextIndexOwner* shape = m_owner ? m_owner->GetShape() : nullptr;
+    CSlideContext* slide = shape ? shape->GetSlide() : nullptr;
     return slide ? slide->GetSlideIndex() : 0;
 }
 
@@ -125,7 +124,7 @@ void SwfTextField::Layout() {
     const bool known = m_baselineAlignment >= 1 && m_baselineAlignment <= 4;
     m_verticalOffset = known ? textlayers::VerticalOffset(*m_style, metrics, m_baselineAlignment) : 0.0f;
 
-    CShape* shape = m_owner ? m_owner->GetShape() : nullptr;
+    CTextIndexOwner* shape = m_owner ? m_owner->GetShape() : nullptr;
     const LONG orientation = m_owner ? m_owner->GetOrientation() : PowerPoint::msoTextOrientationHorizontal;
     const textlayers::Placement placement = textlayers::Place(*m_movie, *m_style, m_text, orientation, m_left, m_top,
                                                               m_width, m_height, m_ascent, m_verticalOffset);
@@ -139,7 +138,7 @@ void SwfTextField::Layout() {
     const std::shared_ptr<CActionSettingList> links = linked ? m_actionSettings : nullptr;
     COLORREF face = styleColor;
     if (!m_forcedColor && linked) {
-        CSlide* slide = shape ? shape->GetSlide() : nullptr;
+        CSlideContext* slide = shape ? shape->GetSlide() : nullptr;
         face = slide ? slide->GetFallbackColor() : styleColor;
     }
 

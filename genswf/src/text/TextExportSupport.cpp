@@ -4,8 +4,8 @@
 
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/MovieObjects.h"
-#include "genswf/shapes/BasicShape.h"
 #include "genswf/text/TextFrameContent.h"
+#include "genswf/text/TextOwners.h"
 
 namespace genswf {
 
@@ -24,11 +24,11 @@ COLORREF CTextExportContext::GetBaseColor() const { return m_content->GetBaseCol
 COLORREF CTextExportContext::GetContrastColor(COLORREF color) const { return m_content->GetContrastColor(color); }
 
 std::shared_ptr<libpptparser::CTextFrame> CTextFrameSource::GetParsedTextFrame() {
-    if (!m_parsedFrame && m_shape) m_parsedFrame = m_shape->GetParsedLink().GetTextFrame();
+    if (!m_parsedFrame && m_shape) m_parsedFrame = m_shape->GetParsedTextFrame();
     return m_parsedFrame;
 }
 
-std::shared_ptr<CTextAnimatedObject> CTextAnimatedObject::Create(CBasicShape* owner) {
+std::shared_ptr<CTextAnimatedObject> CTextAnimatedObject::Create(CTextFrameOwner* owner) {
     return std::make_shared<CTextAnimatedObject>(owner);
 }
 

@@ -3,7 +3,7 @@
 #include "genswf/text/TextFieldPiece.h"
 
 #include "genswf/movie/Movie.h"
-#include "genswf/slides/SlideActions.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/text/TextStyle.h"
 #include "genswf/utils/Exceptions.h"
 

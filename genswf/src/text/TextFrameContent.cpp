@@ -4,15 +4,15 @@
 
 #include "genswf/animation/EffectExporter.h"
 #include "genswf/animation/Placement.h"
+#include "genswf/animation/ShapeExportRequest.h"
 #include "genswf/animation/TimeLine.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/MovieObjects.h"
+#include "genswf/movie/SlideContext.h"
 #include "genswf/ppt/PptShape.h"
 #include "genswf/ppt/PptTextFrame.h"
 #include "genswf/ppt/PptTextRange.h"
-#include "genswf/shapes/BasicShape.h"
-#include "genswf/shapes/ShapeExportRequest.h"
-#include "genswf/shapes/ShapeHolder.h"
+#include "genswf/text/TextOwners.h"
 #include "genswf/text/TextParagraph.h"
 
 namespace genswf {
@@ -24,11 +24,11 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 }  // namespace
 
 std::shared_ptr<CTextFrameContent> CTextFrameContent::Create(const std::shared_ptr<CPptTextFrame>& frame,
-                                                             CBasicShape* shape) {
+                                                             CTextFrameOwner* shape) {
     return std::make_shared<CTextFrameContent>(frame, shape);
 }
 
-CTextFrameContent::CTextFrameContent(const std::shared_ptr<CPptTextFrame>& frame, CBasicShape* shape)
+CTextFrameContent::CTextFrameContent(const std::shared_ptr<CPptTextFrame>& frame, CTextFrameOwner* shape)
     : m_source(frame, shape), m_shape(shape), m_frame(frame) {
     if (!m_frame || !m_shape || m_frame->GetHasText() == 0) return;
     CComPtr<PowerPoint::TextRange> range;

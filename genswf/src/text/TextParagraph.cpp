@@ -5,17 +5,16 @@
 #include "genswf/fonts/FontManager.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/MovieObjects.h"
+#include "genswf/movie/SlideActions.h"
+#include "genswf/movie/SlideContext.h"
 #include "genswf/ppt/PptBulletFormat.h"
 #include "genswf/ppt/PptParagraphFormat.h"
 #include "genswf/ppt/PptTextFrame.h"
 #include "genswf/ppt/PptTextRange.h"
-#include "genswf/shapes/BasicShape.h"
-#include "genswf/shapes/ShapeHolder.h"
-#include "genswf/slides/Slide.h"
-#include "genswf/slides/SlideActions.h"
 #include "genswf/text/BulletRecord.h"
 #include "genswf/text/TextExportSupport.h"
 #include "genswf/text/TextFrameContent.h"
+#include "genswf/text/TextOwners.h"
 #include "genswf/text/TextPiece.h"
 #include "genswf/text/TextStyle.h"
 
@@ -26,8 +25,8 @@ namespace genswf {
 namespace {
 
 // The slide that holds the text: reached through the shape's export context.
-CSlide* SlideOf(CTextFrameContent* content) {
-    CBasicShape* shape = content ? content->GetBasicShape() : nullptr;
+CSlideContext* SlideOf(CTextFrameContent* content) {
+    CTextFrameOwner* shape = content ? content->GetBasicShape() : nullptr;
     const std::shared_ptr<CShapeContext>& context = shape ? shape->GetContext() : nullptr;
     return context ? context->GetOwner() : nullptr;
 }
@@ -62,7 +61,7 @@ std::shared_ptr<CPlacedTextFieldGroups> CTextLine::Layout(CTextExportContext& co
     params.ascent = m_ascent;
     params.descent = m_descent;
     params.baseline = m_baseline;
-    const CSlide* slide = SlideOf(context.GetContent());
+    const CSlideContext* slide = SlideOf(context.GetContent());
     params.hyperlinkColor = slide ? slide->GetFallbackColor() : 0;
 
     auto groups = std::make_shared<CPlacedTextFieldGroups>();
@@ -173,8 +172,8 @@ float CTextParagraph::GetBoundHeight() { return m_range->GetBoundHeight(); }
 LONG CTextParagraph::GetIndentLevel() { return m_range->GetIndentLevel(); }
 
 std::shared_ptr<CActionSettingList> CTextParagraph::FindActionSettings(LONG start, LONG length) {
-    CBasicShape* shape = m_owner ? m_owner->GetBasicShape() : nullptr;
-    const CSlide* slide = SlideOf(m_owner);
+    CTextFrameOwner* shape = m_owner ? m_owner->GetBasicShape() : nullptr;
+    const CSlideContext* slide = SlideOf(m_owner);
     if (!shape || !slide) return nullptr;
     return slide->FindTextActionSettings(shape->GetName(), start, length);
 }
@@ -189,7 +188,7 @@ std::shared_ptr<CSpriteObject> CTextParagraph::ExportSprite(CTextExportContext& 
 
     std::shared_ptr<CLayer> layer = sprite->GetLayers()->AddLayer();
     std::shared_ptr<CFrameTrack> track = layer->AddTrack();
-    const CSlide* slide = SlideOf(m_owner);
+    const CSlideContext* slide = SlideOf(m_owner);
     const LONG slideIndex = slide ? slide->GetSlideIndex() : 0;
 
     // Pass by pass: all shadows of the paragraph lie under all emboss copies, all faces on top.

@@ -5,11 +5,11 @@
 #include "TextLayers.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/MovieObjects.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/ppt/PptParagraphFormat.h"
 #include "genswf/ppt/PptShape.h"
 #include "genswf/ppt/PptTextFrame.h"
 #include "genswf/ppt/PptTextRange.h"
-#include "genswf/slides/SlideActions.h"
 #include "genswf/text/TextExportSupport.h"
 #include "genswf/text/TextStyle.h"
 

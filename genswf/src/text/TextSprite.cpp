@@ -6,10 +6,10 @@
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/MovieFrames.h"
 #include "genswf/ppt/Ppt.h"
-#include "genswf/shapes/Shape.h"
 #include "genswf/text/BulletRecord.h"
 #include "genswf/text/ShapeTextIndex.h"
 #include "genswf/text/SwfTextField.h"
+#include "genswf/text/TextOwners.h"
 #include "genswf/text/TextPiece.h"
 #include "genswf/text/TextStyle.h"
 #include "genswf/utils/ProgressSink.h"
@@ -27,11 +27,9 @@ void Dim(SwfTextField& field, COLORREF color) {
 }
 
 std::wstring ParagraphText(PowerPoint::TextRange* range) {
-    BSTR text = nullptr;
-    std::wstring out;
-    if (range && range->get_Text(&text) >= 0) out = WStringFromBstr(text);
-    SysFreeString(text);
-    return out;
+    CBstr text;
+    if (range && range->get_Text(text.Out()) >= 0) return text.ToWString();
+    return std::wstring();
 }
 
 template <class Child>
@@ -218,7 +216,7 @@ void CTextSprite::Write(const XmlElementPtr& parent) {
     frames->Write(layer, 0);
 
     const CMatrix matrix = GetPlacementMatrix();
-    CShape* shape = m_owner->GetShape();
+    CTextIndexOwner* shape = m_owner->GetShape();
     Rect rectangle;
     if (shape->IsTextAnimatedWithShape()) {
         rectangle = shape->GetRotatedBounds();
@@ -233,13 +231,13 @@ void CTextSprite::Write(const XmlElementPtr& parent) {
 Rect CTextSprite::GetBounds() const { return UnionOf(m_paragraphs); }
 
 CMatrix CTextSprite::GetPlacementMatrix() const {
-    CShape* shape = m_owner->GetShape();
+    CTextIndexOwner* shape = m_owner->GetShape();
     const float cx = m_movie->ScaleX(shape->GetLeft() + 0.5f * shape->GetWidth());
     const float cy = m_movie->ScaleY(shape->GetTop() + 0.5f * shape->GetHeight());
     CMatrix matrix;
     matrix.SetTranslation(-cx, -cy);
     CMatrix step;
-    step.SetRotation(shape->GetParsedLink().GetTextRotation() * kRadiansPerDegree);
+    step.SetRotation(shape->GetTextRotation() * kRadiansPerDegree);
     matrix.Multiply(step, matrix);
     step.SetRotation(shape->GetRotation() * kRadiansPerDegree);
     matrix.Multiply(step, matrix);

@@ -1,6 +1,7 @@
 #include "genswf/utils/ModuleVersionInfo.h"
 
 #include "BcVersion.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/Utils.h"
 
 #include <dlfcn.h>
@@ -11,7 +12,7 @@ CModuleVersionInfo::CModuleVersionInfo(const void* module, const std::wstring& b
                                        const std::wstring& valueName) {
     if (!module) return;
     Dl_info info{};
-    if (dladdr(module, &info) != 0 && info.dli_fname) m_modulePath = WideFromUtf8(info.dli_fname);
+    if (dladdr(module, &info) != 0 && info.dli_fname) m_modulePath = base::encodings::WideFromUtf8(info.dli_fname);
 
     const std::wstring major = UIntToWString(BC_VERSION_MAJOR);
     const std::wstring minor = UIntToWString(BC_VERSION_MINOR);

@@ -2,6 +2,8 @@
 
 #include "genswf/utils/Utils.h"
 
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "base/files/WholeFile.h"
 
 #include <dirent.h>
@@ -30,7 +32,7 @@ bool IsDoubleSeparatorStart(const std::wstring& path) {
 }
 
 bool StatPath(const std::wstring& path, struct stat& st) {
-    return !path.empty() && ::stat(NativePath(path).c_str(), &st) == 0;
+    return !path.empty() && ::stat(base::files::NativePath(path).c_str(), &st) == 0;
 }
 
 // Removes the entries of the open folder dirFd; subfolders only when recursive.
@@ -70,14 +72,6 @@ bool DeleteFolderContents(int dirFd, bool recursive, int depth) {
 }
 
 }  // namespace
-
-std::string NativePath(const std::wstring& path) {
-    std::string native = Utf8FromWide(path);
-    for (char& c : native) {
-        if (c == '\\') c = '/';
-    }
-    return native;
-}
 
 bool FolderExists(const std::wstring& path) {
     struct stat st;
@@ -122,7 +116,7 @@ std::wstring GetFileExtension(const std::wstring& path) {
 
 bool CreateFolderTree(const std::wstring& path) {
     if (path.empty()) return true;
-    const std::string native = NativePath(path);
+    const std::string native = base::files::NativePath(path);
     if (native.size() >= 2 && native[0] == '/' && native[1] == '/') {
         // A server or share root: there is nothing we could create.
         const std::size_t share = native.find('/', 2);
@@ -160,7 +154,7 @@ std::wstring CreateFolder(const std::wstring& path) {
 
 std::wstring GetTempFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::wstring folder = (tmp && *tmp) ? WideFromUtf8(tmp) : std::wstring(L"/tmp");
+    std::wstring folder = (tmp && *tmp) ? base::encodings::WideFromUtf8(tmp) : std::wstring(L"/tmp");
     return IncludeTrailingBackslash(folder);
 }
 
@@ -177,58 +171,19 @@ std::wstring CreateUniqueTempFolder(const std::wstring& prefix, const std::wstri
     for (int attempt = 0; attempt < 999; ++attempt, ++n) {
         const std::wstring name = base + prefix + UIntToWString(n & 0x7FFFFFFFu) + suffix;
         // Exclusive and private: an existing entry (or someone else's link) is never reused.
-        if (::mkdir(NativePath(name).c_str(), 0700) == 0) return name;
+        if (::mkdir(base::files::NativePath(name).c_str(), 0700) == 0) return name;
     }
     return std::wstring();
 }
 
 void DeleteFolderTree(const std::wstring& folder, bool recursive) {
     if (folder.empty()) return;
-    std::string native = NativePath(folder);
+    std::string native = base::files::NativePath(folder);
     while (native.size() > 1 && native.back() == '/') native.pop_back();
     const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     DeleteFolderContents(fd, recursive, 0);
     ::rmdir(native.c_str());
-}
-
-std::wstring ResolveRelativePath(const std::wstring& relative, const std::wstring& base) {
-    const auto isAbsolute = [](const std::wstring& p) {
-        return (p.size() > 2 && p[1] == L':') || (p.size() >= 2 && IsPathSeparator(p[0]) && IsPathSeparator(p[1]));
-    };
-    if (relative.size() > 2 && isAbsolute(relative)) return relative;
-
-    std::wstring root;
-    std::wstring rest;
-    if (!base.empty() && IsPathSeparator(base[0])) {
-        // A Unix path: the root is the file-system root.
-        rest = base;
-    } else {
-        std::size_t split = base.find(L'\\', 2);
-        if (split == std::wstring::npos) split = base.find(L'/', 2);
-        if (base.size() > 2 && split != std::wstring::npos) {
-            root = base.substr(0, split);
-            rest = base.substr(split + 1);
-        } else {
-            root = base;
-        }
-    }
-    if (!relative.empty() && IsPathSeparator(relative[0])) rest.clear();
-
-    std::vector<std::wstring> pieces;
-    SplitString(rest, L"\\/", pieces);
-    RemoveEmptyStrings(pieces);
-    std::vector<std::wstring> relPieces;
-    SplitString(relative, L"\\/", relPieces);
-    RemoveEmptyStrings(relPieces);
-    for (const std::wstring& piece : relPieces) {
-        if (piece == L"..") {
-            if (!pieces.empty()) pieces.pop_back();
-        } else if (piece != L".") {
-            pieces.push_back(piece);
-        }
-    }
-    return root + kPathSeparator + JoinStrings(pieces, std::wstring(1, kPathSeparator));
 }
 
 // --- CFileHandle -------------------------------------------------------------------------------
@@ -241,14 +196,8 @@ bool CFileHandle::Create(const std::wstring& name, std::uint32_t access, std::ui
     const bool write = (access & GENERIC_WRITE) != 0;
     flags |= (read && write) ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
     switch (creationDisposition) {
-    case CREATE_NEW:
-        flags |= O_CREAT | O_EXCL;
-        break;
     case CREATE_ALWAYS:
         flags |= O_CREAT | O_TRUNC;
-        break;
-    case OPEN_ALWAYS:
-        flags |= O_CREAT;
         break;
     case OPEN_EXISTING:
         break;
@@ -256,7 +205,7 @@ bool CFileHandle::Create(const std::wstring& name, std::uint32_t access, std::ui
         return false;
     }
     if (name.empty()) return false;
-    m_fd = ::open(NativePath(name).c_str(), flags, 0666);
+    m_fd = ::open(base::files::NativePath(name).c_str(), flags, 0666);
     if (m_fd < 0) return false;
     struct stat st;
     if (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -313,18 +262,7 @@ void CFileHandle::Close() {
 }
 
 bool ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
-    return base::files::ReadWholeFile(NativePath(path), bytes, maxBytes) == 0;
-}
-
-bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
-    CFileHandle file;
-    if (!file.Create(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL)) return false;
-    if (!file.Write(data, size)) {
-        file.Close();
-        ::unlink(NativePath(path).c_str());
-        return false;
-    }
-    return true;
+    return base::files::ReadWholeFile(base::files::NativePath(path), bytes, maxBytes) == 0;
 }
 
 }  // namespace genswf

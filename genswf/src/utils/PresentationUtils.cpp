@@ -6,11 +6,9 @@
 namespace genswf {
 
 std::wstring GetPresentationBaseName(PowerPoint::_Presentation* presentation) {
-    BSTR name = nullptr;
-    if (!presentation || FAILED(presentation->get_Name(&name))) THROW_PPT_EXCEPTION();
-    const std::wstring text = WStringFromBstr(name);
-    SysFreeString(name);
-    return StripExtension(text);
+    CBstr name;
+    if (!presentation || FAILED(presentation->get_Name(name.Out()))) THROW_PPT_EXCEPTION();
+    return StripExtension(name.ToWString());
 }
 
 bool GetPresentationSlideSize(PowerPoint::_Presentation* presentation, int& width, int& height) {

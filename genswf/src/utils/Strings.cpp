@@ -2,6 +2,8 @@
 
 #include "genswf/utils/Utils.h"
 
+#include "base/encodings/TextEncoding.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -164,18 +166,6 @@ std::wstring ToLowerCase(const std::wstring& text) {
     return out;
 }
 
-std::wstring ToRomanNumeral(int n) {
-    if (n <= 0) return std::wstring();
-    static const wchar_t* const kHundreds[] = {L"", L"C", L"CC", L"CCC", L"CD", L"D", L"DC", L"DCC", L"DCCC", L"CM"};
-    static const wchar_t* const kTens[] = {L"", L"X", L"XX", L"XXX", L"XL", L"L", L"LX", L"LXX", L"LXXX", L"XC"};
-    static const wchar_t* const kUnits[] = {L"", L"I", L"II", L"III", L"IV", L"V", L"VI", L"VII", L"VIII", L"IX"};
-    std::wstring out(static_cast<std::size_t>(n / 1000), L'M');
-    out += kHundreds[(n / 100) % 10];
-    out += kTens[(n / 10) % 10];
-    out += kUnits[n % 10];
-    return out;
-}
-
 std::wstring UrlEscape(const std::wstring& text) {
     static const wchar_t kHex[] = L"0123456789abcdef";
     std::wstring out;
@@ -187,7 +177,7 @@ std::wstring UrlEscape(const std::wstring& text) {
     for (wchar_t c : text) {
         if (c >= 128) {
             // Non-ASCII text goes out as the percent-encoded bytes of its UTF-8 form.
-            for (char b : Utf8FromWide(std::wstring(1, c))) escapeByte(static_cast<unsigned char>(b));
+            for (char b : base::encodings::Utf8FromWide(std::wstring(1, c))) escapeByte(static_cast<unsigned char>(b));
         } else if (c < 33 || c >= 123 || c == L'%' || c == L'?' || c == L'&' || c == L'=') {
             escapeByte(static_cast<unsigned char>(c));
         } else {

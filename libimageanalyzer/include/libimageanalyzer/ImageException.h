@@ -23,7 +23,4 @@ private:
     std::string m_utf8;
 };
 
-// Paths arrive as wide text; file calls want UTF-8 with '/' separators.
-std::string NativeImagePath(const std::wstring& path);
-
 }  // namespace libimageanalyzer

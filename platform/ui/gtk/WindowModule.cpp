@@ -2,6 +2,7 @@
 // point BcOpenWindowSystem.
 #include "DialogWindow.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "ui/WindowSystem.h"
 
 #include <gtk/gtk.h>
@@ -46,14 +47,6 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Backslashes are separators too in the paths the dialogs hold.
-std::string NativePath(const std::wstring& path) {
-    std::string native = Utf8(path);
-    for (char& c : native)
-        if (c == '\\') c = '/';
-    return native;
 }
 
 // The folder a file dialog starts in: the path's own, or the nearest one above it that exists.
@@ -209,7 +202,7 @@ private:
 
     bool RunFileChooser(GtkFileChooserAction action, const CFileDialogRequest& request, std::wstring& path) {
         const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
-        std::string initial = NativePath(request.initialPath);
+        std::string initial = base::files::NativePath(request.initialPath);
         std::string title = Utf8(request.title);
         if (title.empty()) title = save ? "Save As" : "Open";
         for (;;) {

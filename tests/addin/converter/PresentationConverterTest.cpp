@@ -1,7 +1,10 @@
 #include "FailureText.h"
+#include "FileBytes.h"
 #include "TempDir.h"
 #include "addin/converter/PresentationConverter.h"
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
 
@@ -32,7 +35,7 @@ protected:
         const char* old = std::getenv("TMPDIR");
         m_savedTmp = old ? old : "";
         m_hadTmp = old != nullptr;
-        ::setenv("TMPDIR", NativePath(m_tmp).c_str(), 1);
+        ::setenv("TMPDIR", base::files::NativePath(m_tmp).c_str(), 1);
         m_settings.OutputFilePath = m_root + L"/out/deck.swf";
     }
     void TearDown() override {
@@ -44,9 +47,9 @@ protected:
     // Entries of the output's folder other than the output: a half-written movie left behind.
     int LeftBesideOutput() const {
         int count = 0;
-        DIR* dir = ::opendir(NativePath(GetFolderOfPath(m_settings.OutputFilePath)).c_str());
+        DIR* dir = ::opendir(base::files::NativePath(GetFolderOfPath(m_settings.OutputFilePath)).c_str());
         if (!dir) return 0;
-        const std::string output = NativePath(GetFileNameOfPath(m_settings.OutputFilePath));
+        const std::string output = base::files::NativePath(GetFileNameOfPath(m_settings.OutputFilePath));
         while (dirent* e = ::readdir(dir)) {
             const std::string name = e->d_name;
             if (name != "." && name != ".." && name != output) ++count;
@@ -56,7 +59,7 @@ protected:
     }
     int TempFolderCount() const {
         int count = 0;
-        DIR* dir = ::opendir(NativePath(m_tmp).c_str());
+        DIR* dir = ::opendir(base::files::NativePath(m_tmp).c_str());
         if (!dir) return -1;
         while (dirent* e = ::readdir(dir)) {
             if (std::string(e->d_name).rfind("bclite", 0) == 0) ++count;
@@ -86,7 +89,7 @@ public:
     using CPresentationConverter::CPresentationConverter;
 
     std::function<void(const std::wstring& tempFolder)> writeMovie = [](const std::wstring& folder) {
-        WriteWholeFile(folder + L"movie.xml", "<movie/>", 8);
+        bctest::WriteWholeFile(folder + L"movie.xml", "<movie/>", 8);
     };
     std::function<void(std::vector<std::uint8_t>&)> compile = [](std::vector<std::uint8_t>& bytes) {
         bytes.assign({'F', 'W', 'S', 8});
@@ -133,9 +136,10 @@ TEST_F(ConverterTest, WritesTheMovieAndRemovesTheTemporaryFolder) {
 // is never written through.
 TEST_F(ConverterTest, PlantedLinkBesideTheOutputIsNotFollowed) {
     ASSERT_TRUE(CreateFolderTree(GetFolderOfPath(m_settings.OutputFilePath)));
-    const std::string victim = NativePath(m_root + L"/victim");
+    const std::string victim = base::files::NativePath(m_root + L"/victim");
     { std::ofstream(victim) << "keep"; }
-    const std::string planted = NativePath(m_settings.OutputFilePath) + ".tmp" + std::to_string(::getpid());
+    const std::string planted =
+        base::files::NativePath(m_settings.OutputFilePath) + ".tmp" + std::to_string(::getpid());
     ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
 
     CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
@@ -143,7 +147,7 @@ TEST_F(ConverterTest, PlantedLinkBesideTheOutputIsNotFollowed) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(m_settings.OutputFilePath, bytes));
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'F', 'W', 'S', 8}));
-    ASSERT_TRUE(ReadWholeFile(WideFromUtf8(victim), bytes));
+    ASSERT_TRUE(ReadWholeFile(base::encodings::WideFromUtf8(victim), bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "keep");
     struct stat link {};
     EXPECT_EQ(::lstat(planted.c_str(), &link), 0);
@@ -187,7 +191,7 @@ TEST_F(ConverterTest, OutputFolderIsCreatedLevelByLevelOrRefused) {
          L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: '/proc/no-such-place': '/proc/no-such-place': No such "
          L"file or directory"},
     };
-    ASSERT_TRUE(WriteWholeFile(m_root + L"/blocker", "x", 1));
+    ASSERT_TRUE(bctest::WriteWholeFile(m_root + L"/blocker", "x", 1));
     for (const Case& c : cases) {
         m_settings.OutputFilePath = c.output;
         CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
@@ -199,7 +203,7 @@ TEST_F(ConverterTest, OutputFolderIsCreatedLevelByLevelOrRefused) {
 // TMPDIR as users set it: a relative one is taken from the working folder; a missing one, or a
 // file, is named with the system's reason.
 TEST_F(ConverterTest, TemporaryFolderFollowsTmpdir) {
-    ASSERT_TRUE(WriteWholeFile(m_root + L"/file", "x", 1));
+    ASSERT_TRUE(bctest::WriteWholeFile(m_root + L"/file", "x", 1));
     struct Case {
         std::string tmpdir;
         const wchar_t* message;  // in the error; empty: converts
@@ -213,17 +217,18 @@ TEST_F(ConverterTest, TemporaryFolderFollowsTmpdir) {
     };
     std::vector<char> previous(4096);
     ASSERT_NE(::getcwd(previous.data(), previous.size()), nullptr);
-    ASSERT_EQ(::chdir(NativePath(m_root).c_str()), 0);
+    ASSERT_EQ(::chdir(base::files::NativePath(m_root).c_str()), 0);
     for (const Case& c : cases) {
         ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
         CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
         const std::wstring message = bctest::MessageOf([&] { converter.Convert(); });
         if (*c.message) {
-            EXPECT_NE(message.find(c.message), std::wstring::npos) << c.tmpdir << ": " << NativePath(message);
+            EXPECT_NE(message.find(c.message), std::wstring::npos)
+                << c.tmpdir << ": " << base::files::NativePath(message);
         } else {
             EXPECT_EQ(message, L"(no exception)") << c.tmpdir;
             EXPECT_NE(converter.seenTempFolder.find(L"/tmp/bclite"), std::wstring::npos)
-                << NativePath(converter.seenTempFolder);
+                << base::files::NativePath(converter.seenTempFolder);
             EXPECT_EQ(converter.seenTempFolder[0], L'/');
         }
         EXPECT_EQ(TempFolderCount(), 0) << c.tmpdir;
@@ -234,7 +239,7 @@ TEST_F(ConverterTest, TemporaryFolderFollowsTmpdir) {
 TEST_F(ConverterTest, FailuresCleanUpAndKeepTheEarlierOutput) {
     ASSERT_TRUE(CreateFolderTree(GetFolderOfPath(m_settings.OutputFilePath)));
     const std::string earlier = "an earlier good movie";
-    ASSERT_TRUE(WriteWholeFile(m_settings.OutputFilePath, earlier.data(), earlier.size()));
+    ASSERT_TRUE(bctest::WriteWholeFile(m_settings.OutputFilePath, earlier.data(), earlier.size()));
 
     // Ctrl-C while the compiler runs is seen at the check after it.
     struct CCancelSink : CProgressSink {
@@ -284,7 +289,7 @@ TEST_F(ConverterTest, FailuresCleanUpAndKeepTheEarlierOutput) {
         } catch (const CInterruptedException&) {
             cancelled = true;
         } catch (const CBaseException& e) {
-            message = Utf8FromWide(e.GetMessage());
+            message = base::encodings::Utf8FromWide(e.GetMessage());
         }
         EXPECT_EQ(cancelled, c.interrupted) << c.what;
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.what << ": " << message;
@@ -297,7 +302,7 @@ TEST_F(ConverterTest, FailuresCleanUpAndKeepTheEarlierOutput) {
 }
 
 TEST_F(ConverterTest, OutputErrorsNameTheFileAndTheReason) {
-    const std::string output = NativePath(m_settings.OutputFilePath);
+    const std::string output = base::files::NativePath(m_settings.OutputFilePath);
     ASSERT_TRUE(CreateFolderTree(GetFolderOfPath(m_settings.OutputFilePath)));
     const std::vector<std::uint8_t> movie = {'F', 'W', 'S', 8};
     struct Case {
@@ -341,7 +346,7 @@ TEST_F(ConverterTest, OutputErrorsNameTheFileAndTheReason) {
         if (c.message.empty()) {
             EXPECT_EQ(message, L"(no exception)") << c.what;
         } else {
-            EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.what << ": " << NativePath(message);
+            EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.what << ": " << base::files::NativePath(message);
         }
         m_settings.OutputFilePath = name;
         EXPECT_EQ(compiled, !c.folderThere && !slash) << c.what;
@@ -363,8 +368,8 @@ TEST_F(ConverterTest, DebugModeKeepsTheTemporaryFiles) {
     {
         CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
         converter.writeMovie = [](const std::wstring& f) {
-            WriteWholeFile(f + L"movie.xml", "<movie/>", 8);
-            WriteWholeFile(f + L"~tmp.ppt", "ppt", 3);
+            bctest::WriteWholeFile(f + L"movie.xml", "<movie/>", 8);
+            bctest::WriteWholeFile(f + L"~tmp.ppt", "ppt", 3);
         };
         converter.Convert();
         folder = converter.seenTempFolder;

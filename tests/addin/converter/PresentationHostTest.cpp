@@ -4,6 +4,8 @@
 #include "addin/converter/PresentationConverter.h"
 #include "addin/settings/Settings.h"
 #include "addin/shell/ShellServices.h"
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/PresentationUtils.h"
 #include "genswf/utils/Utils.h"
@@ -178,7 +180,7 @@ TEST(ConverterOutput, NeverThePresentationItself) {
     ASSERT_EQ(::link(deck.c_str(), (root + "/same.swf").c_str()), 0);
     for (const char* name : {"deck.ppt", "link.swf", "same.swf"}) {
         CSettings settings;
-        settings.OutputFilePath = folder.Path() + L"/" + WideFromUtf8(name);
+        settings.OutputFilePath = folder.Path() + L"/" + base::encodings::WideFromUtf8(name);
         settings.ReplaceExistingOutput = true;
         CRangeRecordingConverter converter(doc->Presentation(), &settings, nullptr, nullptr);
         std::wstring message;
@@ -188,7 +190,7 @@ TEST(ConverterOutput, NeverThePresentationItself) {
             message = e.GetMessage();
         }
         EXPECT_NE(message.find(L"': it is the presentation being converted"), std::wstring::npos)
-            << name << ": " << NativePath(message);
+            << name << ": " << base::files::NativePath(message);
         std::ifstream in(deck);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "presentation") << name;
     }

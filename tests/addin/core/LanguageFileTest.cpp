@@ -1,5 +1,6 @@
 #include "AddinTestSupport.h"
 #include "addin/language/Language.h"
+#include "base/encodings/TextEncoding.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -53,7 +54,7 @@ TEST(LanguageFile, MessageValues) {
     };
     for (const Case& c : cases) {
         const CLanguage language = ParseBytes(Utf16Bytes(kValidHead + c.line + L"\nZ=z"));
-        EXPECT_EQ(Message(language, c.name), c.expected) << genswf::Utf8FromWide(c.line);
+        EXPECT_EQ(Message(language, c.name), c.expected) << base::encodings::Utf8FromWide(c.line);
     }
 }
 
@@ -71,8 +72,8 @@ TEST(LanguageFile, Files) {
         {"little-endian BOM", Utf16Bytes(body), true, L"Hallo"},
         {"big-endian BOM", Utf16Bytes(body, true), true, L"Hallo"},
         {"no BOM", Utf16Bytes(body, false, false), false, L"<missing>"},
-        {"UTF-8 text", genswf::Utf8FromWide(body), false, L"<missing>"},
-        {"UTF-8 BOM", "\xEF\xBB\xBF" + genswf::Utf8FromWide(body), false, L"<missing>"},
+        {"UTF-8 text", base::encodings::Utf8FromWide(body), false, L"<missing>"},
+        {"UTF-8 BOM", "\xEF\xBB\xBF" + base::encodings::Utf8FromWide(body), false, L"<missing>"},
         {"BOM only", "\xFF\xFE", false, L"<missing>"},
         {"one byte", "\xFF", false, L"<missing>"},
         {"empty", "", false, L"<missing>"},

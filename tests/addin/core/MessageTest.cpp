@@ -2,6 +2,7 @@
 #include "Requirement.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@ using namespace addin;
 
 namespace {
 
-const std::wstring kSourceDir = genswf::WideFromUtf8(BC_SOURCE_DIR);
-const std::wstring kBinaryDir = genswf::WideFromUtf8(BC_BINARY_DIR);
+const std::wstring kSourceDir = base::encodings::WideFromUtf8(BC_SOURCE_DIR);
+const std::wstring kBinaryDir = base::encodings::WideFromUtf8(BC_BINARY_DIR);
 
 TEST(MessageFormat, OnlyTwoIntegersAreExpanded) {
     struct Case {
@@ -41,7 +42,7 @@ TEST(MessageFormat, OnlyTwoIntegersAreExpanded) {
         {L"", L""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatIntegerMessage(c.format, 3, 10), c.expected) << genswf::Utf8FromWide(c.format);
+        EXPECT_EQ(FormatIntegerMessage(c.format, 3, 10), c.expected) << base::encodings::Utf8FromWide(c.format);
     EXPECT_EQ(FormatIntegerMessage(L"%d %u", -1, -1), L"-1 4294967295");
     EXPECT_EQ(FormatIntegerMessage(L"%99d", 1, 2).size(), 99u);
     // A long hostile text stays a plain copy.
@@ -65,8 +66,8 @@ TEST_F(EnglishFile, IsTheUsEnglishDefault) {
     EXPECT_TRUE(english.SupportsLanguageId(1033));
     EXPECT_EQ(english.GetDefaultLanguageId(), 1033);
     for (const auto& [name, text] : english.GetMessages()) {
-        EXPECT_FALSE(text.empty()) << genswf::Utf8FromWide(name);
-        EXPECT_EQ(genswf::Trim(text), text) << genswf::Utf8FromWide(name);
+        EXPECT_FALSE(text.empty()) << base::encodings::Utf8FromWide(name);
+        EXPECT_EQ(genswf::Trim(text), text) << base::encodings::Utf8FromWide(name);
     }
     // The progress lines hold exactly the two numbers.
     for (const wchar_t* name : {L"IDS_SLIDE", L"IDS_SHAPE"}) {
@@ -159,11 +160,11 @@ TEST_F(EnglishFile, HasEveryMessageTheCodeLooksUp) {
     std::map<std::string, std::string> names;
     for (const char* folder : {"addin", "genswf", "tools"})
         CollectNames(std::string(BC_SOURCE_DIR) + "/" + folder, names);
-    for (const wchar_t* name : kNamedMessages) names.emplace(genswf::Utf8FromWide(name), "the named messages");
+    for (const wchar_t* name : kNamedMessages) names.emplace(base::encodings::Utf8FromWide(name), "the named messages");
     for (int i = 0; i < 12; ++i) names.emplace("IDS_SLOGAN" + std::to_string(i), "the slogans");
     EXPECT_GE(names.size(), 31u);
     for (const auto& [name, where] : names)
-        EXPECT_TRUE(english.HasMessage(genswf::WideFromUtf8(name)))
+        EXPECT_TRUE(english.HasMessage(base::encodings::WideFromUtf8(name)))
             << name << " (used in " << where << ") is not in english.lng";
 }
 
@@ -171,7 +172,8 @@ TEST_F(EnglishFile, HasEveryMessageTheCodeLooksUp) {
 class InstalledResources : public ::testing::Test {
 protected:
     void SetUp() override {
-        BC_REQUIRE_FILE(genswf::Utf8FromWide(kBinaryDir) + "/lng/english.lng", "the language files the build installs");
+        BC_REQUIRE_FILE(base::encodings::Utf8FromWide(kBinaryDir) + "/lng/english.lng",
+                        "the language files the build installs");
         settings.InstallationFolder = kBinaryDir;
         manager = new CLanguageManager(&settings);
         manager->LoadLanguages();
@@ -191,7 +193,7 @@ TEST_F(InstalledResources, EnglishIsChosenAndTemplatesAreComplete) {
     ASSERT_TRUE(manager->LoadResource(RT_RCDATA, 211, bytes));
     const std::wstring report = genswf::MultiByteToWide(std::string(bytes.begin(), bytes.end()), genswf::CP_ACP);
     for (const wchar_t* placeholder : {L"{ERR_MESSAGE}", L"{ERR_DESCRIPTION}", L"{BRINDLECAST_VERSION}"})
-        EXPECT_NE(report.find(placeholder), std::wstring::npos) << genswf::Utf8FromWide(placeholder);
+        EXPECT_NE(report.find(placeholder), std::wstring::npos) << base::encodings::Utf8FromWide(placeholder);
     EXPECT_EQ(report.rfind(L"An exception occurred while converting presentation:\r\n{ERR_MESSAGE}\r\n", 0), 0u);
     EXPECT_EQ(manager->SizeofResource(RT_RCDATA, 211), static_cast<long long>(bytes.size()));
     ASSERT_TRUE(manager->LoadResource(RT_RCDATA, 207, bytes));
@@ -201,7 +203,7 @@ TEST_F(InstalledResources, EnglishIsChosenAndTemplatesAreComplete) {
 
     const std::wstring mail = manager->LoadString(10144);
     for (const wchar_t* placeholder : {L"{EMAIL}", L"{SUBJ}", L"{BODY}"})
-        EXPECT_NE(mail.find(placeholder), std::wstring::npos) << genswf::Utf8FromWide(placeholder);
+        EXPECT_NE(mail.find(placeholder), std::wstring::npos) << base::encodings::Utf8FromWide(placeholder);
     EXPECT_EQ(mail.rfind(L"mailto:{EMAIL}?subject=\"{SUBJ}\"&body=\"{BODY}\"", 0), 0u);
     // Every address is ours, under the reserved domain.
     for (unsigned id : {10131u, 10132u, 10135u, 10137u}) {

@@ -1,6 +1,7 @@
 #include "AddinTestSupport.h"
 #include "Requirement.h"
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(ValueType(HKEY_CURRENT_USER, kPublish, L"Output Folder"), REG_SZ);
     for (const wchar_t* name :
          {L"AutomaticSlideTransition", L"AutomaticSlideTransitionDelay", L"LanguageId", L"KeepOriginalImageQuality"})
-        EXPECT_EQ(ValueType(HKEY_CURRENT_USER, kOptions, name), REG_DWORD) << genswf::Utf8FromWide(name);
+        EXPECT_EQ(ValueType(HKEY_CURRENT_USER, kOptions, name), REG_DWORD) << base::encodings::Utf8FromWide(name);
 
     CSettings loaded;
     loaded.Load();
@@ -153,8 +154,8 @@ TEST_F(SettingsTest, StoredTextsMapExactly) {
         registry::WriteString(HKEY_CURRENT_USER, kOptions, L"PublishDialogState", c.state);
         CSettings settings;
         settings.Load();
-        EXPECT_EQ(settings.ExportMode, c.mode) << genswf::Utf8FromWide(c.range);
-        EXPECT_EQ(settings.PublishDialogShrinked, c.shrinked) << genswf::Utf8FromWide(c.state);
+        EXPECT_EQ(settings.ExportMode, c.mode) << base::encodings::Utf8FromWide(c.range);
+        EXPECT_EQ(settings.PublishDialogShrinked, c.shrinked) << base::encodings::Utf8FromWide(c.state);
     }
 }
 

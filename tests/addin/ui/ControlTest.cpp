@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "addin/control/BrindlecastFree.h"
+#include "base/encodings/TextEncoding.h"
 #include "base/movie/MovieLimits.h"
 #include "com/ComBstr.h"
 #include "powerpoint/host/PowerPointHost.h"
@@ -84,7 +85,7 @@ TEST(Control, AFailedExportKeepsTheSavedChoicesAndTheEarlierMovie) {
     ASSERT_EQ(c.Answer(L"no-auto-advance", L"1"), S_OK);
     EXPECT_EQ(c.control->Export(document->Presentation(), nullptr), S_OK);
     EXPECT_EQ(c.Outcome(), kOutcomeFailed);
-    EXPECT_NE(c.Error().find(L"PPT Exception in file"), std::wstring::npos) << genswf::Utf8FromWide(c.Error());
+    EXPECT_NE(c.Error().find(L"PPT Exception in file"), std::wstring::npos) << base::encodings::Utf8FromWide(c.Error());
     std::vector<std::uint8_t> kept;
     ASSERT_TRUE(genswf::ReadWholeFile(out.Path() + L"/Deck.swf", kept));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old");
@@ -141,7 +142,7 @@ TEST(Control, ExportsThatNeverReachTheConverter) {
     };
     for (const auto& answer : answers)
         EXPECT_EQ(c.Answer(answer.name, answer.value), answer.expected)
-            << genswf::Utf8FromWide(answer.name) << "=" << genswf::Utf8FromWide(answer.value);
+            << base::encodings::Utf8FromWide(answer.name) << "=" << base::encodings::Utf8FromWide(answer.value);
 }
 
 // A language given for one run is that run's: the saved choice stays.

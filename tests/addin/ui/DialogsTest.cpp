@@ -4,6 +4,7 @@
 #include "addin/dialogs/ErrorReportDialog.h"
 #include "addin/dialogs/OptionsDialog.h"
 #include "addin/dialogs/PublishDialog.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/PresentationUtils.h"
 #include "powerpoint/host/PowerPointHost.h"
@@ -110,7 +111,7 @@ TEST(PublishDialog, RefusesDelaysThatWouldStopTheMovie) {
         dialog.SetItemText(CPublishDialog::IDC_DURATION, delay);
         dialog.OnCommand(CPublishDialog::IDC_DURATION, ui::EN_CHANGE);
         dialog.OnCommand(ui::IDOK, 0);
-        EXPECT_FALSE(dialog.IsEnded()) << genswf::Utf8FromWide(delay);
+        EXPECT_FALSE(dialog.IsEnded()) << base::encodings::Utf8FromWide(delay);
         EXPECT_FALSE(dialog.GetValidationError().empty());
     }
 }
@@ -175,9 +176,9 @@ TEST(ErrorReportDialog, MailLinkEscapesCaptionAndReport) {
     EXPECT_EQ(
         link.rfind(L"mailto:support@brindlecast.example?subject=\"Bad%20%26%20worse[Error Report Roru]\"&body=\"", 0),
         0u)
-        << genswf::Utf8FromWide(link);
+        << base::encodings::Utf8FromWide(link);
     EXPECT_NE(link.find(L"line%20one%0d%0aline%20two:%2050%25%20%7bx%7d%3fa%3db"), std::wstring::npos)
-        << genswf::Utf8FromWide(link);
+        << base::encodings::Utf8FromWide(link);
     EXPECT_EQ(link.back(), L'"');
 }
 
@@ -188,19 +189,19 @@ TEST(ErrorReportDialog, LinkKeepsFragmentPlusAndQuotesInsideItsTexts) {
     const std::wstring report = dialog.BuildReport();
     EXPECT_NE(report.find(L"Slide #2 \"A+B\""), std::wstring::npos);
     EXPECT_NE(report.find(L"see {ERR_MESSAGE} and {ERR_DESCRIPTION}"), std::wstring::npos)
-        << genswf::Utf8FromWide(report);
+        << base::encodings::Utf8FromWide(report);
     EXPECT_EQ(report.find(L"see Slide"), std::wstring::npos);
 
     const std::wstring link = dialog.BuildMailLink();
     EXPECT_EQ(
         link.rfind(L"mailto:support@brindlecast.example?subject=\"Slide%20%232%20%22A%2bB%22[Error Report Roru]\"", 0),
         0u)
-        << genswf::Utf8FromWide(link);
+        << base::encodings::Utf8FromWide(link);
     // Only the template's own quotes are left: around the subject and around the body.
     EXPECT_EQ(std::count(link.begin(), link.end(), L'"'), 4);
     EXPECT_EQ(link.find(L'#'), std::wstring::npos);
     EXPECT_EQ(link.find(L'+'), std::wstring::npos);
-    EXPECT_NE(link.find(L"see%20%7bERR_MESSAGE%7d"), std::wstring::npos) << genswf::Utf8FromWide(link);
+    EXPECT_NE(link.find(L"see%20%7bERR_MESSAGE%7d"), std::wstring::npos) << base::encodings::Utf8FromWide(link);
 }
 
 TEST(ErrorReportDialog, CancelEndsWithTwoAndOpensNothing) {
@@ -215,13 +216,13 @@ TEST(ErrorReportDialog, CancelEndsWithTwoAndOpensNothing) {
     dialog.OnInitDialog();
     dialog.OnCommand(ui::IDCANCEL, 0);
     EXPECT_EQ(dialog.GetResult(), ui::IDCANCEL);
-    EXPECT_FALSE(genswf::FileExists(genswf::WideFromUtf8(log)));
+    EXPECT_FALSE(genswf::FileExists(base::encodings::WideFromUtf8(log)));
     CErrorReportDialog send(L"caption", L"description");
     send.OnInitDialog();
     send.OnCommand(CErrorReportDialog::IDC_SEND_REPORT, 0);
     EXPECT_EQ(send.GetResult(), CErrorReportDialog::IDC_SEND_REPORT);
     std::vector<std::uint8_t> opened;
-    ASSERT_TRUE(genswf::ReadWholeFile(genswf::WideFromUtf8(log), opened));
+    ASSERT_TRUE(genswf::ReadWholeFile(base::encodings::WideFromUtf8(log), opened));
     EXPECT_EQ(std::string(opened.begin(), opened.begin() + 7), "mailto:");
 }
 

@@ -5,6 +5,7 @@
 #include "addin/dialogs/AddinView.h"
 #include "addin/dialogs/ConsoleView.h"
 #include "addin/dialogs/ProgressDialog.h"
+#include "base/encodings/TextEncoding.h"
 #include "com/ComError.h"
 #include "genswf/utils/Exceptions.h"
 #include "libimageanalyzer/ImageException.h"
@@ -201,7 +202,7 @@ TEST_F(ProgressDialogTest, EachFailureGetsItsCaptionInCatchOrder) {
     for (const Case& c : cases) {
         CPumpView view;
         CTestProgressDialog dialog(&install.settings, [&](genswf::CProgressSink&) { c.raise(); });
-        EXPECT_EQ(dialog.DoModal(view), c.result) << genswf::Utf8FromWide(c.caption);
+        EXPECT_EQ(dialog.DoModal(view), c.result) << base::encodings::Utf8FromWide(c.caption);
         EXPECT_EQ(dialog.errors, c.result == 3 ? 1 : 0);
         EXPECT_EQ(dialog.caption, c.caption);
         EXPECT_EQ(dialog.description, c.description);

@@ -4,6 +4,7 @@
 #include "AddinTestSupport.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/RegistryKey.h"
 
 class CUiTestInstallation {
@@ -11,7 +12,7 @@ public:
     CUiTestInstallation() {
         genswf::CRegistryKey machine;
         machine.Create(HKEY_LOCAL_MACHINE, L"Software\\Ombrel Works\\Brindlecast 1 Roru");
-        machine.SetStringValue(genswf::WideFromUtf8(BC_BINARY_DIR), L"Installation Folder");
+        machine.SetStringValue(base::encodings::WideFromUtf8(BC_BINARY_DIR), L"Installation Folder");
         settings.Load();
         settings.LanguageId = addin::kUsEnglishLanguageId;
         genswf::CRefPtr<addin::CLanguageManager> manager(new addin::CLanguageManager(&settings));

@@ -6,6 +6,7 @@
 
 #include "../ui/UiTestSupport.h"
 #include "addin/dialogs/WindowView.h"
+#include "base/encodings/TextEncoding.h"
 #include "ui/WindowSystem.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ inline GtkWidget* Control(int dialogId, int id) {
     return FindChild(FindWindow("dialog-" + std::to_string(dialogId)), "control-" + std::to_string(id));
 }
 
-inline std::string Utf8(const std::wstring& text) { return genswf::Utf8FromWide(text); }
+inline std::string Utf8(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
 
 // Runs fn once, from the toolkit's loop, when nothing of higher priority (events, layout,
 // painting) waits. Inside a nested window's loop it runs there.
@@ -189,7 +190,7 @@ public:
     std::vector<std::string> Targets() const {
         std::vector<std::uint8_t> bytes;
         std::vector<std::string> lines;
-        if (!genswf::ReadWholeFile(genswf::WideFromUtf8(m_log), bytes)) return lines;
+        if (!genswf::ReadWholeFile(base::encodings::WideFromUtf8(m_log), bytes)) return lines;
         std::string line;
         for (std::uint8_t b : bytes) {
             if (b == '\n') {
@@ -220,7 +221,7 @@ protected:
     void SetUp() override {
         std::wstring reason;
         const char* unavailable = std::getenv("BC_NO_DISPLAY");
-        if (!unavailable) windows = ui::OpenWindowSystem(genswf::WideFromUtf8(BC_BINARY_DIR "/lib"), &reason);
+        if (!unavailable) windows = ui::OpenWindowSystem(base::encodings::WideFromUtf8(BC_BINARY_DIR "/lib"), &reason);
         if (windows) return;
         const std::string why = unavailable ? unavailable : Utf8(reason);
         const char* ci = std::getenv("CI");

@@ -11,6 +11,7 @@
 #include "addin/dialogs/OptionsDialog.h"
 #include "addin/dialogs/ProgressDialog.h"
 #include "addin/dialogs/PublishDialog.h"
+#include "base/encodings/TextEncoding.h"
 #include "com/ComBstr.h"
 #include "genswf/utils/Exceptions.h"
 #include "powerpoint/host/PowerPointHost.h"
@@ -501,7 +502,7 @@ TEST(WindowsCommand, WithoutADisplayGuiSaysSoAndTheAboutBoxIsWritten) {
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.arguments;
-        const std::string said = FileText(genswf::WideFromUtf8(log));
+        const std::string said = FileText(base::encodings::WideFromUtf8(log));
         EXPECT_NE(said.find(c.said), std::string::npos) << c.arguments << ": " << said;
     }
 }

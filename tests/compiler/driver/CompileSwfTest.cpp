@@ -1,6 +1,8 @@
 #include "EnvOverride.h"
+#include "FileBytes.h"
 #include "MediaFixtures.h"
 #include "TempDir.h"
+#include "base/encodings/TextEncoding.h"
 #include "com/ComLite.h"
 #include "genswf/compiler/CompileSwf.h"
 #include "genswf/utils/Exceptions.h"
@@ -37,7 +39,7 @@ protected:
 
     std::wstring WriteMovie(const std::string& xml) {
         const std::wstring path = m_root + L"/movie.xml";
-        EXPECT_TRUE(WriteWholeFile(path, xml.data(), xml.size()));
+        EXPECT_TRUE(bctest::WriteWholeFile(path, xml.data(), xml.size()));
         return path;
     }
 
@@ -162,7 +164,8 @@ TEST_F(CompileSwfTest, ProgressRisesToTheEndWarningsComeBackAndCancelStopsTheCom
         EXPECT_EQ(sink.values.back(), 100);
         EXPECT_TRUE(std::is_sorted(sink.values.begin(), sink.values.end()));
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings[0].find(L"cannot be encoded as MP3"), std::wstring::npos) << Utf8FromWide(warnings[0]);
+        EXPECT_NE(warnings[0].find(L"cannot be encoded as MP3"), std::wstring::npos)
+            << base::encodings::Utf8FromWide(warnings[0]);
     }
     // Without a sink the same movie compiles as before.
     std::vector<std::uint8_t> bytes;

@@ -10,6 +10,7 @@
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
 #include "FileBytes.h"
+#include "base/encodings/TextEncoding.h"
 #include "registry/Registry.h"
 
 #include <gtest/gtest.h>
@@ -544,7 +545,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
              w.Registry("reg", [&w] {
                  registry::WriteString(HKEY_CLASSES_ROOT,
                                        L"CLSID\\{D2403EC7-03E2-44BC-A3F6-DE230C9BD7AE}\\InprocServer32", L"",
-                                       genswf::WideFromUtf8(w.Path("moved/libtarnquill.so")));
+                                       base::encodings::WideFromUtf8(w.Path("moved/libtarnquill.so")));
              });
          },
          1,
@@ -585,7 +586,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
              w.Registry("reg", [&w] {
                  registry::WriteString(HKEY_CLASSES_ROOT,
                                        L"CLSID\\{D2403EC7-03E2-44BC-A3F6-DE230C9BD7AE}\\InprocServer32", L"",
-                                       genswf::WideFromUtf8(w.Path("lib/libtarnquill.so")));
+                                       base::encodings::WideFromUtf8(w.Path("lib/libtarnquill.so")));
              });
          },
          1,

@@ -5,6 +5,7 @@
 #include "E2eSupport.h"
 #include "MovieChecks.h"
 #include "addin/control/BrindlecastFree.h"
+#include "base/encodings/TextEncoding.h"
 #include "com/ComBstr.h"
 #include "com/ComPtr.h"
 #include "powerpoint/host/PowerPointHost.h"
@@ -63,7 +64,7 @@ bool Exists(const std::string& path) {
 
 std::vector<std::uint8_t> Bytes(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    genswf::ReadWholeFile(genswf::WideFromUtf8(path), bytes);
+    genswf::ReadWholeFile(base::encodings::WideFromUtf8(path), bytes);
     return bytes;
 }
 
@@ -99,7 +100,7 @@ TEST_P(CorpusExport, ConvertsOrRefusesWithItsReason) {
         // were and puts nothing beside it.
         const std::vector<std::uint8_t> before = Bytes(path);
         ASSERT_FALSE(before.empty()) << path;
-        const std::string copy = genswf::Utf8FromWide(own.Write(deck.name, before));
+        const std::string copy = base::encodings::Utf8FromWide(own.Write(deck.name, before));
         const e2e::ProcessResult r = e2e::Run({BC_BINARY_DIR "/bin/brindlecast", copy, "-o", movie, "--yes"});
         EXPECT_EQ(r.out, "") << "not a terminal: nothing but errors";
         if (r.status != 0) {
@@ -113,14 +114,15 @@ TEST_P(CorpusExport, ConvertsOrRefusesWithItsReason) {
         EXPECT_EQ(e2e::Entries(own.Native()), std::set<std::string>{deck.name}) << "files left beside the presentation";
     } else {
         try {
-            const Exported exported = ExportDeck(path, version, genswf::WideFromUtf8(movie));
+            const Exported exported = ExportDeck(path, version, base::encodings::WideFromUtf8(movie));
             if (exported.outcome != kOutcomeSucceeded)
-                refusal = "outcome " + std::to_string(exported.outcome) + ": " + genswf::Utf8FromWide(exported.error);
+                refusal = "outcome " + std::to_string(exported.outcome) + ": " +
+                          base::encodings::Utf8FromWide(exported.error);
             for (const auto& change : exported.changes)
-                ADD_FAILURE() << "the export changed " << genswf::Utf8FromWide(change.object) << " through "
+                ADD_FAILURE() << "the export changed " << base::encodings::Utf8FromWide(change.object) << " through "
                               << change.member;
         } catch (const CPptLoadError& e) {
-            refusal = genswf::Utf8FromWide(e.GetMessage());
+            refusal = base::encodings::Utf8FromWide(e.GetMessage());
         }
     }
     EXPECT_EQ(e2e::Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";

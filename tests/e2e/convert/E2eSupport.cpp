@@ -3,6 +3,7 @@
 #include "Requirement.h"
 
 #include "addin/language/LanguageManager.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/RegistryKey.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +168,7 @@ std::set<std::string> Entries(const std::string& folder) {
 CInstallation::CInstallation() : m_tmpdir("TMPDIR", m_temp.Native().c_str()) {
     genswf::CRegistryKey machine;
     machine.Create(HKEY_LOCAL_MACHINE, L"Software\\Ombrel Works\\Brindlecast 1 Roru");
-    machine.SetStringValue(genswf::WideFromUtf8(BC_BINARY_DIR), L"Installation Folder");
+    machine.SetStringValue(base::encodings::WideFromUtf8(BC_BINARY_DIR), L"Installation Folder");
     // The compiler is found through its registration, as an installation has it.
     const ProcessResult registered = Run({BC_BINARY_DIR "/bin/bcregsvr", BC_BINARY_DIR "/lib/libtarnquill.so"});
     if (registered.status != 0) ADD_FAILURE() << "bcregsvr: " << registered.err;

@@ -5,6 +5,7 @@
 #include "FileBytes.h"
 #include "Requirement.h"
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ const std::string kHost = BC_BINARY_DIR "/bin/brindlecast";
 // The bundled sample, copied before any test runs (and so outside every test's temporary
 // folder): whatever a host under test does to its input, the source tree's copy stays as it is.
 const CScratchFolder kSampleFolder;
-const std::string kSample =
-    genswf::Utf8FromWide(kSampleFolder.Write("sample.ppt", bctest::FileBytes(BC_SOURCE_DIR "/examples/sample.ppt")));
+const std::string kSample = base::encodings::Utf8FromWide(
+    kSampleFolder.Write("sample.ppt", bctest::FileBytes(BC_SOURCE_DIR "/examples/sample.ppt")));
 
 e2e::ProcessResult Host(const std::vector<std::string>& args, const e2e::ProcessOptions& options = {}) {
     std::vector<std::string> all{kHost};

@@ -2,6 +2,7 @@
 
 #include "E2eSupport.h"
 #include "Requirement.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/Utils.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ void Walk(const std::vector<swftest::Tag>& tags, Seen& seen) {
 
 void ExpectSoundMovie(const std::string& path, std::size_t slideCount) {
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(genswf::ReadWholeFile(genswf::WideFromUtf8(path), bytes)) << path;
+    ASSERT_TRUE(genswf::ReadWholeFile(base::encodings::WideFromUtf8(path), bytes)) << path;
     swftest::Movie movie;
     try {
         movie = swftest::Read(bytes);

@@ -8,6 +8,7 @@
 #include "E2eSupport.h"
 #include "FileBytes.h"
 #include "Requirement.h"
+#include "base/encodings/TextEncoding.h"
 #include "libpptparser/RecordTypes.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,7 @@ TEST(PlayedMovie, ClicksLinksAndActionsMoveThroughTheSlides) {
     BC_REQUIRE_PROGRAM(BC_SWFSHOT, "the player");
     e2e::CInstallation install;
     CScratchFolder work;
-    const std::string deck = genswf::Utf8FromWide(work.Write("clicks.ppt", ClickDeck()));
+    const std::string deck = base::encodings::Utf8FromWide(work.Write("clicks.ppt", ClickDeck()));
     const std::string movie = work.Native() + "/clicks.swf";
     // The host's default: no automatic advance.
     const e2e::ProcessResult converted = e2e::Run({BC_BINARY_DIR "/bin/brindlecast", deck, "-o", movie});

@@ -9,6 +9,7 @@
 #include "SwfTestReader.h"
 #include "addin/converter/PresentationConverter.h"
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
 #include "compoundfile/CompoundFile.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
@@ -34,7 +35,7 @@ using testrec::Container;
 using testrec::Record;
 using testrec::U32s;
 
-std::string U8(const std::wstring& text) { return genswf::Utf8FromWide(text); }
+std::string U8(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
 
 // --- The conversion, as the add-in runs it -----------------------------------------------------
 

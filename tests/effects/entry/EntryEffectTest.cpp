@@ -1,5 +1,6 @@
 // Entry effects: the frame arithmetic every writer shares and the frames the writers emit.
 
+#include "base/encodings/TextEncoding.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/animation/EntryEffects.h"
 #include "genswf/utils/Utils.h"
@@ -69,7 +70,7 @@ protected:
         return all;
     }
 
-    std::string ObjectsXml() const { return Utf8FromWide(movie->GetObjectsElement()->xml()); }
+    std::string ObjectsXml() const { return base::encodings::Utf8FromWide(movie->GetObjectsElement()->xml()); }
 
     std::shared_ptr<CMovie> movie;
     CRefPtr<CShapeObjectRecord> record;
@@ -315,7 +316,7 @@ TEST_F(EntryEffectWriterTest, DefaultClipsTheShapeToItsBoundsAtOnce) {
     EXPECT_EQ(6u, shapeShow->GetFrame());
     EXPECT_EQ(rectangleShow->GetShowId(), shapeShow->maskId);
     EXPECT_EQ(shapeShow, record->GetShowCommand());
-    EXPECT_NE(std::string::npos, ObjectsXml().find(Utf8FromWide(rectangleShow->GetObjectId())));
+    EXPECT_NE(std::string::npos, ObjectsXml().find(base::encodings::Utf8FromWide(rectangleShow->GetObjectId())));
 }
 
 }  // namespace

@@ -6,12 +6,13 @@
 #include "FileBytes.h"
 #include "SlideTestSupport.h"
 #include "SwfTestReader.h"
-#include "genswf/animation/SlideTimeLineExport.h"
+#include "base/files/Paths.h"
+#include "genswf/animation/ShapeEffectList.h"
 #include "genswf/animation/TimeLine.h"
 #include "genswf/fonts/FontManager.h"
-#include "genswf/shapes/ShapeEffectList.h"
 #include "genswf/shapes/ShapeHolder.h"
-#include "genswf/shapes/Shapes.h"
+#include "genswf/slides/Shapes.h"
+#include "genswf/slides/SlideTimeLineExport.h"
 #include "tarnquill/Compiler.h"
 
 #include <gtest/gtest.h>
@@ -294,7 +295,7 @@ TEST(SlideTimeLine, EntranceExitAndParagraphEffectsCompileOnTheirFrames) {
     tarnquill::CompileOptions options;
     tarnquill::CompileResult result;
     try {
-        result = tarnquill::CompileFile(NativePath(xml), options);
+        result = tarnquill::CompileFile(base::files::NativePath(xml), options);
     } catch (const tarnquill::CompileError& e) {
         FAIL() << e.Message() << " at " << e.Element() << "/" << e.Attribute() << " line " << e.Line();
     }
@@ -378,7 +379,7 @@ TEST(SlideAnimations2000, EntryEffectsPlayInBuildOrderAndTheFadeEndsOpaque) {
     EXPECT_EQ(20, shows[1]);
     EXPECT_EQ(30, shows[2]);
 
-    const std::string text = bctest::FileText(NativePath(xml));
+    const std::string text = bctest::FileText(base::files::NativePath(xml));
     EXPECT_NE(std::string::npos, text.find("shiftAlpha=\"-255\""));
     EXPECT_NE(std::string::npos, text.find("shiftAlpha=\"0\""));
     EXPECT_EQ(std::string::npos, text.find("shiftAlpha=\"1\""));

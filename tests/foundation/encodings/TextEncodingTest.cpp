@@ -239,3 +239,25 @@ TEST(TextEncoding, Cp1252AndLatin1) {
     EXPECT_EQ(WideFromLatin1("\x80\x9F\xA0"), L"\u0080\u009F\u00A0");
     EXPECT_EQ(WideFromLatin1(nullptr, 2), L"");
 }
+
+TEST(TextEncoding, CodePagesAndTheirFallback) {
+    const struct {
+        unsigned codePage;
+        std::string bytes;
+        std::wstring wide;
+    } cases[] = {
+        {kCodePageAnsi, "a\x80\xE9", L"a\u20AC\u00E9"},
+        {kCodePageWindows1252, "a\x80\x81", L"a\u20AC\u0081"},
+        {kCodePageLatin1, "a\x80\xE9", L"a\u0080\u00E9"},
+        {kCodePageUtf8, "a\xE2\x82\xAC", L"a\u20AC"},
+        // Code pages without a converter here read and write as Windows-1252.
+        {932, "a\x80\xE9", L"a\u20AC\u00E9"},
+        {0xFFFFFFFFu, "\x9F", L"\u0178"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WideFromCodePage(c.bytes, c.codePage), c.wide) << c.codePage;
+        EXPECT_EQ(CodePageFromWide(c.wide, c.codePage), c.bytes) << c.codePage;
+    }
+    EXPECT_EQ(CodePageFromWide(L"\u4E2D", 932), "?");
+    EXPECT_EQ(CodePageFromWide(L"\u4E2D", kCodePageLatin1, '#'), "#");
+}

@@ -1,6 +1,7 @@
 // The media probe: which files play as waveform audio or digital video, by their headers.
 
 #include "TempDir.h"
+#include "base/files/Paths.h"
 #include "genswf/shapes/MediaProbe.h"
 #include "genswf/utils/Utils.h"
 #include "media/MediaDevice.h"
@@ -119,13 +120,14 @@ TEST(MediaDeviceTest, DeviceIsChosenByContent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = genswf::NativePath(scratch.Write(c.name, c.bytes));
+        const std::string path = base::files::NativePath(scratch.Write(c.name, c.bytes));
         std::uint32_t type = 99;
         EXPECT_EQ(media::IdentifyMediaFile(path, type), c.error);
         EXPECT_EQ(type, c.type);
     }
     std::uint32_t type = 0;
-    EXPECT_EQ(media::IdentifyMediaFile(genswf::NativePath(scratch / L"missing.wav"), type), media::kErrorFileNotFound);
+    EXPECT_EQ(media::IdentifyMediaFile(base::files::NativePath(scratch / L"missing.wav"), type),
+              media::kErrorFileNotFound);
     EXPECT_EQ(media::IdentifyMediaFile("/tmp", type), media::kErrorFileNotFound);
 }
 

@@ -1,5 +1,7 @@
 #include "EnvOverride.h"
+#include "FileBytes.h"
 #include "TempDir.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/ModuleVersionInfo.h"
 #include "genswf/utils/PngFile.h"
 #include "genswf/utils/RegistryKey.h"
@@ -92,8 +94,8 @@ TEST(PngFile, HeaderChecks) {
         {"empty.png", std::string(), false},
     };
     for (const auto& c : cases) {
-        const std::wstring path = scratch / WideFromUtf8(c.name);
-        ASSERT_TRUE(WriteWholeFile(path, c.bytes.data(), c.bytes.size()));
+        const std::wstring path = scratch / base::encodings::WideFromUtf8(c.name);
+        ASSERT_TRUE(bctest::WriteWholeFile(path, c.bytes.data(), c.bytes.size()));
         for (bool whole : {false, true}) {
             const auto png = CPngFile::Create(path, whole);
             EXPECT_EQ(png != nullptr, c.accepted) << c.name << " whole=" << whole;
@@ -107,7 +109,7 @@ TEST(PngFile, HeaderOnlyOrWholeFile) {
     std::string bytes = PngHeader(1234, 567);
     bytes += std::string(5 * 1024 * 1024, 'z');
     const std::wstring path = scratch / L"big.png";
-    ASSERT_TRUE(WriteWholeFile(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(bctest::WriteWholeFile(path, bytes.data(), bytes.size()));
 
     const auto header = CPngFile::Create(path, false);
     ASSERT_NE(header, nullptr);

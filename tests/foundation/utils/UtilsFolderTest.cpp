@@ -1,4 +1,6 @@
+#include "FileBytes.h"
 #include "TempDir.h"
+#include "base/files/Paths.h"
 #include "genswf/utils/Utils.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@ using namespace genswf;
 namespace {
 
 void Touch(const std::wstring& path, const std::string& content = "x") {
-    ASSERT_TRUE(WriteWholeFile(path, content.data(), content.size())) << NativePath(path);
+    ASSERT_TRUE(bctest::WriteWholeFile(path, content.data(), content.size())) << base::files::NativePath(path);
 }
 
 TEST(Folders, CreateFolderAcceptsOnlyAbsolutePaths) {
@@ -37,7 +39,7 @@ TEST(Folders, UniqueTempFolderSkipsExistingNamesAndIsPrivate) {
     const std::wstring first = CreateUniqueTempFolder(L"bclite", L".tmp", scratch.Path());
     ASSERT_FALSE(first.empty());
     struct stat st;
-    ASSERT_EQ(::stat(NativePath(first).c_str(), &st), 0);
+    ASSERT_EQ(::stat(base::files::NativePath(first).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     // Two folders in quick succession never share a name, even in the same millisecond.
@@ -83,14 +85,16 @@ TEST(Folders, DeleteFolderTreeNeverFollowsLinks) {
     const std::wstring victim = scratch / L"victim";
     ASSERT_TRUE(CreateFolderTree(victim + L"/sub"));
     Touch(victim + L"/sub/a.png");
-    ASSERT_EQ(::symlink(NativePath(outside).c_str(), NativePath(victim + L"/link").c_str()), 0);
+    ASSERT_EQ(::symlink(base::files::NativePath(outside).c_str(), base::files::NativePath(victim + L"/link").c_str()),
+              0);
 
     DeleteFolderTree(victim, true);
     EXPECT_FALSE(FolderExists(victim));
     EXPECT_TRUE(FileExists(outside + L"/keep.txt"));
 
     // A folder that is itself a link is left alone.
-    ASSERT_EQ(::symlink(NativePath(outside).c_str(), NativePath(scratch / L"alias").c_str()), 0);
+    ASSERT_EQ(::symlink(base::files::NativePath(outside).c_str(), base::files::NativePath(scratch / L"alias").c_str()),
+              0);
     DeleteFolderTree(scratch / L"alias", true);
     EXPECT_TRUE(FileExists(outside + L"/keep.txt"));
 }
@@ -100,7 +104,7 @@ TEST(Folders, DeleteFolderTreeHandlesLongPathsAndNonRecursiveMode) {
     // Deeper than PATH_MAX: built with relative mkdir/chdir steps.
     std::wstring deep = scratch / L"deep";
     ASSERT_TRUE(CreateFolderTree(deep));
-    const int top = ::open(NativePath(deep).c_str(), O_RDONLY | O_DIRECTORY);
+    const int top = ::open(base::files::NativePath(deep).c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(top, 0);
     int fd = top;
     const std::string segment(200, 'd');
@@ -131,7 +135,7 @@ TEST(Files, WritesEverythingOrFails) {
     CScratchFolder scratch;
     std::string big(3 * 1024 * 1024, 'q');
     const std::wstring path = scratch / L"big.bin";
-    ASSERT_TRUE(WriteWholeFile(path, big.data(), big.size()));
+    ASSERT_TRUE(bctest::WriteWholeFile(path, big.data(), big.size()));
     std::vector<std::uint8_t> back;
     ASSERT_TRUE(ReadWholeFile(path, back));
     EXPECT_EQ(back.size(), big.size());

@@ -1,3 +1,4 @@
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/Utils.h"
 
 #include <gtest/gtest.h>
@@ -35,20 +36,6 @@ TEST(PathNames, FileNameAndExtension) {
     EXPECT_EQ(StripExtension(L"noext"), L"noext");
     const PathCase ext[] = {{L"a.b\\c", L"b\\c"}, {L"name.", L""}, {L"none", L""}, {L"x.tar.gz", L"gz"}};
     for (const auto& c : ext) EXPECT_EQ(GetFileExtension(c.input), c.expected) << c.input;
-}
-
-TEST(PathNames, ResolveRelativePath) {
-    struct Case {
-        const wchar_t* relative;
-        const wchar_t* base;
-        const wchar_t* expected;
-    } cases[] = {
-        {L"..\\s.wav", L"C:\\a\\b", L"C:/a/s.wav"},        {L"\\s.wav", L"C:\\a\\b", L"C:/s.wav"},
-        {L"..\\s.wav", L"/home/u/deck", L"/home/u/s.wav"}, {L"./x/../y.wav", L"/home/u", L"/home/u/y.wav"},
-        {L"../../../../s.wav", L"/a", L"/s.wav"},          {L"/abs/s.wav", L"/home/u", L"/abs/s.wav"},
-        {L"D:\\abs.wav", L"/home/u", L"D:\\abs.wav"},      {L"\\\\srv\\s.wav", L"/home/u", L"\\\\srv\\s.wav"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ResolveRelativePath(c.relative, c.base), c.expected) << c.relative;
 }
 
 TEST(Numbers, IntegerText) {
@@ -115,15 +102,6 @@ TEST(Numbers, FormatFloatIgnoresLocale) {
     if (!switched) GTEST_LOG_(INFO) << "de_DE locale not installed; checked in the C locale only";
 }
 
-TEST(Numbers, RomanNumerals) {
-    struct Case {
-        int n;
-        const wchar_t* expected;
-    } cases[] = {{0, L""},    {1, L"I"},          {4, L"IV"},      {9, L"IX"},           {14, L"XIV"},
-                 {40, L"XL"}, {1994, L"MCMXCIV"}, {4000, L"MMMM"}, {3999, L"MMMCMXCIX"}, {-3, L""}};
-    for (const auto& c : cases) EXPECT_EQ(ToRomanNumeral(c.n), c.expected) << c.n;
-}
-
 TEST(Strings, SplitJoinAndReplace) {
     std::vector<std::wstring> pieces;
     EXPECT_EQ(SplitString(L"a,,b,", L",", pieces), 4u);
@@ -163,18 +141,17 @@ TEST(Strings, UrlEscape) {
 
 TEST(Encodings, RoundTrips) {
     const std::wstring text = L"Gr\x00fc\x00df \x20ac \x4e2d\x6587 \x1F600";
-    EXPECT_EQ(WideFromUtf8(Utf8FromWide(text)), text);
-    EXPECT_EQ(Utf8FromWide(L"\x00e4"), "\xc3\xa4");
-    EXPECT_EQ(WideFromUtf8("a\xff"
-                           "b"),
+    EXPECT_EQ(base::encodings::WideFromUtf8(base::encodings::Utf8FromWide(text)), text);
+    EXPECT_EQ(base::encodings::Utf8FromWide(L"\x00e4"), "\xc3\xa4");
+    EXPECT_EQ(base::encodings::WideFromUtf8("a\xff"
+                                            "b"),
               L"a\xfffd"
               L"b");
-    EXPECT_EQ(WideFromUtf8("\xc3"), L"\xfffd");
-    EXPECT_EQ(WideFromUtf8("\xe0\x80\x80"), L"\xfffd\xfffd\xfffd");
+    EXPECT_EQ(base::encodings::WideFromUtf8("\xc3"), L"\xfffd");
+    EXPECT_EQ(base::encodings::WideFromUtf8("\xe0\x80\x80"), L"\xfffd\xfffd\xfffd");
 
     // The ANSI code page is Windows-1252: 0x80 is the euro sign.
     EXPECT_EQ(MultiByteToWide("\x80\xe4", CP_ACP), L"\x20ac\x00e4");
-    EXPECT_EQ(WideToMultiByte(L"\x20ac\x00e4\x4e2d", CP_ACP), "\x80\xe4?");
     EXPECT_EQ(MultiByteToWide("\x80", CP_LATIN1), L"\x0080");
 }
 

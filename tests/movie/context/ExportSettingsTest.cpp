@@ -3,6 +3,7 @@
 
 #include "ExportFixtures.h"
 
+#include "base/files/Paths.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/LogFile.h"
 
@@ -89,7 +90,7 @@ TEST(ExportSettings, AFailedReadThrowsAndKeepsTheEarlierSlides) {
                 EXPECT_EQ(located.rfind(L"PPT Exception in file genswf/src/ppt/PptPresentation.cpp", 0), 0u);
             else
                 EXPECT_EQ(located.rfind(L"PPT Exception in file genswf/src/movie/ExportSettings.cpp at line ", 0), 0u)
-                    << NativePath(located);
+                    << base::files::NativePath(located);
         }
         EXPECT_EQ(settings->GetExportedSlides(), std::vector<int>{1});
     }
@@ -200,7 +201,7 @@ TEST(ExportSettings, FlashProgIdsMatchExactly) {
     EXPECT_TRUE(settings->IsFlashProgId(L"ShockwaveFlash.ShockwaveFlash.1"));
     for (const wchar_t* other : {L"shockwaveflash.shockwaveflash.1", L"ShockwaveFlash.ShockwaveFlash.1 ",
                                  L"ShockwaveFlash", L"", L"Package", L"Equation.3"})
-        EXPECT_FALSE(settings->IsFlashProgId(other)) << NativePath(other);
+        EXPECT_FALSE(settings->IsFlashProgId(other)) << base::files::NativePath(other);
 }
 
 TEST(ExportSettings, TheLogOpensInTheTemporaryFolderOnceItIsKnown) {

@@ -3,8 +3,10 @@
 
 #include "ExportFixtures.h"
 
+#include "FileBytes.h"
 #include "Requirement.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/LogFile.h"
 #include "genswf/movie/MovieImpl.h"
@@ -26,7 +28,7 @@ using namespace exporttest;
 
 namespace {
 
-const std::wstring kSample = WideFromUtf8(BC_SOURCE_DIR "/examples/sample.ppt");
+const std::wstring kSample = base::encodings::WideFromUtf8(BC_SOURCE_DIR "/examples/sample.ppt");
 
 struct Export {
     CScratchFolder scratch;
@@ -65,9 +67,9 @@ TEST(MovieImpl, LogsTheStartAndTheEndOfTheExport) {
 TEST(MovieImpl, IdenticalImagesShareTheFirstName) {
     Export e;
     const std::wstring folder = e.scratch.FolderPath();
-    ASSERT_TRUE(WriteWholeFile(folder + L"a.jpg", "same bytes", 10));
-    ASSERT_TRUE(WriteWholeFile(folder + L"b.jpg", "same bytes", 10));
-    ASSERT_TRUE(WriteWholeFile(folder + L"c.jpg", "other byte", 10));
+    ASSERT_TRUE(bctest::WriteWholeFile(folder + L"a.jpg", "same bytes", 10));
+    ASSERT_TRUE(bctest::WriteWholeFile(folder + L"b.jpg", "same bytes", 10));
+    ASSERT_TRUE(bctest::WriteWholeFile(folder + L"c.jpg", "other byte", 10));
     CMovieImpl context(e.settings);
     EXPECT_EQ(context.AddImage(folder + L"a.jpg", L"img0"), L"img0");
     EXPECT_EQ(context.AddImage(folder + L"b.jpg", L"img1"), L"img0");
@@ -109,7 +111,7 @@ TEST(MovieImpl, TheCopyIsSavedAndParsedOnce) {
 TEST(MovieImpl, ALoadedPresentationMatchesItsParsedCopy) {
     // The sample and loadable files of the corpus: their slides go out, and the parsed copy has
     // a slide for each of them. A listed corpus file that is missing fails the test.
-    const bool corpus = FolderExists(WideFromUtf8(BC_CORPUS_DIR));
+    const bool corpus = FolderExists(base::encodings::WideFromUtf8(BC_CORPUS_DIR));
     std::vector<std::string> files{BC_SOURCE_DIR "/examples/sample.ppt"};
     if (corpus) {
         for (const char* name : {"backgrounds.ppt", "41246-1.ppt", "WithMaster.ppt", "empty.ppt", "sound.ppt"})
@@ -117,7 +119,7 @@ TEST(MovieImpl, ALoadedPresentationMatchesItsParsedCopy) {
     }
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        ASSERT_TRUE(FileExists(WideFromUtf8(file))) << "missing";
+        ASSERT_TRUE(FileExists(base::encodings::WideFromUtf8(file))) << "missing";
         CScratchFolder scratch;
         PowerPoint::Loader::LoadResult result = PowerPoint::Loader::LoadPresentation(file);
         auto settings = CExportSettings::Create(result.document->Presentation());
@@ -130,7 +132,7 @@ TEST(MovieImpl, ALoadedPresentationMatchesItsParsedCopy) {
         if (slides > 0) {
             EXPECT_NE(context.GetParsedSlide(slides - 1), nullptr);
         }
-        EXPECT_EQ(FileBytes(scratch.FolderPath() + L"~tmp.ppt"), FileBytes(WideFromUtf8(file)));
+        EXPECT_EQ(FileBytes(scratch.FolderPath() + L"~tmp.ppt"), FileBytes(base::encodings::WideFromUtf8(file)));
     }
     if (!corpus) GTEST_SKIP() << "corpus folder " << BC_CORPUS_DIR << " is absent: only the sample was checked";
 }
@@ -176,7 +178,7 @@ TEST(MovieImpl, AFailedCopyIsReportedAndNotTriedAgain) {
             } catch (const CPPTException& x) {
                 EXPECT_TRUE(c.pptFailure);
                 EXPECT_EQ(x.GetMessage().rfind(L"PPT Exception in file genswf/src/movie/MovieImpl.cpp at line ", 0), 0u)
-                    << NativePath(x.GetMessage());
+                    << base::files::NativePath(x.GetMessage());
             } catch (const CBaseException& x) {
                 EXPECT_FALSE(c.pptFailure);
                 EXPECT_EQ(x.GetCode(), c.code);
@@ -197,7 +199,7 @@ TEST(MovieImpl, NoTemporaryFolderMeansNoCopy) {
 }
 
 TEST(MovieImpl, ParserWarningsGoIntoTheLog) {
-    const std::wstring file = WideFromUtf8(BC_CORPUS_DIR "/sound.ppt");
+    const std::wstring file = base::encodings::WideFromUtf8(BC_CORPUS_DIR "/sound.ppt");
     if (!FileExists(file)) GTEST_SKIP() << "the corpus is missing";
     Export e;
     // The copy PowerPoint writes loses its sound's data record: the parser leaves the sound out

@@ -1,5 +1,8 @@
+#include "FileBytes.h"
 #include "Requirement.h"
 #include "TempDir.h"
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "genswf/movie/ParsedPresentation.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
@@ -15,7 +18,7 @@ namespace {
 
 TEST(ParsedPresentation, ReadsASavedPresentation) {
     BC_REQUIRE_FILE(BC_SOURCE_DIR "/examples/sample.ppt", "the example presentation");
-    const std::wstring sample = WideFromUtf8(BC_SOURCE_DIR "/examples/sample.ppt");
+    const std::wstring sample = base::encodings::WideFromUtf8(BC_SOURCE_DIR "/examples/sample.ppt");
     const auto presentation = ParseSavedPresentation(sample);
     ASSERT_NE(presentation, nullptr);
     EXPECT_EQ(presentation->GetSlides()->GetCount(), 4u);
@@ -25,20 +28,21 @@ TEST(ParsedPresentation, ParserFailuresKeepTheirReason) {
     CScratchFolder scratch;
     const std::wstring folder = scratch.Path();
     const std::wstring garbage = folder + L"/~tmp.ppt";
-    ASSERT_TRUE(WriteWholeFile(garbage, "not a presentation at all", 25));
+    ASSERT_TRUE(bctest::WriteWholeFile(garbage, "not a presentation at all", 25));
 
     // An encrypted deck of the corpus as well, where the corpus is there.
     const std::string encrypted = BC_CORPUS_DIR "/Password_Protected-hello.ppt";
     std::vector<std::wstring> paths = {garbage, folder + L"/missing.ppt"};
-    if (bctest::Have(encrypted, "the corpus's encrypted deck")) paths.push_back(WideFromUtf8(encrypted));
+    if (bctest::Have(encrypted, "the corpus's encrypted deck"))
+        paths.push_back(base::encodings::WideFromUtf8(encrypted));
     for (const std::wstring& path : paths) {
         try {
             ParseSavedPresentation(path);
-            ADD_FAILURE() << NativePath(path) << " parsed";
+            ADD_FAILURE() << base::files::NativePath(path) << " parsed";
         } catch (const CBaseException& e) {
             EXPECT_EQ(e.GetCode(), kParseFailureCode);
             EXPECT_GT(e.GetMessage().size(), std::wstring(L"The presentation cannot be read: ").size() + 5)
-                << NativePath(e.GetMessage());
+                << base::files::NativePath(e.GetMessage());
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "MovieTestUtil.h"
+#include "base/encodings/TextEncoding.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +9,7 @@
 
 namespace movietest {
 
-std::string U8(const std::wstring& text) { return genswf::Utf8FromWide(text); }
+std::string U8(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
 
 std::string Xml(const genswf::XmlNodePtr& node) { return U8(node->xml()); }
 

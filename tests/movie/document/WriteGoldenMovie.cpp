@@ -3,6 +3,7 @@
 
 #include "GoldenMovie.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/Utils.h"
 
 #include <cstdio>
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        movietest::BuildTwoLayerMovie()->SaveXml(genswf::WideFromUtf8(argv[1]));
+        movietest::BuildTwoLayerMovie()->SaveXml(base::encodings::WideFromUtf8(argv[1]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bc_golden_movie: %s\n", e.what());
         return 1;

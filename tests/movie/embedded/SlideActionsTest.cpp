@@ -1,9 +1,9 @@
 // Action-setting records of shapes and linked text, their lists and comparisons.
 
 #include "PptFailureText.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/ppt/PptActionSetting.h"
 #include "genswf/ppt/PptHyperlinks.h"
-#include "genswf/slides/SlideActions.h"
 #include "powerpoint/host/PowerPointHost.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ TEST(ActionSetting, ObjectModelFailuresThrow) {
         deck.doc->Fail(member, E_FAIL);
         const LONG index = std::string(member).rfind("TextRange", 0) == 0 ? 2 : 0;
         const std::wstring message = bctest::PptFailureOf([&] { deck.Record(index); });
-        EXPECT_NE(std::wstring::npos, message.find(L"PPT Exception in file genswf/src/slides/ActionSetting.cpp"))
+        EXPECT_NE(std::wstring::npos, message.find(L"PPT Exception in file genswf/src/movie/ActionSetting.cpp"))
             << std::string(message.begin(), message.end());
     }
 }

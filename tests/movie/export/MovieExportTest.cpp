@@ -3,9 +3,10 @@
 // on-click link, and a cancel that leaves no description behind.
 
 #include "SlideTestSupport.h"
+#include "base/files/Paths.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/movie/MovieObjects.h"
-#include "genswf/slides/SlideActions.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/utils/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -332,7 +333,7 @@ TEST(MovieExport, CancelLeavesNoDescriptionAndNoChanges) {
             deck.Slide(0)->AddShape(msoAutoShape, L"Box", 10, 10, 100, 100)->data.hasTextFrame = msoFalse;
             auto movie = deck.Movie([&](CExportSettings& s) { s.SetProgressSink(&sink); });
             EXPECT_THROW(movie->Export(L"movie.xml"), CInterruptedException);
-            EXPECT_FALSE(std::filesystem::exists(NativePath(deck.Folder() + L"movie.xml")));
+            EXPECT_FALSE(std::filesystem::exists(base::files::NativePath(deck.Folder() + L"movie.xml")));
             EXPECT_TRUE(deck.doc->Changes().empty());
         }
     }

@@ -3,9 +3,11 @@
 // the player tools are installed, parsed by an independent SWF reader.
 
 #include "AddinTestSupport.h"
+#include "FileBytes.h"
 #include "Requirement.h"
 #include "SlideTestSupport.h"
 #include "SwfTestReader.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/compiler/CompileSwf.h"
 #include "genswf/movie/ExportSettings.h"
@@ -114,7 +116,7 @@ TEST(SampleMovie, ConvertsUnderBothVersionsAndParses) {
         })) << "no bitmap in the movie";
 
         const std::string swfPath = movies.Native() + "/sample-" + U8(version) + ".swf";
-        ASSERT_TRUE(WriteWholeFile(WideFromUtf8(swfPath), movie.swf.data(), movie.swf.size()));
+        ASSERT_TRUE(bctest::WriteWholeFile(base::encodings::WideFromUtf8(swfPath), movie.swf.data(), movie.swf.size()));
         written.push_back(swfPath);
         // To look at the movie: BC_KEEP_MOVIE names a folder the movies are copied into.
         if (const char* keep = std::getenv("BC_KEEP_MOVIE"))

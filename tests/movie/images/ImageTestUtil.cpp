@@ -1,6 +1,7 @@
 #include "ImageTestUtil.h"
 #include "FileBytes.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/Utils.h"
 
 #include <png.h>
@@ -16,7 +17,7 @@
 
 namespace imagetest {
 
-std::string Narrow(const std::wstring& text) { return genswf::Utf8FromWide(text); }
+std::string Narrow(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
 
 namespace {
 

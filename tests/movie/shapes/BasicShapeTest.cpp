@@ -9,14 +9,14 @@
 #include "SwfTestSupport.h"
 #include "ThrowSite.h"
 #include "genswf/animation/EffectExporter.h"
+#include "genswf/animation/ShapeEffectList.h"
 #include "genswf/animation/TimeLine.h"
 #include "genswf/movie/MovieObjects.h"
 #include "genswf/ppt/PptShape.h"
 #include "genswf/shapes/BasicShape.h"
 #include "genswf/shapes/EmbeddedMovie.h"
-#include "genswf/shapes/ShapeEffectList.h"
 #include "genswf/shapes/ShapeHolder.h"
-#include "genswf/shapes/Shapes.h"
+#include "genswf/slides/Shapes.h"
 #include "genswf/text/TextFrameContent.h"
 #include "powerpoint/controls/FlashControl.h"
 
@@ -631,7 +631,7 @@ TEST_F(BasicShapeTest, ShapeListKeepsCollectionAndStackingOrder) {
     }
     doc->Fail("Shapes.Item", E_FAIL, nullptr, 1, 1);
     EXPECT_EQ("", bctest::ThrowSiteMismatch(bctest::PptFailureOf([&] { CShapes::Create(Slide()); }), "PPT Exception",
-                                            "genswf/src/shapes/Shapes.cpp", "Item"));
+                                            "genswf/src/slides/Shapes.cpp", "Item"));
 }
 
 TEST_F(BasicShapeTest, EmptySlideGivesAnEmptyList) {

@@ -5,10 +5,10 @@
 #include "DeckBuilder.h"
 #include "ShapeFixture.h"
 #include "genswf/movie/MovieObjects.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/shapes/BasicShape.h"
 #include "genswf/shapes/Shape.h"
 #include "genswf/shapes/ShapeHolder.h"
-#include "genswf/slides/SlideActions.h"
 #include "powerpoint/loader/PptLoader.h"
 
 using namespace genswf;

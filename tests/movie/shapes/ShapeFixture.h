@@ -7,6 +7,7 @@
 #include "Requirement.h"
 #include "SwfTestReader.h"
 #include "TempDir.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
@@ -50,7 +51,7 @@ protected:
     }
     void TearDown() override {
         for (const auto& change : doc->Changes())
-            ADD_FAILURE() << "the presentation was changed: " << genswf::Utf8FromWide(change.object) << " "
+            ADD_FAILURE() << "the presentation was changed: " << base::encodings::Utf8FromWide(change.object) << " "
                           << change.member;
         genswf::CEffectRegistry::CreateGlobal(nullptr);
     }
@@ -87,7 +88,7 @@ protected:
     std::size_t ShapeCount() const { return slide->shapes.size(); }
 };
 
-inline std::string U8(const std::wstring& text) { return genswf::Utf8FromWide(text); }
+inline std::string U8(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
 
 // The movie a description compiles to, checked against the compiler's schema; a failure is
 // reported and gives an empty movie.

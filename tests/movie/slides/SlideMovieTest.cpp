@@ -6,7 +6,7 @@
 #include "SlideTestSupport.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/movie/MovieFrames.h"
-#include "genswf/slides/SlideActions.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/slides/SlideBackground.h"
 #include "powerpoint/loader/PptLoader.h"
 

@@ -4,9 +4,10 @@
 #include "PptFailureText.h"
 #include "SlideTestSupport.h"
 #include "ThrowSite.h"
+#include "base/files/Paths.h"
 #include "genswf/movie/MovieObjects.h"
-#include "genswf/shapes/Shapes.h"
-#include "genswf/slides/SlideActions.h"
+#include "genswf/movie/SlideActions.h"
+#include "genswf/slides/Shapes.h"
 #include "genswf/slides/SlideBackground.h"
 #include "genswf/utils/Exceptions.h"
 
@@ -38,7 +39,8 @@ void WriteWav(const std::wstring& path) {
                                   'm', 't', ' ',  16,   0,  0,   0,   1,   0,   1,   0,   0x11, 0x2B,
                                   0,   0,   0x11, 0x2B, 0,  0,   1,   0,   8,   0,   'd', 'a',  't',
                                   'a', 8,   0,    0,    0,  128, 128, 128, 128, 128, 128, 128,  128};
-    std::ofstream(NativePath(path), std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    std::ofstream(base::files::NativePath(path), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 TEST(SlideConstruction, SlideWithoutShapesOnBothPaths) {
@@ -370,7 +372,7 @@ TEST(SlideExport, SlideSound) {
     const std::wstring wav = deck.Folder() + L"sound.wav";
     WriteWav(wav);
     const std::wstring text = deck.Folder() + L"notes.wav";
-    std::ofstream(NativePath(text)) << "not a sound";
+    std::ofstream(base::files::NativePath(text)) << "not a sound";
     deck.Slide(0)->tags.push_back({L"GENSWF_SOUND_FULL_PATH", wav});
     deck.Slide(0)->transition.advanceTime = 6.0f;
     deck.Slide(1)->tags.push_back({L"GENSWF_SOUND_FULL_PATH", text});

@@ -2,6 +2,8 @@
 
 #include "DeckBuilder.h"
 
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "genswf/movie/MovieFrames.h"
 #include "genswf/utils/Exceptions.h"
 #include "libimageanalyzer/ImageException.h"
@@ -90,7 +92,7 @@ std::string Validate(const std::wstring& path) {
     if (!schema) return "schema did not load: " + errors;
     xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
     xmlSchemaSetValidErrors(valid, CollectError, CollectError, &errors);
-    const int rc = xmlSchemaValidateFile(valid, NativePath(path).c_str(), 0);
+    const int rc = xmlSchemaValidateFile(valid, base::files::NativePath(path).c_str(), 0);
     xmlSchemaFreeValidCtxt(valid);
     xmlSchemaFree(schema);
     if (rc != 0 && errors.empty()) errors = "invalid (code " + std::to_string(rc) + ")";
@@ -100,7 +102,7 @@ std::string Validate(const std::wstring& path) {
 std::string Compile(const std::wstring& path) {
     try {
         tarnquill::CompileOptions options;
-        const tarnquill::CompileResult result = tarnquill::CompileFile(NativePath(path), options);
+        const tarnquill::CompileResult result = tarnquill::CompileFile(base::files::NativePath(path), options);
         // To play what a test compiled: BC_KEEP_SLIDES_SWF names the file the last movie goes to.
         if (const char* keep = std::getenv("BC_KEEP_SLIDES_SWF")) tarnquill::WriteFileAtomically(keep, result.swf);
         return result.swf.size() > 20 ? std::string() : "no movie";
@@ -109,7 +111,7 @@ std::string Compile(const std::wstring& path) {
     }
 }
 
-std::string U8(const std::wstring& text) { return Utf8FromWide(text); }
+std::string U8(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
 
 std::string FailureOf(const std::function<void()>& f) {
     try {

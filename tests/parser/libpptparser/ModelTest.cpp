@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "RecordBytes.h"
+#include "base/encodings/TextEncoding.h"
 #include "libpptparser/PptParserException.h"
 #include "libpptparser/PptStrings.h"
 #include "libpptparser/Presentation.h"
@@ -266,9 +267,11 @@ TEST(Model, SoundsAndAnimationsAreOptionalAndDroppedWhenBroken) {
     EXPECT_EQ(model->GetSlides()->GetItem(1)->GetAnimations(), nullptr);  // string tags only
 
     ASSERT_EQ(model->GetWarnings().size(), 2u);
-    EXPECT_NE(WideToUtf8(model->GetWarnings()[0]).find("Sound 2 is left out: Error: no SoundData records found"),
+    EXPECT_NE(base::encodings::Utf8FromWide(model->GetWarnings()[0])
+                  .find("Sound 2 is left out: Error: no SoundData records found"),
               std::string::npos);
-    EXPECT_NE(WideToUtf8(model->GetWarnings()[1]).find("an animation is left out"), std::string::npos);
+    EXPECT_NE(base::encodings::Utf8FromWide(model->GetWarnings()[1]).find("an animation is left out"),
+              std::string::npos);
 }
 
 TEST(Model, OnlyAMissingDocumentStopsTheParse) {
@@ -292,7 +295,7 @@ TEST(Model, OnlyAMissingDocumentStopsTheParse) {
         EXPECT_EQ(model->GetFontEntity(0), nullptr);
         EXPECT_EQ(model->GetSlides()->GetItem(0)->GetShapes()->GetCount(), 1u);
         ASSERT_EQ(model->GetWarnings().size(), 1u);
-        EXPECT_NE(WideToUtf8(model->GetWarnings()[0]).find(c.warning), std::string::npos);
+        EXPECT_NE(base::encodings::Utf8FromWide(model->GetWarnings()[0]).find(c.warning), std::string::npos);
     }
     const Bytes document =
         Container(kRecordDocument, {Container(kRecordEnvironment, {Container(kRecordFontCollection, {})})});
@@ -345,8 +348,8 @@ TEST(Model, DamagedSlidesKeepTheirPlaceWithoutWhatIsLost) {
             EXPECT_EQ(slide->GetShapes()->GetItem(0)->GetIndex(), 0u);
         }
         ASSERT_EQ(model->GetWarnings().size(), 1u);
-        EXPECT_NE(WideToUtf8(model->GetWarnings()[0]).find(c.warning), std::string::npos)
-            << WideToUtf8(model->GetWarnings()[0]);
+        EXPECT_NE(base::encodings::Utf8FromWide(model->GetWarnings()[0]).find(c.warning), std::string::npos)
+            << base::encodings::Utf8FromWide(model->GetWarnings()[0]);
     }
 }
 

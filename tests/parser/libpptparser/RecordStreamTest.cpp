@@ -7,6 +7,7 @@
 #include "CfbBuilder.h"
 #include "RecordBytes.h"
 #include "WhatOf.h"
+#include "base/encodings/TextEncoding.h"
 #include "libpptparser/PptAtoms.h"
 #include "libpptparser/PptContainers.h"
 #include "libpptparser/PptParserException.h"
@@ -327,10 +328,13 @@ TEST(Strings, Helpers) {
     EXPECT_EQ(MakeXmlSafe("a<b\"&>\n\x80z"), "a?b?????z");
     EXPECT_EQ(AnsiToWide("\x80\xE9", 0), L"\u20AC\u00E9");
     EXPECT_EQ(AnsiToWide("\x80", 28591), L"\u0080");
-    EXPECT_EQ(AnsiToWide("x", 932), L"");
+    // A code page without a converter here is read as the ANSI one rather than losing the text.
+    EXPECT_EQ(AnsiToWide("x\x80", 932), L"x\u20AC");
+    EXPECT_EQ(WideToAnsi(L"x\u20AC", 932), "x\x80");
     EXPECT_EQ(WideToAnsi(L"\u20AC\u00E9\u4E2D", 0), "\x80\xE9?");
     EXPECT_EQ(WideToAnsi(L"", 0), "");
-    EXPECT_EQ(Utf8ToWide(WideToUtf8(L"a\u00E9\u4E2D\U0001F600")), L"a\u00E9\u4E2D\U0001F600");
+    EXPECT_EQ(base::encodings::WideFromUtf8(base::encodings::Utf8FromWide(L"a\u00E9\u4E2D\U0001F600")),
+              L"a\u00E9\u4E2D\U0001F600");
 }
 
 // The stream parser over whole files: what it refuses and how it says so.

@@ -5,7 +5,7 @@
 #include "TempDir.h"
 
 #include "genswf/movie/Movie.h"
-#include "genswf/slides/SlideActions.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/text/TextFieldPiece.h"
 #include "genswf/text/TextStyle.h"
 #include "genswf/utils/Exceptions.h"

@@ -2,6 +2,7 @@
 // written at the end of an export.
 #include "FontsFixture.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "genswf/fonts/FontManager.h"
 #include "genswf/movie/MovieObjects.h"
 #include "genswf/ppt/PptFont.h"
@@ -173,7 +174,7 @@ TEST(FontManager, OnlyUsedFontsAreSavedAndWrittenEachOnce) {
     auto parent = movie->GetObjectsElement();
     manager.WriteFontElements(parent);
     const std::wstring xml = parent->xml();
-    EXPECT_EQ(xml.find(L"<font "), xml.rfind(L"<font ")) << Utf8FromWide(xml);
+    EXPECT_EQ(xml.find(L"<font "), xml.rfind(L"<font ")) << base::encodings::Utf8FromWide(xml);
     EXPECT_NE(std::wstring::npos, xml.find(L"chars=\"ba\""));
     DeleteFolderTree(folder, true);
 }

@@ -3,6 +3,7 @@
 #include "FontsFixture.h"
 
 #include "Requirement.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/fonts/FontTable.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
@@ -108,7 +109,7 @@ TEST(SwfFont, TextWidthWidensOnlyTheLastCharacter) {
         {L" ", 0.3f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(c.ems, font->GetTextWidth(c.text), 1e-5f) << "'" << Utf8FromWide(c.text) << "'";
+        EXPECT_NEAR(c.ems, font->GetTextWidth(c.text), 1e-5f) << "'" << base::encodings::Utf8FromWide(c.text) << "'";
 }
 
 TEST(SwfFont, MarkupEscapesDropsControlsAndWrapsStyles) {
@@ -264,7 +265,7 @@ TEST(SwfFont, SavesTheWholeFontAndWritesItsElement) {
     const std::wstring xml = objects->xml();
     EXPECT_NE(std::wstring::npos,
               xml.find(L"<font id=\"fnt0\" src=\"" + font->GetFileName() + L"\" name=\"fnt0\" chars=\"ba\"/>"))
-        << Utf8FromWide(xml);
+        << base::encodings::Utf8FromWide(xml);
 
     // A folder that does not exist: code 2, the path, the place; nothing left behind.
     const std::wstring missing = IncludeTrailingBackslash(folder) + L"missing";
@@ -275,7 +276,7 @@ TEST(SwfFont, SavesTheWholeFontAndWritesItsElement) {
         EXPECT_EQ(2, e.GetCode());
         const std::wstring prefix =
             L"Cannot save font file " + missing + L"/fnt0.ttf in file genswf/src/fonts/SwfFont.cpp at line ";
-        EXPECT_EQ(prefix, e.GetMessage().substr(0, prefix.size())) << Utf8FromWide(e.GetMessage());
+        EXPECT_EQ(prefix, e.GetMessage().substr(0, prefix.size())) << base::encodings::Utf8FromWide(e.GetMessage());
     }
     EXPECT_FALSE(font->IsFileSaved());
     DeleteFolderTree(folder, true);

@@ -4,7 +4,7 @@
 #include "TextPathFixture.h"
 
 #include "fonts/FaceChoice.h"
-#include "genswf/slides/SlideActions.h"
+#include "genswf/movie/SlideActions.h"
 
 using namespace textpaths;
 

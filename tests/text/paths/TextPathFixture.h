@@ -5,6 +5,7 @@
 #include "DeckBuilder.h"
 #include "Requirement.h"
 #include "TempDir.h"
+#include "base/encodings/TextEncoding.h"
 #include "fonts/FontMetrics.h"
 #include "genswf/fonts/FontManager.h"
 #include "genswf/movie/ExportSettings.h"
@@ -129,7 +130,7 @@ struct TextSlide {
     XmlElementPtr Parent() { return movie->CreateElement(movie->GetObjectsElement(), L"test"); }
 };
 
-inline std::string U8(const std::wstring& text) { return Utf8FromWide(text); }
+inline std::string U8(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
 
 // One drawn copy of a stretch of text as a path placed it.
 struct Face {

@@ -70,4 +70,17 @@ std::wstring WideFromLatin1(const std::string& text);
 std::wstring WideFromLatin1(const unsigned char* bytes, std::size_t count);
 std::string Latin1FromWide(const std::wstring& text, char replacement = '?');
 
+// --- Code pages by their Windows numbers -----------------------------------------------------
+
+constexpr unsigned kCodePageAnsi = 0;  // the "ANSI code page": Windows-1252 here
+constexpr unsigned kCodePageWindows1252 = 1252;
+constexpr unsigned kCodePageLatin1 = 28591;
+constexpr unsigned kCodePageUtf8 = 65001;
+
+// 8-bit text in a code page and back, as the functions above convert it. Any other code page is
+// taken as Windows-1252: every byte still stands for a character, so text from a file never
+// turns into nothing, and it is what the ANSI code page is here.
+std::wstring WideFromCodePage(const std::string& text, unsigned codePage);
+std::string CodePageFromWide(const std::wstring& text, unsigned codePage, char replacement = '?');
+
 }  // namespace base::encodings

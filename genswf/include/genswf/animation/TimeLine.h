@@ -2,8 +2,8 @@
 // The effects of a slide's animation timeline as plain records: read once from the object
 // model, then given their frames by the slide's scheduler and read by the effect exporters.
 
+#include "genswf/animation/ShapeEffectList.h"
 #include "genswf/ppt/PptTimeLine.h"
-#include "genswf/shapes/ShapeEffectList.h"
 
 #include <cstdint>
 #include <functional>

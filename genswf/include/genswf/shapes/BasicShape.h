@@ -5,10 +5,11 @@
 // shape's text through the text-frame model.
 
 #include "genswf/animation/EffectExporter.h"
+#include "genswf/animation/ShapeExportRequest.h"
 #include "genswf/geometry/Geometry.h"
 #include "genswf/movie/MovieTypes.h"
 #include "genswf/ppt/Ppt.h"
-#include "genswf/shapes/ShapeExportRequest.h"
+#include "genswf/text/TextOwners.h"
 #include "genswf/utils/Utils.h"
 
 #include <memory>
@@ -82,7 +83,7 @@ private:
     std::shared_ptr<CLayer> m_layer;
 };
 
-class CBasicShape {
+class CBasicShape : public CTextFrameOwner {
 public:
     explicit CBasicShape(std::shared_ptr<CPptShape> shape);
 
@@ -90,10 +91,10 @@ public:
     // Points.
     virtual float GetHeight();
     virtual float GetWidth();
-    virtual float GetTop();
-    virtual float GetLeft();
+    float GetTop() override;
+    float GetLeft() override;
     virtual bool IsVisible();
-    virtual ~CBasicShape();
+    ~CBasicShape() override;
     // Movie units: about the centre of the PowerPoint frame, then moved to the shape's place.
     virtual CMatrix GetPlacement();
     virtual float GetExportLeft();
@@ -127,36 +128,37 @@ public:
 
     // --- Read access for the handle, the text and the effects ---
     bool HasTextFrame();
-    const std::wstring& GetName();
+    const std::wstring& GetName() override;
     LONG GetZOrderPosition();
-    std::shared_ptr<CObjectsCollection> GetObjectsCollection();
+    std::shared_ptr<CObjectsCollection> GetObjectsCollection() override;
     std::shared_ptr<CLayersCollection> GetLayersCollection();
     std::shared_ptr<CLayer> GetFirstLayer();
-    std::shared_ptr<CLayer> GetSecondLayer();
+    std::shared_ptr<CLayer> GetSecondLayer() override;
     // Made on first use; holds no text when the frame has none.
     std::shared_ptr<CTextFrameContent> GetTextContent();
     // Lets the text model go once the slide is exported: the movie objects made from it hold
     // what they need. A later GetTextContent reads the frame again.
     void ReleaseTextContent() { m_textContent.reset(); }
     std::shared_ptr<CAnimatedObject> GetAnimatedObject();
-    CMovie* GetContextMovie() const;
+    CMovie* GetContextMovie() const override;
     // Degrees; 0 for shapes that cannot be turned.
-    float GetRotation();
+    float GetRotation() override;
     // (0, 0, export width, export height) in movie units through the base placement, bounded.
-    Rect GetBounds();
+    Rect GetBounds() override;
     std::shared_ptr<CPlacement> CreatePlacement(const std::shared_ptr<CShapeExportRequest>& request);
     // The PowerPoint frame's centre, in points.
     float GetCenterX();
     float GetCenterY();
     // Degrees: the parsed shape's quarter turns x 90.
-    float GetTextRotation();
-    COLORREF GetLightColor();
-    COLORREF GetDarkColor();
-    COLORREF GetBaseColor();
-    COLORREF GetContrastColor(COLORREF color);
+    float GetTextRotation() override;
+    std::shared_ptr<libpptparser::CTextFrame> GetParsedTextFrame() override { return m_parsedLink->GetTextFrame(); }
+    COLORREF GetLightColor() override;
+    COLORREF GetDarkColor() override;
+    COLORREF GetBaseColor() override;
+    COLORREF GetContrastColor(COLORREF color) override;
 
-    const std::shared_ptr<CPptShape>& GetShape() const { return m_shape; }
-    const std::shared_ptr<CShapeContext>& GetContext() const { return m_context; }
+    const std::shared_ptr<CPptShape>& GetShape() const override { return m_shape; }
+    const std::shared_ptr<CShapeContext>& GetContext() const override { return m_context; }
     CBasicShapeParsedLink& GetParsedLink() { return *m_parsedLink; }
 
 protected:

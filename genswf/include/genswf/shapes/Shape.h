@@ -7,6 +7,7 @@
 #include "genswf/geometry/Geometry.h"
 #include "genswf/movie/MovieTypes.h"
 #include "genswf/ppt/Ppt.h"
+#include "genswf/text/TextOwners.h"
 #include "genswf/utils/Utils.h"
 
 #include <cstddef>
@@ -29,13 +30,13 @@ class CPptAnimationSettings;
 class CPptShape;
 class CShape;
 class CShapeTextIndex;
-class CSlide;
+class CSlideContext;
 class CSwfContent;
 
 // Ties a slide shape to its record in the parsed presentation.
 class CParsedShapeLink {
 public:
-    CParsedShapeLink(std::shared_ptr<CPptShape> shape, CSlide* slide, int index, CShape* owner);
+    CParsedShapeLink(std::shared_ptr<CPptShape> shape, CSlideContext* slide, int index, CShape* owner);
     virtual ~CParsedShapeLink();
     CParsedShapeLink(const CParsedShapeLink&) = delete;
     CParsedShapeLink& operator=(const CParsedShapeLink&) = delete;
@@ -51,7 +52,7 @@ public:
 private:
     std::shared_ptr<libpptparser::CShape> m_parsedShape;
     std::shared_ptr<CPptShape> m_shape;
-    CSlide* m_slide;
+    CSlideContext* m_slide;
     int m_index;
     [[maybe_unused]] CShape* m_owner;
 };
@@ -108,11 +109,11 @@ public:
     CRefPtr<CSoundSpriteRecord> soundSprite;
 };
 
-class CShape {
+class CShape : public CTextIndexOwner {
 public:
-    static std::shared_ptr<CShape> Create(PowerPoint::Shape* shape, CSlide* slide, int index);
-    CShape(PowerPoint::Shape* shape, CSlide* slide, int index);
-    virtual ~CShape();
+    static std::shared_ptr<CShape> Create(PowerPoint::Shape* shape, CSlideContext* slide, int index);
+    CShape(PowerPoint::Shape* shape, CSlideContext* slide, int index);
+    ~CShape() override;
     CShape(const CShape&) = delete;
     CShape& operator=(const CShape&) = delete;
 
@@ -139,21 +140,21 @@ public:
     // --- Read access ---
     const std::shared_ptr<CPptShape>& GetPptShape() const { return m_pptShape; }
     // AddRef'ed; the caller releases it.
-    PowerPoint::Shape* GetShapeInterface() const;
+    PowerPoint::Shape* GetShapeInterface() const override;
     CParsedShapeLink& GetParsedLink() const { return *m_parsedLink; }
-    CSlide* GetSlide() const { return m_slide; }
-    CMovie* GetMovie() const { return m_movie; }
-    const std::wstring& GetName() const { return m_name; }
+    CSlideContext* GetSlide() const override { return m_slide; }
+    CMovie* GetMovie() const override { return m_movie; }
+    const std::wstring& GetName() const override { return m_name; }
     int GetZOrder() const { return m_zOrder; }
     int GetIndex() const { return m_index; }
     bool HasTextFrame() const { return m_hasTextFrame; }
     const CRefPtr<CShapeTextIndex>& GetTextIndex() const { return m_textIndex; }
-    const CRefPtr<CPptAnimationSettings>& GetAnimationSettings() const { return m_animationSettings; }
+    const CRefPtr<CPptAnimationSettings>& GetAnimationSettings() const override { return m_animationSettings; }
     // Points.
-    float GetLeft() const { return m_left; }
-    float GetTop() const { return m_top; }
-    float GetWidth() const { return m_width; }
-    float GetHeight() const { return m_height; }
+    float GetLeft() const override { return m_left; }
+    float GetTop() const override { return m_top; }
+    float GetWidth() const override { return m_width; }
+    float GetHeight() const override { return m_height; }
     float GetBoundsLeft() const { return m_boundsLeft; }
     float GetBoundsTop() const { return m_boundsTop; }
     float GetBoundsWidth() const { return m_boundsWidth; }
@@ -161,21 +162,23 @@ public:
     float GetCenterX() const { return m_centerX; }
     float GetCenterY() const { return m_centerY; }
     // Degrees.
-    float GetRotation() const { return m_rotation; }
+    float GetRotation() const override { return m_rotation; }
+    float GetTextRotation() override { return m_parsedLink->GetTextRotation(); }
+    std::shared_ptr<libpptparser::CTextFrame> GetParsedTextFrame() override { return m_parsedLink->GetTextFrame(); }
     PowerPoint::MsoShapeType GetType() const { return m_type; }
     bool IsExportedAsPicture() const { return m_exportAsPicture; }
     // The colour behind the text and its variants (from the shape wrapper).
-    COLORREF GetBaseColor() const;
-    COLORREF GetLightColor() const;
-    COLORREF GetDarkColor() const;
-    COLORREF GetContrastColor(COLORREF color) const;
+    COLORREF GetBaseColor() const override;
+    COLORREF GetLightColor() const override;
+    COLORREF GetDarkColor() const override;
+    COLORREF GetContrastColor(COLORREF color) const override;
     // The button's id when the shape has action settings, else the picture's.
     std::wstring GetImageId() const;
     std::wstring GetDimImageId() const;
     // Movie units, turned about the centre of the rectangle, resp. of the bounds.
-    Rect GetRotatedBounds() const;
+    Rect GetRotatedBounds() const override;
     Rect GetRotatedPictureBounds() const;
-    bool IsTextAnimatedWithShape() const;
+    bool IsTextAnimatedWithShape() const override;
     const std::shared_ptr<CActionSettingList>& GetActionSettings() const { return m_actionSettings; }
     const std::shared_ptr<CFrameList>& GetFrameList() const { return m_frameList; }
     const std::shared_ptr<CSwfContent>& GetEmbeddedMovie() const { return m_embeddedMovie; }
@@ -219,7 +222,7 @@ private:
     float m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     float m_boundsLeft = 0, m_boundsTop = 0, m_boundsWidth = 0, m_boundsHeight = 0;
     float m_rotation = 0;
-    CSlide* m_slide;
+    CSlideContext* m_slide;
     std::shared_ptr<CPptShape> m_pptShape;
     CRefPtr<CShapeTextIndex> m_textIndex;
     CRefPtr<CPptAnimationSettings> m_animationSettings;

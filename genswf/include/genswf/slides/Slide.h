@@ -4,6 +4,7 @@
 // animations, the shared background).
 
 #include "genswf/movie/MovieTypes.h"
+#include "genswf/movie/SlideContext.h"
 #include "genswf/ppt/Ppt.h"
 #include "genswf/slides/SlideAnimations2000.h"
 #include "genswf/utils/Utils.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,11 +57,11 @@ private:
     std::shared_ptr<libpptparser::CSlide> m_parsedSlide;
 };
 
-class CSlide {
+class CSlide : public CSlideContext {
 public:
     static std::shared_ptr<CSlide> Create(PowerPoint::_Slide* slide, CMovie* movie, int exportIndex);
     CSlide(PowerPoint::_Slide* slide, CMovie* movie, int exportIndex);
-    virtual ~CSlide();
+    ~CSlide() override;
     CSlide(const CSlide&) = delete;
     CSlide& operator=(const CSlide&) = delete;
 
@@ -82,18 +84,19 @@ public:
     // The animations without the timeline (version 9).
     void ExportSlideAnimations2000();
 
-    // Click actions of the whole shape named name, in list order.
-    std::shared_ptr<CActionSettingList> FindShapeActionSettings(const std::wstring& name) const;
-    // Click actions of the text of shape `name` whose range overlaps [start, start + length);
-    // start is 0-based in the shape's text.
-    std::shared_ptr<CActionSettingList> FindTextActionSettings(const std::wstring& name, LONG start, LONG length) const;
+    // --- What the slide's shapes and text ask of it (CSlideContext) ---
+    std::shared_ptr<CActionSettingList> FindShapeActionSettings(const std::wstring& name) const override;
+    std::shared_ptr<CActionSettingList> FindTextActionSettings(const std::wstring& name, LONG start,
+                                                               LONG length) const override;
+    std::shared_ptr<libpptparser::CShape> GetParsedShape(std::size_t i) override;
+    std::optional<COLORREF> GetBackgroundColor() const override;
 
     // --- Read access for the shape, text, background and timeline exporters ---
     // AddRef'ed; the caller releases it.
     PowerPoint::_Slide* GetSlideInterface() const;
     // Not AddRef'ed.
     PowerPoint::Shapes* GetShapesInterface() const { return m_shapesInterface.Get(); }
-    CMovie* GetMovie() const { return m_movie; }
+    CMovie* GetMovie() const override { return m_movie; }
     CParsedSlideLink& GetParsedLink() const { return *m_parsedLink; }
     const std::shared_ptr<CSlideBackground>& GetBackground() const { return m_background; }
     const CRefPtr<CSlideAnimations2000>& GetAnimations2000() const { return m_animations2000; }
@@ -110,7 +113,7 @@ public:
     const std::wstring& GetSpriteId() const { return m_spriteName; }
     LONG GetSlideId() const { return m_slideId; }
     // SlideIndex - 1: the 0-based position in the presentation.
-    int GetSlideIndex() const { return m_slideIndex; }
+    int GetSlideIndex() const override { return m_slideIndex; }
     // 0-based position among the exported slides.
     int GetExportIndex() const { return m_exportIndex; }
     // The master's size in points.
@@ -127,7 +130,7 @@ public:
     const std::shared_ptr<CActionSettingList>& GetShapeClickActions() const { return m_shapeClickActions; }
     const std::shared_ptr<CActionSettingList>& GetTextClickActions() const { return m_textClickActions; }
     // Colour 7 of the slide's scheme: the colour linked text is drawn in.
-    COLORREF GetFallbackColor() const { return m_fallbackColor; }
+    COLORREF GetFallbackColor() const override { return m_fallbackColor; }
     bool GetFrameButton() const { return m_frameButton; }
     void SetFrameButton(bool on) { m_frameButton = on; }
     bool GetAdvanceOnTime() const { return m_advanceOnTime; }

@@ -21,21 +21,21 @@ class CTextFrame;
 namespace genswf {
 
 class CMovie;
-class CShape;
 class CShapeTextIndex;
+class CTextIndexOwner;
 
 // The parsed text frame of the shape, fetched when first asked and only when the parsed
 // shape has one.
 class CParsedTextSource {
 public:
-    CParsedTextSource(CShapeTextIndex* index, CShape* shape) : m_index(index), m_shape(shape) {}
+    CParsedTextSource(CShapeTextIndex* index, CTextIndexOwner* shape) : m_index(index), m_shape(shape) {}
     virtual ~CParsedTextSource() = default;
 
     std::shared_ptr<libpptparser::CTextFrame> GetParsedTextFrame();
 
 private:
     [[maybe_unused]] CShapeTextIndex* m_index;
-    CShape* m_shape;
+    CTextIndexOwner* m_shape;
     std::shared_ptr<libpptparser::CTextFrame> m_parsedFrame;
 };
 
@@ -80,8 +80,8 @@ public:
 class CShapeTextIndex : public CRefCounted {
 public:
     // Builds the whole index and its text sprites; progress is reported after every piece.
-    static CRefPtr<CShapeTextIndex> Create(CShape* shape);
-    explicit CShapeTextIndex(CShape* shape);
+    static CRefPtr<CShapeTextIndex> Create(CTextIndexOwner* shape);
+    explicit CShapeTextIndex(CTextIndexOwner* shape);
     ~CShapeTextIndex() override;
     CShapeTextIndex(const CShapeTextIndex&) = delete;
     CShapeTextIndex& operator=(const CShapeTextIndex&) = delete;
@@ -107,7 +107,7 @@ public:
     CRefPtr<CTextSprite> GetDimmedTextSprite(std::size_t i) const { return m_dimmedTextSprites[i]; }
 
     CMovie* GetMovie() const { return m_movie; }
-    CShape* GetShape() const { return m_shape; }
+    CTextIndexOwner* GetShape() const { return m_shape; }
     // The frame's Orientation (1 horizontal, 4 vertical).
     LONG GetOrientation() const { return m_orientation; }
     // Not AddRef'ed; null when the shape's text could not be reached.
@@ -132,7 +132,7 @@ private:
     CMovie* m_movie;
     CComPtr<PowerPoint::TextFrame> m_textFrame;
     CComPtr<PowerPoint::TextRange> m_textRange;
-    CShape* m_shape;
+    CTextIndexOwner* m_shape;
     std::vector<CRefPtr<CTextParagraphItem>> m_paragraphs;
     std::vector<CRefPtr<CTextLineItem>> m_lines;
     std::vector<CRefPtr<CTextWordItem>> m_words;

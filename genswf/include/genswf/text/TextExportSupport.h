@@ -15,13 +15,13 @@ class CTextFrame;
 
 namespace genswf {
 
-class CBasicShape;
 class CLayer;
 class CMovie;
 class CObjectsCollection;
 class CPptTextFrame;
 class CTextFieldObject;
 class CTextFrameContent;
+class CTextFrameOwner;
 class CTextParagraph;
 
 // Everything forwards through the text-frame model to its basic shape.
@@ -54,7 +54,7 @@ public:
 
 class CTextFrameSource {
 public:
-    CTextFrameSource(std::shared_ptr<CPptTextFrame> frame, CBasicShape* shape)
+    CTextFrameSource(std::shared_ptr<CPptTextFrame> frame, CTextFrameOwner* shape)
         : m_frame(std::move(frame)), m_shape(shape) {}
     virtual ~CTextFrameSource() = default;
 
@@ -65,7 +65,7 @@ public:
 private:
     std::shared_ptr<CPptTextFrame> m_frame;
     std::shared_ptr<libpptparser::CTextFrame> m_parsedFrame;
-    CBasicShape* m_shape;
+    CTextFrameOwner* m_shape;
 };
 
 // One line's layout call: its metrics (points) and the colour of linked text.
@@ -81,15 +81,15 @@ struct CTextLayoutParams {
 // A paragraph's effect target; its frames go into the shape's second layer.
 class CTextAnimatedObject : public CAnimatedObject {
 public:
-    static std::shared_ptr<CTextAnimatedObject> Create(CBasicShape* owner);
-    explicit CTextAnimatedObject(CBasicShape* owner) : m_owner(owner) {}
+    static std::shared_ptr<CTextAnimatedObject> Create(CTextFrameOwner* owner);
+    explicit CTextAnimatedObject(CTextFrameOwner* owner) : m_owner(owner) {}
     std::shared_ptr<CLayer> GetLayer() override;
 
 protected:
     std::shared_ptr<CObjectsCollection> FetchObjects() override;
 
 private:
-    CBasicShape* m_owner;
+    CTextFrameOwner* m_owner;
     std::shared_ptr<CLayer> m_layer;
 };
 

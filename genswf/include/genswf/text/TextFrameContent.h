@@ -16,18 +16,19 @@ class CTextFrame;
 
 namespace genswf {
 
-class CBasicShape;
 class CMovie;
 class CPptTextFrame;
 class CPptTextRange;
 class CTextExportRequest;
+class CTextFrameOwner;
 class CTextParagraph;
 
 class CTextFrameContent {
 public:
     // Reads the frame's paragraphs (and their lines, words and runs) at once.
-    static std::shared_ptr<CTextFrameContent> Create(const std::shared_ptr<CPptTextFrame>& frame, CBasicShape* shape);
-    CTextFrameContent(const std::shared_ptr<CPptTextFrame>& frame, CBasicShape* shape);
+    static std::shared_ptr<CTextFrameContent> Create(const std::shared_ptr<CPptTextFrame>& frame,
+                                                     CTextFrameOwner* shape);
+    CTextFrameContent(const std::shared_ptr<CPptTextFrame>& frame, CTextFrameOwner* shape);
     virtual ~CTextFrameContent();
     CTextFrameContent(const CTextFrameContent&) = delete;
     CTextFrameContent& operator=(const CTextFrameContent&) = delete;
@@ -48,14 +49,14 @@ public:
     COLORREF GetContrastColor(COLORREF color) const;
     std::shared_ptr<libpptparser::CTextFrame> GetParsedTextFrame();
 
-    CBasicShape* GetBasicShape() const { return m_shape; }
+    CTextFrameOwner* GetBasicShape() const { return m_shape; }
     const std::shared_ptr<CPptTextFrame>& GetTextFrame() const { return m_frame; }
     // Null when the frame has no text.
     const std::shared_ptr<CPptTextRange>& GetTextRange() const { return m_range; }
 
 private:
     CTextFrameSource m_source;
-    CBasicShape* m_shape;
+    CTextFrameOwner* m_shape;
     CTextParagraphList m_paragraphList;
     std::shared_ptr<CPptTextFrame> m_frame;
     std::shared_ptr<CPptTextRange> m_range;

@@ -2,7 +2,9 @@
 // Shared helpers on wide strings, paths, folders and numbers.
 //
 // Paths: both '\' and '/' separate; separators we add are '/'. A path is absolute when it
-// begins with a separator. File-system calls take the UTF-8 form with '/' (NativePath).
+// begins with a separator. File-system calls take the UTF-8 form with '/' (base/files/Paths.h).
+
+#include "base/encodings/TextEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,19 +20,17 @@ constexpr wchar_t kPathSeparator = L'/';
 inline bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // --- Text encodings --------------------------------------------------------------------------
-constexpr unsigned CP_ACP = 0;  // the "ANSI code page": Windows-1252 here
-constexpr unsigned CP_LATIN1 = 28591;
-constexpr unsigned CP_UTF8 = 65001;
+constexpr unsigned CP_ACP = base::encodings::kCodePageAnsi;
+constexpr unsigned CP_LATIN1 = base::encodings::kCodePageLatin1;
+constexpr unsigned CP_UTF8 = base::encodings::kCodePageUtf8;
 
-std::string Utf8FromWide(const std::wstring& text);
-std::wstring WideFromUtf8(const std::string& text);  // invalid sequences become U+FFFD
-std::string WideToMultiByte(const std::wstring& text, unsigned codePage);
+// As base::encodings::WideFromCodePage.
 std::wstring MultiByteToWide(const std::string& text, unsigned codePage);
 
 // --- Paths and folders -----------------------------------------------------------------------
-std::string NativePath(const std::wstring& path);  // UTF-8, '\' turned into '/'
 bool FolderExists(const std::wstring& path);
 bool FileExists(const std::wstring& path);
+// The path with a '/' after it unless it ends in either separator already ("/" for "").
 std::wstring IncludeTrailingBackslash(const std::wstring& path);
 std::wstring GetFolderOfPath(const std::wstring& path);
 std::wstring GetFileNameOfPath(const std::wstring& path);
@@ -42,7 +42,6 @@ std::wstring GetTempFolder();  // $TMPDIR or /tmp, with a trailing '/'
 std::wstring CreateUniqueTempFolder(const std::wstring& prefix, const std::wstring& suffix,
                                     const std::wstring& baseFolder);
 void DeleteFolderTree(const std::wstring& folder, bool recursive);
-std::wstring ResolveRelativePath(const std::wstring& relative, const std::wstring& base);
 
 // Milliseconds of a monotonic clock; the seed of unique names.
 std::uint32_t GetTickCount();
@@ -52,11 +51,8 @@ std::uint32_t GetTickCount();
 constexpr std::uint32_t GENERIC_READ = 0x80000000u;
 constexpr std::uint32_t GENERIC_WRITE = 0x40000000u;
 constexpr std::uint32_t FILE_SHARE_READ = 0x1;
-constexpr std::uint32_t FILE_SHARE_WRITE = 0x2;
-constexpr std::uint32_t CREATE_NEW = 1;
 constexpr std::uint32_t CREATE_ALWAYS = 2;
 constexpr std::uint32_t OPEN_EXISTING = 3;
-constexpr std::uint32_t OPEN_ALWAYS = 4;
 constexpr std::uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
 
 // Owner of one open file.
@@ -67,6 +63,7 @@ public:
     CFileHandle(const CFileHandle&) = delete;
     CFileHandle& operator=(const CFileHandle&) = delete;
 
+    // CREATE_ALWAYS or OPEN_EXISTING, the two the system opens files with; any other fails.
     bool Create(const std::wstring& name, std::uint32_t access, std::uint32_t shareMode,
                 std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes);
     // Writes all count bytes or fails; a short write is never reported as success.
@@ -84,7 +81,6 @@ private:
 // Whole-file helpers for the formats we read and write.
 bool ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>& bytes,
                    std::size_t maxBytes = 512u * 1024u * 1024u);
-bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size);
 
 // --- Strings and numbers ---------------------------------------------------------------------
 std::wstring IntToWString(int value);
@@ -104,7 +100,6 @@ std::wstring ReplacePlaceholders(const std::wstring& text, const std::map<std::w
 int CompareNoCase(const std::wstring& a, const std::wstring& b);
 std::wstring Trim(const std::wstring& text);
 std::wstring ToLowerCase(const std::wstring& text);
-std::wstring ToRomanNumeral(int n);
 std::wstring UrlEscape(const std::wstring& text);
 
 // --- Intrusive reference counting -------------------------------------------------------------

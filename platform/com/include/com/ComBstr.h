@@ -60,11 +60,13 @@ public:
 
     operator BSTR() const { return m_str; }
     BSTR Get() const { return m_str; }
-    // Receives an out BSTR; whatever was held is freed first.
-    BSTR* operator&() {
+    // The out-parameter of a call that hands out a BSTR: whatever was held is freed first, and
+    // what the call writes is owned from then on, also when the call fails.
+    BSTR* Out() {
         Empty();
         return &m_str;
     }
+    BSTR* operator&() { return Out(); }
     void Attach(BSTR str) {
         if (str != m_str) SysFreeString(m_str);
         m_str = str;

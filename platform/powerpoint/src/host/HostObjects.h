@@ -146,9 +146,6 @@ inline ULONG ClampColor(ULONG rgb) { return rgb & 0xFFFFFFu; }
 // Transparency, brightness and contrast run from 0 to 1.
 inline bool InUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }
 
-// A path as the object model takes it (either separator) in the file system's UTF-8.
-std::string Utf8Path(const std::wstring& wide);
-
 // Shape.Export and Slide.Export: pictures drawn by the renderer.
 HRESULT ExportShapePicture(CHostShape* shape, const std::wstring& path, PpShapeFormat filter, LONG scaleWidth,
                            LONG scaleHeight, PpExportMode mode);

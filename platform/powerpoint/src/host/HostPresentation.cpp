@@ -2,6 +2,8 @@
 
 #include "HostObjects.h"
 
+#include "base/files/Paths.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -126,27 +128,7 @@ public:
         if (format != ppSaveAsPresentation) return E_NOTIMPL;
         const std::wstring wide = WStringFromBstr(fileName);
         if (wide.empty()) return E_INVALIDARG;
-        std::string path;
-        for (wchar_t c : wide) {
-            // Paths are UTF-8 at the file-system edge.
-            std::uint32_t u = static_cast<std::uint32_t>(c);
-            if (u < 0x80) {
-                path.push_back(static_cast<char>(c == L'\\' ? L'/' : c));
-            } else if (u < 0x800) {
-                path.push_back(static_cast<char>(0xC0 | (u >> 6)));
-                path.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-            } else if (u < 0x10000) {
-                path.push_back(static_cast<char>(0xE0 | (u >> 12)));
-                path.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-                path.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-            } else {
-                path.push_back(static_cast<char>(0xF0 | (u >> 18)));
-                path.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-                path.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-                path.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-            }
-        }
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        std::ofstream file(base::files::NativePath(wide), std::ios::binary | std::ios::trunc);
         if (!file) return E_ACCESSDENIED;
         file.write(reinterpret_cast<const char*>(m_doc->fileBytes.data()),
                    static_cast<std::streamsize>(m_doc->fileBytes.size()));

@@ -1,6 +1,7 @@
 // Shapes, shape ranges and the formats, actions and hyperlinks of a shape in the in-memory host.
 
 #include "HostObjects.h"
+#include "base/files/Paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,29 +30,6 @@ bool IsOleType(MsoShapeType type) {
 }
 
 }  // namespace
-
-std::string Utf8Path(const std::wstring& wide) {
-    std::string out;
-    for (wchar_t c : wide) {
-        std::uint32_t u = static_cast<std::uint32_t>(c == L'\\' ? L'/' : c);
-        if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
-        } else if (u < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        } else if (u < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (u >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        }
-    }
-    return out;
-}
 
 CHostShape* DuplicateShape(CHostShape* shape) {
     CHostDocument* doc = shape->Document();
@@ -197,7 +175,7 @@ public:
         const std::wstring name = WStringFromBstr(fileName);
         if (name.empty()) return E_INVALIDARG;
         if (sound.data.empty()) return E_FAIL;  // nothing embedded to write
-        std::ofstream file(Utf8Path(name), std::ios::binary | std::ios::trunc);
+        std::ofstream file(base::files::NativePath(name), std::ios::binary | std::ios::trunc);
         if (!file) return E_ACCESSDENIED;
         file.write(reinterpret_cast<const char*>(sound.data.data()), static_cast<std::streamsize>(sound.data.size()));
         file.close();

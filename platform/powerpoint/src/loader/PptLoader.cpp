@@ -3,6 +3,7 @@
 
 #include "LoaderInternal.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "base/files/WholeFile.h"
 #include "compoundfile/CompoundFile.h"
 #include "libpptparser/PptAtoms.h"
@@ -18,7 +19,7 @@ namespace PowerPoint {
 namespace Loader {
 
 CPptLoadError::CPptLoadError(Kind kind, const std::wstring& message)
-    : std::runtime_error(libpptparser::WideToUtf8(message)), m_kind(kind), m_message(message) {}
+    : std::runtime_error(base::encodings::Utf8FromWide(message)), m_kind(kind), m_message(message) {}
 
 namespace detail {
 
@@ -451,7 +452,7 @@ LoadResult LoadPresentation(const std::string& path, const LoadOptions& options)
     // Presentation.Path and FullName name the file as a full path, as the application does.
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), error);
-    const std::wstring wide = libpptparser::Utf8ToWide(error ? path : full.string());
+    const std::wstring wide = base::encodings::WideFromUtf8(error ? path : full.string());
     // Records and pictures are found by 32-bit offsets, so a presentation file stays below 4 GiB;
     // past that, say a device that never ends, nothing is read for ever.
     constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 32;

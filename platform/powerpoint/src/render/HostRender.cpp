@@ -3,6 +3,7 @@
 #include "powerpoint/render/HostRender.h"
 
 #include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "fonts/SystemFonts.h"
 #include "host/HostObjects.h"
 #include "powerpoint/layout/HostTextLayout.h"
@@ -834,7 +835,7 @@ HRESULT ExportShapePicture(CHostShape* shape, const std::wstring& path, PpShapeF
     const double sx = double(scaleWidth) / width, sy = double(scaleHeight) / height;
     try {
         const render::ShapeDrawing drawing = ShapeDrawingOf(shape);
-        const std::filesystem::path file(Utf8Path(path));
+        const std::filesystem::path file(base::files::NativePath(path));
         if (filter == ppShapeFormatPNG)
             render::RenderShapePng(drawing, sx, sy, file, &MemoryOf(shape->Document()));
         else
@@ -851,7 +852,7 @@ HRESULT ExportSlidePicture(CHostSlide* slide, const std::wstring& path, const st
     if (!SameText(filter, L"png")) return E_NOTIMPL;
     try {
         render::RenderSlidePng(SlideDrawingOf(slide), static_cast<int>(width), static_cast<int>(height),
-                               std::filesystem::path(Utf8Path(path)), &MemoryOf(slide->Document()));
+                               std::filesystem::path(base::files::NativePath(path)), &MemoryOf(slide->Document()));
     } catch (const std::exception& e) {
         return FailureOf(e);
     }

@@ -1,16 +1,16 @@
 // A slide's animation timeline as movie output.
 
-#include "genswf/animation/SlideTimeLineExport.h"
+#include "genswf/slides/SlideTimeLineExport.h"
 
 #include "genswf/animation/EffectExporter.h"
+#include "genswf/animation/ShapeEffectList.h"
 #include "genswf/animation/TimeLine.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/movie/MovieObjects.h"
 #include "genswf/ppt/PptShape.h"
 #include "genswf/shapes/BasicShape.h"
-#include "genswf/shapes/ShapeEffectList.h"
 #include "genswf/shapes/ShapeHolder.h"
-#include "genswf/shapes/Shapes.h"
+#include "genswf/slides/Shapes.h"
 #include "genswf/slides/Slide.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/ProgressSink.h"

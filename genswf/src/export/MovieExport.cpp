@@ -8,12 +8,12 @@
 #include "genswf/movie/MovieFrames.h"
 #include "genswf/movie/MovieImpl.h"
 #include "genswf/movie/MovieObjects.h"
+#include "genswf/movie/SlideActions.h"
 #include "genswf/ppt/PptHyperlinks.h"
 #include "genswf/ppt/PptPresentation.h"
 #include "genswf/ppt/PptSlide.h"
 #include "genswf/ppt/PptSlides.h"
 #include "genswf/slides/Slide.h"
-#include "genswf/slides/SlideActions.h"
 #include "genswf/slides/SlideBackground.h"
 #include "genswf/utils/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "genswf/slides/SlideActions.h"
+#include "genswf/movie/SlideActions.h"
 
 #include "genswf/ppt/PptActionSetting.h"
 #include "genswf/ppt/PptHyperlinks.h"

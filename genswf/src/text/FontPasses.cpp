@@ -4,6 +4,8 @@
 #include "genswf/fonts/FontManager.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
+#include "genswf/movie/SlideActions.h"
+#include "genswf/movie/SlideContext.h"
 #include "genswf/ppt/PptBulletFormat.h"
 #include "genswf/ppt/PptFont.h"
 #include "genswf/ppt/PptParagraphFormat.h"
@@ -11,15 +13,11 @@
 #include "genswf/ppt/PptShape.h"
 #include "genswf/ppt/PptTextFrame.h"
 #include "genswf/ppt/PptTextRange.h"
-#include "genswf/shapes/BasicShape.h"
-#include "genswf/shapes/Shape.h"
-#include "genswf/shapes/ShapeHolder.h"
-#include "genswf/slides/Slide.h"
-#include "genswf/slides/SlideActions.h"
 #include "genswf/text/BulletRecord.h"
 #include "genswf/text/ShapeTextIndex.h"
 #include "genswf/text/SwfTextField.h"
 #include "genswf/text/TextFrameContent.h"
+#include "genswf/text/TextOwners.h"
 #include "genswf/text/TextParagraph.h"
 #include "genswf/text/TextPiece.h"
 #include "genswf/text/TextStyle.h"
@@ -308,7 +306,7 @@ std::vector<std::shared_ptr<CTextPiece>> CFontManager::CollectRunFonts(const std
     std::wstring missing;
     const std::vector<Stretch> stretches = CutRun(*this, m_movie, text, snapshot, source, missing);
     if (!missing.empty()) {
-        CBasicShape* basic = owner ? owner->GetBasicShape() : nullptr;
+        CTextFrameOwner* basic = owner ? owner->GetBasicShape() : nullptr;
         const auto& context = basic ? basic->GetContext() : nullptr;
         const int slideIndex = context && context->GetOwner() ? context->GetOwner()->GetSlideIndex() : -1;
         NoteMissingChars(ShapePlace(slideIndex, basic ? basic->GetName() : std::wstring()), missing);
@@ -384,8 +382,8 @@ void CFontManager::CollectParsedRunFonts(CTextWordItem& word, CTextLineItem& lin
     PowerPoint::TextRange* whole = index->GetTextRange();
     if (!whole) return;
 
-    CShape* shape = index->GetShape();
-    CSlide* slide = shape ? shape->GetSlide() : nullptr;
+    CTextIndexOwner* shape = index->GetShape();
+    CSlideContext* slide = shape ? shape->GetSlide() : nullptr;
     const std::wstring shapeName = shape ? shape->GetName() : std::wstring();
 
     RunSource source;
@@ -401,13 +399,9 @@ void CFontManager::CollectParsedRunFonts(CTextWordItem& word, CTextLineItem& lin
         if (s >= e) continue;
         CComPtr<PowerPoint::TextRange> characters;
         if (whole->Characters(s + 1, e - s, &characters) < 0 || !characters) continue;
-        BSTR raw = nullptr;
-        if (characters->get_Text(&raw) < 0) {
-            SysFreeString(raw);
-            continue;
-        }
-        const std::wstring text = WStringFromBstr(raw);
-        SysFreeString(raw);
+        CBstr raw;
+        if (characters->get_Text(raw.Out()) < 0) continue;
+        const std::wstring text = raw.ToWString();
         CComPtr<PowerPoint::Font> font;
         if (characters->get_Font(&font) < 0 || !font) continue;
         std::shared_ptr<CPptFont> snapshot = CPptFont::Create(font);

@@ -1,6 +1,6 @@
 // A slide's shape handles on the timeline path.
 
-#include "genswf/shapes/Shapes.h"
+#include "genswf/slides/Shapes.h"
 
 #include "genswf/shapes/ShapeHolder.h"
 #include "genswf/slides/Slide.h"

@@ -1,6 +1,6 @@
 // The timeline effects of one shape.
 
-#include "genswf/shapes/ShapeEffectList.h"
+#include "genswf/animation/ShapeEffectList.h"
 
 #include "genswf/animation/TimeLine.h"
 

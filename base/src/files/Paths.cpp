@@ -1,0 +1,29 @@
+#include "base/files/Paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/encodings/TextEncoding.h"
+
+namespace base::files {
+
+std::string NativePath(const std::wstring& path) {
+    std::string native = encodings::Utf8FromWide(path);
+    for (char& c : native) {
+        if (c == '\\') c = '/';
+    }
+    return native;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error) return path;
+    std::string normal = full.lexically_normal().string();
+    // lexically_normal keeps a trailing separator ("/a/b/.." gives "/a/"); the root keeps its own.
+    if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
+}  // namespace base::files
