@@ -15,6 +15,8 @@
 
 namespace {
 
+using base::metafile::WmfFunction;
+
 const std::string kTools = BC_BINARY_DIR "/node-tools";
 
 std::string Name(int code) {
@@ -117,14 +119,14 @@ void CompareWithParser(const std::vector<std::uint8_t>& swf, const std::string& 
 
 // The set-up step (scripts/bc.sh test) installs the parser; in CI its absence is a failure,
 // elsewhere the check is skipped with the reason.
-#define REQUIRE_PARSER()                                                                        \
-    do {                                                                                        \
-        if (!std::ifstream(kTools + "/node_modules/swf-parser/package.json")) {                 \
-            const char* ci = std::getenv("CI");                                                 \
-            if (ci && std::string(ci) == "true")                                                \
-                FAIL() << "swf-parser is not installed in " << kTools << " (scripts/bc.sh test installs it)"; \
+#define REQUIRE_PARSER()                                                                                        \
+    do {                                                                                                        \
+        if (!std::ifstream(kTools + "/node_modules/swf-parser/package.json")) {                                 \
+            const char* ci = std::getenv("CI");                                                                 \
+            if (ci && std::string(ci) == "true")                                                                \
+                FAIL() << "swf-parser is not installed in " << kTools << " (scripts/bc.sh test installs it)";   \
             GTEST_SKIP() << "swf-parser is not installed in " << kTools << " (scripts/bc.sh test installs it)"; \
-        }                                                                                       \
+        }                                                                                                       \
     } while (0)
 
 TEST(CompilerSwfParser, IndependentParserReadsWhatWeWrote) {
@@ -144,10 +146,10 @@ TEST(CompilerSwfParser, MediaAsTheIndependentParserReadsThem) {
     media::Write(dir / "a.wav", media::Wav(2, 22050, 16, 4410));
     media::Write(dir / "b.mp3", media::Mp3(12));
     media::WmfWriter wmf;
-    wmf.Record(0x02FC, {0, 0x00ff, 0, 0});
-    wmf.Record(0x012D, {0});
-    wmf.Record(0x0418, {100, 200, 0, 0});
-    wmf.Record(0x041B, {50, 100, 0, 0});
+    wmf.Record(WmfFunction::kCreateBrushIndirect, {0, 0x00ff, 0, 0});
+    wmf.Record(WmfFunction::kSelectObject, {0});
+    wmf.Record(WmfFunction::kEllipse, {100, 200, 0, 0});
+    wmf.Record(WmfFunction::kRectangle, {50, 100, 0, 0});
     media::Write(dir / "p.wmf", wmf.Bytes());
     tarnquill::CompileOptions options;
     options.baseFolder = BC_SOURCE_DIR "/tests/data/compiler";
