@@ -3,16 +3,14 @@
 #include "libpptparser/Presentation.h"
 
 #include "ModelLookups.h"
+#include "base/drawing/PropertyIds.h"
 #include "libpptparser/PptStrings.h"
 
 namespace libpptparser {
 
 namespace {
 
-constexpr uint16_t kPropertyRotation = 0x0004;
-constexpr uint16_t kPropertyTextRotation = 0x0089;
-constexpr uint16_t kPropertyFirstAdjustment = 0x0147;
-constexpr int kAdjustmentCount = 10;
+constexpr int kAdjustmentCount = base::drawing::kAdjust10Value - base::drawing::kAdjustValue + 1;
 constexpr float kMasterUnitsToPoints = 0.125f;
 
 }  // namespace
@@ -70,11 +68,11 @@ void CShape::ReadShape(const CPptContainer& container) {
 
     if (opt) {
         uint32_t value = 0;
-        if (opt->GetProperty(kPropertyTextRotation, value)) m_fontRotation = static_cast<int32_t>(value);
-        if (opt->GetProperty(kPropertyRotation, value))
+        if (opt->GetProperty(base::drawing::kCdirFont, value)) m_fontRotation = static_cast<int32_t>(value);
+        if (opt->GetProperty(base::drawing::kRotation, value))
             m_rotation = static_cast<float>(static_cast<int32_t>(value) / 65536.0);
         for (int n = 0; n < kAdjustmentCount; ++n) {
-            if (!opt->GetProperty(static_cast<uint16_t>(kPropertyFirstAdjustment + n), value)) break;
+            if (!opt->GetProperty(static_cast<uint16_t>(base::drawing::kAdjustValue + n), value)) break;
             m_adjustments.push_back(static_cast<float>(static_cast<int32_t>(value)) * (1.0f / 21600.0f));
         }
     }
