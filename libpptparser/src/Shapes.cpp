@@ -4,6 +4,7 @@
 
 #include "ModelLookups.h"
 #include "base/drawing/PropertyIds.h"
+#include "base/units/Units.h"
 #include "libpptparser/PptStrings.h"
 
 namespace libpptparser {
@@ -11,7 +12,6 @@ namespace libpptparser {
 namespace {
 
 constexpr int kAdjustmentCount = base::drawing::kAdjust10Value - base::drawing::kAdjustValue + 1;
-constexpr float kMasterUnitsToPoints = 0.125f;
 
 }  // namespace
 
@@ -80,10 +80,10 @@ void CShape::ReadShape(const CPptContainer& container) {
     // A damaged shape without its anchor stays in the list at 0,0, where the application puts it,
     // so that the shapes keep the application's order.
     if (const auto anchor = container.FindChild<CPptEscherClientAnchorAtom>(kRecordEscherClientAnchor)) {
-        m_left = static_cast<float>(anchor->GetLeft()) * kMasterUnitsToPoints;
-        m_top = static_cast<float>(anchor->GetTop()) * kMasterUnitsToPoints;
-        m_right = static_cast<float>(anchor->GetRight()) * kMasterUnitsToPoints;
-        m_bottom = static_cast<float>(anchor->GetBottom()) * kMasterUnitsToPoints;
+        m_left = static_cast<float>(anchor->GetLeft()) / base::units::kMasterUnitsPerPoint;
+        m_top = static_cast<float>(anchor->GetTop()) / base::units::kMasterUnitsPerPoint;
+        m_right = static_cast<float>(anchor->GetRight()) / base::units::kMasterUnitsPerPoint;
+        m_bottom = static_cast<float>(anchor->GetBottom()) / base::units::kMasterUnitsPerPoint;
     } else {
         m_presentation->AddWarning(L"Shape " + std::to_wstring(m_index) + L" has no anchor; it is placed at 0,0");
     }

@@ -3,6 +3,8 @@
 #include "Files.h"
 #include "SwfWriter.h"
 
+#include "base/units/Units.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -15,7 +17,7 @@ namespace tarnquill {
 namespace {
 
 // DefineFont3 glyphs live in an EM square of 1024 units at 20 subunits each.
-constexpr double kEmSquare = 1024.0 * 20.0;
+constexpr double kEmSquare = 1024.0 * base::units::kTwipsPerPixel;
 
 struct Library {
     FT_Library handle = nullptr;

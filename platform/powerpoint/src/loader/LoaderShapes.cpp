@@ -5,6 +5,7 @@
 #include "powerpoint/layout/HostTextLayout.h"
 
 #include "base/drawing/PropertyIds.h"
+#include "base/units/Units.h"
 #include "libpptparser/PptContainers.h"
 #include "powerpoint/controls/FlashControl.h"
 #include "render/ShapeGeometry.h"
@@ -20,6 +21,7 @@ namespace Loader {
 namespace Detail {
 
 using namespace Host;
+using namespace base::units;
 namespace prop = base::drawing;
 
 namespace {
@@ -91,11 +93,13 @@ struct Transform {
 bool ReadClientAnchor(const CPptRecord& r, Rect& out) {
     const CPptByteView b = r.GetBytes();
     if (b.size() >= 16) {
-        out = {b.I32(4) / 8.0, b.I32(0) / 8.0, b.I32(8) / 8.0, b.I32(12) / 8.0};
+        out = {MasterUnitsToPoints(b.I32(4)), MasterUnitsToPoints(b.I32(0)), MasterUnitsToPoints(b.I32(8)),
+               MasterUnitsToPoints(b.I32(12))};
         return true;
     }
     if (b.size() >= 8) {
-        out = {b.I16(2) / 8.0, b.I16(0) / 8.0, b.I16(4) / 8.0, b.I16(6) / 8.0};
+        out = {MasterUnitsToPoints(b.I16(2)), MasterUnitsToPoints(b.I16(0)), MasterUnitsToPoints(b.I16(4)),
+               MasterUnitsToPoints(b.I16(6))};
         return true;
     }
     return false;
@@ -490,9 +494,9 @@ void ReadLine(const COptTable& opt, const COptTable* inherited, const SheetState
     std::uint32_t opacity = 0x10000;
     Prop(opt, inherited, prop::kLineOpacity, opacity);
     line.transparency = static_cast<float>(std::min(1.0, std::max(0.0, 1.0 - Fixed(opacity))));
-    std::uint32_t width = 9525;
+    std::uint32_t width = kEmuPerPoint * 3 / 4;
     Prop(opt, inherited, prop::kLineWidth, width);
-    line.weight = static_cast<float>(width / 12700.0);
+    line.weight = static_cast<float>(EmuToPoints(width));
     std::uint32_t dash = 0;
     Prop(opt, inherited, prop::kLineDashing, dash);
     static const MsoLineDashStyle kDash[] = {msoLineSolid, msoLineDash, 3, 5, 6, 3, msoLineDash, 7, 5, 8, 6};
@@ -523,11 +527,11 @@ void ReadShadow(const COptTable& opt, const COptTable* inherited, const SheetSta
     v = 0x10000;
     Prop(opt, inherited, prop::kShadowOpacity, v);
     shadow.transparency = static_cast<float>(std::clamp(1.0 - Fixed(v), 0.0, 1.0));
-    std::uint32_t x = 25400, y = 25400;
+    std::uint32_t x = kEmuPerPoint * 2, y = kEmuPerPoint * 2;
     Prop(opt, inherited, prop::kShadowOffsetX, x);
     Prop(opt, inherited, prop::kShadowOffsetY, y);
-    shadow.offsetX = static_cast<float>(static_cast<std::int32_t>(x) / 12700.0);
-    shadow.offsetY = static_cast<float>(static_cast<std::int32_t>(y) / 12700.0);
+    shadow.offsetX = static_cast<float>(EmuToPoints(static_cast<std::int32_t>(x)));
+    shadow.offsetY = static_cast<float>(EmuToPoints(static_cast<std::int32_t>(y)));
 }
 
 // The text box of a shape, or the outline text it refers to.
@@ -932,10 +936,14 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
         d.hasTextFrame = msoTrue;
         ResolveText(m_ctx, m_sheet, src, inherited, d.text);
         TextData& t = d.text;
-        t.marginLeft = static_cast<float>((Prop(opt, inheritedOpt, prop::kDxTextLeft, v) ? v : 91440) / 12700.0);
-        t.marginTop = static_cast<float>((Prop(opt, inheritedOpt, prop::kDyTextTop, v) ? v : 45720) / 12700.0);
-        t.marginRight = static_cast<float>((Prop(opt, inheritedOpt, prop::kDxTextRight, v) ? v : 91440) / 12700.0);
-        t.marginBottom = static_cast<float>((Prop(opt, inheritedOpt, prop::kDyTextBottom, v) ? v : 45720) / 12700.0);
+        t.marginLeft =
+            static_cast<float>(EmuToPoints(Prop(opt, inheritedOpt, prop::kDxTextLeft, v) ? v : kEmuPerInch / 10));
+        t.marginTop =
+            static_cast<float>(EmuToPoints(Prop(opt, inheritedOpt, prop::kDyTextTop, v) ? v : kEmuPerInch / 20));
+        t.marginRight =
+            static_cast<float>(EmuToPoints(Prop(opt, inheritedOpt, prop::kDxTextRight, v) ? v : kEmuPerInch / 10));
+        t.marginBottom =
+            static_cast<float>(EmuToPoints(Prop(opt, inheritedOpt, prop::kDyTextBottom, v) ? v : kEmuPerInch / 20));
         t.wordWrap = (Prop(opt, inheritedOpt, prop::kWrapText, v) && v == 2) ? msoFalse : msoTrue;
         std::uint32_t anchor = 0;
         Prop(opt, inheritedOpt, prop::kAnchorText, anchor);
