@@ -3,17 +3,15 @@
 #include "libpptparser/Presentation.h"
 
 #include "ModelLookups.h"
+#include "base/drawing/PropertyIds.h"
+#include "base/units/Units.h"
 #include "libpptparser/PptStrings.h"
 
 namespace libpptparser {
 
 namespace {
 
-constexpr uint16_t kPropertyRotation = 0x0004;
-constexpr uint16_t kPropertyTextRotation = 0x0089;
-constexpr uint16_t kPropertyFirstAdjustment = 0x0147;
-constexpr int kAdjustmentCount = 10;
-constexpr float kMasterUnitsToPoints = 0.125f;
+constexpr int kAdjustmentCount = base::drawing::kAdjust10Value - base::drawing::kAdjustValue + 1;
 
 }  // namespace
 
@@ -70,11 +68,11 @@ void CShape::ReadShape(const CPptContainer& container) {
 
     if (opt) {
         uint32_t value = 0;
-        if (opt->GetProperty(kPropertyTextRotation, value)) m_fontRotation = static_cast<int32_t>(value);
-        if (opt->GetProperty(kPropertyRotation, value))
+        if (opt->GetProperty(base::drawing::kCdirFont, value)) m_fontRotation = static_cast<int32_t>(value);
+        if (opt->GetProperty(base::drawing::kRotation, value))
             m_rotation = static_cast<float>(static_cast<int32_t>(value) / 65536.0);
         for (int n = 0; n < kAdjustmentCount; ++n) {
-            if (!opt->GetProperty(static_cast<uint16_t>(kPropertyFirstAdjustment + n), value)) break;
+            if (!opt->GetProperty(static_cast<uint16_t>(base::drawing::kAdjustValue + n), value)) break;
             m_adjustments.push_back(static_cast<float>(static_cast<int32_t>(value)) * (1.0f / 21600.0f));
         }
     }
@@ -82,10 +80,10 @@ void CShape::ReadShape(const CPptContainer& container) {
     // A damaged shape without its anchor stays in the list at 0,0, where the application puts it,
     // so that the shapes keep the application's order.
     if (const auto anchor = container.FindChild<CPptEscherClientAnchorAtom>(kRecordEscherClientAnchor)) {
-        m_left = static_cast<float>(anchor->GetLeft()) * kMasterUnitsToPoints;
-        m_top = static_cast<float>(anchor->GetTop()) * kMasterUnitsToPoints;
-        m_right = static_cast<float>(anchor->GetRight()) * kMasterUnitsToPoints;
-        m_bottom = static_cast<float>(anchor->GetBottom()) * kMasterUnitsToPoints;
+        m_left = static_cast<float>(anchor->GetLeft()) / base::units::kMasterUnitsPerPoint;
+        m_top = static_cast<float>(anchor->GetTop()) / base::units::kMasterUnitsPerPoint;
+        m_right = static_cast<float>(anchor->GetRight()) / base::units::kMasterUnitsPerPoint;
+        m_bottom = static_cast<float>(anchor->GetBottom()) / base::units::kMasterUnitsPerPoint;
     } else {
         m_presentation->AddWarning(L"Shape " + std::to_wstring(m_index) + L" has no anchor; it is placed at 0,0");
     }

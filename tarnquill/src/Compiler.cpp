@@ -5,6 +5,7 @@
 #include "CompilerInternal.h"
 #include "Pictures.h"
 #include "base/files/AtomicFile.h"
+#include "base/units/Units.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
@@ -93,8 +94,8 @@ std::vector<std::uint8_t> Compiler::Run() {
 
 std::vector<std::uint8_t> Compiler::Header(std::uint32_t frameCount) const {
     BitWriter header;
-    WriteRect(header, Rect{0, static_cast<std::int32_t>(movie_.widthPx * 20), 0,
-                           static_cast<std::int32_t>(movie_.heightPx * 20)});
+    WriteRect(header, Rect{0, static_cast<std::int32_t>(movie_.widthPx * base::units::kTwipsPerPixel), 0,
+                           static_cast<std::int32_t>(movie_.heightPx * base::units::kTwipsPerPixel)});
     header.U16(static_cast<std::uint16_t>(std::lround(movie_.frameRate * 256.0)));
     header.U16(static_cast<std::uint16_t>(frameCount));
     return std::move(header.Data());

@@ -4,6 +4,7 @@
 #include "Pictures.h"
 
 #include "base/system/Cores.h"
+#include "base/units/Units.h"
 
 #include <algorithm>
 #include <system_error>
@@ -407,8 +408,8 @@ std::uint16_t Compiler::EmitImage(const Definition& def) {
     const Picture picture{bitmap.width, bitmap.height, {}, true};
 
     // Width and height 0 mean the picture's own size.
-    std::int64_t w = def.width ? def.width : static_cast<std::int64_t>(picture.width) * 20;
-    std::int64_t h = def.height ? def.height : static_cast<std::int64_t>(picture.height) * 20;
+    std::int64_t w = def.width ? def.width : static_cast<std::int64_t>(picture.width) * base::units::kTwipsPerPixel;
+    std::int64_t h = def.height ? def.height : static_cast<std::int64_t>(picture.height) * base::units::kTwipsPerPixel;
     BitWriter s;
     std::uint16_t id = NewCharacterId(def.where);
     s.U16(id);

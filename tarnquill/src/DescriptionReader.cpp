@@ -4,6 +4,7 @@
 
 #include "base/encodings/TextEncoding.h"
 #include "base/movie/MovieLimits.h"
+#include "base/units/Units.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -165,7 +166,7 @@ std::int64_t IntAttr(Node node, const char* name, std::int64_t fallback, std::in
 // "30tw" is twips; a plain number (or "px") is pixels.
 std::int32_t ParseTwips(Node node, const char* name, std::string_view text) {
     std::string_view number = text;
-    double scale = 20.0;
+    double scale = base::units::kTwipsPerPixel;
     if (number.size() > 2 && number.compare(number.size() - 2, 2, "tw") == 0) {
         number.remove_suffix(2);
         scale = 1.0;

@@ -3,6 +3,8 @@
 #include "Files.h"
 #include "SwfWriter.h"
 
+#include "base/units/Units.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -10,25 +12,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace tarnquill {
 namespace {
 
 // DefineFont3 glyphs live in an EM square of 1024 units at 20 subunits each.
-constexpr double kEmSquare = 1024.0 * 20.0;
+constexpr double kEmSquare = 1024.0 * base::units::kTwipsPerPixel;
 
+// The component's one FreeType library, made by the first font. Fonts are built on several
+// threads at once; FreeType lets them share a library when faces are made and released one at a
+// time, under the lock.
 struct Library {
+    std::mutex lock;
     FT_Library handle = nullptr;
-    Library() {
-        if (FT_Init_FreeType(&handle) != 0) throw InputError("FreeType cannot start");
+    ~Library() {
+        if (handle) FT_Done_FreeType(handle);
     }
-    ~Library() { FT_Done_FreeType(handle); }
+    static Library& Shared() {
+        static Library library;
+        return library;
+    }
 };
 
 struct Face {
     FT_Face handle = nullptr;
     ~Face() {
-        if (handle) FT_Done_Face(handle);
+        if (!handle) return;
+        Library& library = Library::Shared();
+        std::lock_guard<std::mutex> hold(library.lock);
+        FT_Done_Face(handle);
     }
 };
 
@@ -109,10 +122,17 @@ struct Glyph {
 
 EmbeddedFont BuildFont(const std::string& path, const std::string& name, const std::u32string& chars) {
     std::vector<std::uint8_t> data = ReadWholeFile(path, kMaxFontFileBytes, "font file");
-    Library library;
     Face face;
-    FT_Error error =
-        FT_New_Memory_Face(library.handle, data.data(), static_cast<FT_Long>(data.size()), 0, &face.handle);
+    FT_Error error = 0;
+    {
+        Library& library = Library::Shared();
+        std::lock_guard<std::mutex> hold(library.lock);
+        if (!library.handle && FT_Init_FreeType(&library.handle) != 0) {
+            library.handle = nullptr;
+            throw InputError("FreeType cannot start");
+        }
+        error = FT_New_Memory_Face(library.handle, data.data(), static_cast<FT_Long>(data.size()), 0, &face.handle);
+    }
     if (error) throw InputError("font file " + path + " is rejected by FreeType (error " + std::to_string(error) + ")");
     if (!FT_IS_SCALABLE(face.handle) || face.handle->units_per_EM == 0)
         throw InputError("font file " + path + " holds no outline font");

@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 #include "base/metafile/Dib.h"
+#include "base/metafile/WmfDeviceContext.h"
 #include "base/metafile/WmfRecords.h"
 
 #include <algorithm>
@@ -12,116 +13,29 @@
 namespace tarnquill::wmf {
 namespace {
 
-using base::metafile::kPlaceableKey;
-
 using base::bytes::ByteView;
-
-enum : std::uint16_t {
-    kSaveDC = 0x001E,
-    kSetBkMode = 0x0102,
-    kSetMapMode = 0x0103,
-    kSetROP2 = 0x0104,
-    kSetRelAbs = 0x0105,
-    kSetPolyFillMode = 0x0106,
-    kSetStretchBltMode = 0x0107,
-    kSetTextCharExtra = 0x0108,
-    kRestoreDC = 0x0127,
-    kSelectObject = 0x012D,
-    kSetTextAlign = 0x012E,
-    kDeleteObject = 0x01F0,
-    kSetBkColor = 0x0201,
-    kSetTextColor = 0x0209,
-    kSetTextJustification = 0x020A,
-    kSetWindowOrg = 0x020B,
-    kSetWindowExt = 0x020C,
-    kSetViewportOrg = 0x020D,
-    kSetViewportExt = 0x020E,
-    kOffsetWindowOrg = 0x020F,
-    kOffsetViewportOrg = 0x0211,
-    kLineTo = 0x0213,
-    kMoveTo = 0x0214,
-    kSetMapperFlags = 0x0231,
-    kSelectPalette = 0x0234,
-    kRealizePalette = 0x0035,
-    kCreatePalette = 0x00F7,
-    kCreatePenIndirect = 0x02FA,
-    kCreateFontIndirect = 0x02FB,
-    kCreateBrushIndirect = 0x02FC,
-    kCreatePatternBrush = 0x01F9,
-    kDibCreatePatternBrush = 0x0142,
-    kCreateRegion = 0x06FF,
-    kDibBitBlt = 0x0940,
-    kDibStretchBlt = 0x0B41,
-    kSetDibToDev = 0x0D33,
-    kStretchDib = 0x0F43,
-    kPolygon = 0x0324,
-    kPolyline = 0x0325,
-    kScaleWindowExt = 0x0410,
-    kScaleViewportExt = 0x0412,
-    kEllipse = 0x0418,
-    kRectangle = 0x041B,
-    kPolyPolygon = 0x0538,
-    kRoundRect = 0x061C,
-    kEscape = 0x0626,
-};
-
-const char* RecordName(std::uint16_t f) {
-    switch (f) {
-    case 0x0521:
-        return "TextOut";
-    case 0x0A32:
-        return "ExtTextOut";
-    case 0x0922:
-        return "BitBlt";
-    case 0x0B23:
-        return "StretchBlt";
-    case 0x0817:
-        return "Arc";
-    case 0x081A:
-        return "Pie";
-    case 0x0830:
-        return "Chord";
-    case 0x0416:
-        return "IntersectClipRect";
-    case 0x0415:
-        return "ExcludeClipRect";
-    case 0x012C:
-        return "SelectClipRegion";
-    case 0x0419:
-        return "FloodFill";
-    case 0x041F:
-        return "SetPixel";
-    case 0x041C:
-        return "PatBlt";
-    case kSetViewportOrg:
-    case kSetViewportExt:
-    case kOffsetViewportOrg:
-    case kScaleViewportExt:
-        return "viewport";
-    default:
-        return nullptr;
-    }
-}
+using base::metafile::kPlaceableKey;
+using base::metafile::WmfFunction;
+using base::metafile::WmfObjectKind;
 
 struct Object {
-    enum Kind { Free, Pen, Brush, Other } kind = Free;
+    WmfObjectKind kind = WmfObjectKind::kOther;
     bool visible = false;
     std::uint32_t rgb = 0;
     double width = 0;
 };
 
-struct View {
-    double orgX = 0, orgY = 0, extX = 1, extY = 1;
-    bool hasExt = false;
+// The rest of the state this player saves and restores: the mapping mode.
+struct Extra {
     int mapMode = 1;
 };
 
-struct State {
-    Object pen{Object::Pen, true, 0, 0};
-    Object brush{Object::Brush, true, 0xffffff, 0};
-    bool evenOdd = true;
-    View view;
-    Point position;
+using DeviceContext = base::metafile::WmfDeviceContext<Object, Extra>;
+
+// The mapping a path was drawn under.
+struct View {
+    base::metafile::WmfWindow window;
+    int mapMode = 1;
 };
 
 struct RawPath {
@@ -175,7 +89,8 @@ public:
         }
         const double bbox[4] = {double(header.boundsLeft), double(header.boundsTop), double(header.boundsRight),
                                 double(header.boundsBottom)};
-        objects_.resize(header.numberOfObjects);
+        dc_.state.pen = Object{WmfObjectKind::kPen, true, 0, 0};
+        dc_.state.brush = Object{WmfObjectKind::kBrush, true, 0xffffff, 0};
 
         bool ended = false;
         base::metafile::WmfRecordView record;
@@ -189,7 +104,7 @@ public:
                 throw WmfError("damaged metafile: record at byte " + std::to_string(pos) + " has a bad size");
             params_ = record.params;
             count_ = record.words - 3;
-            if (record.function == base::metafile::kWmfEof) {
+            if (record.function == WmfFunction::kEof) {
                 ended = true;
                 break;
             }
@@ -209,31 +124,25 @@ private:
     void Warn(const std::string& text) { warnings_[text]++; }
 
     void Create(const Object& object) {
-        auto free =
-            std::find_if(objects_.begin(), objects_.end(), [](const Object& o) { return o.kind == Object::Free; });
-        if (free != objects_.end())
-            *free = object;
-        else if (objects_.size() < 65535)
-            objects_.push_back(object);
-        else
-            throw WmfError("damaged metafile: too many objects");
+        if (!dc_.Create(object)) throw WmfError("damaged metafile: too many objects");
     }
 
-    Object& At(std::uint16_t index) {
-        if (index >= objects_.size() || objects_[index].kind == Object::Free)
-            throw WmfError("damaged metafile: object " + std::to_string(index) + " does not exist");
-        return objects_[index];
+    [[noreturn]] static void NoObject(std::uint16_t index) {
+        throw WmfError("damaged metafile: object " + std::to_string(index) + " does not exist");
     }
+
+    View CurrentView() const { return View{dc_.state.window, dc_.state.extra.mapMode}; }
 
     RawPath& NewPath(bool fill, bool stroke) {
+        const DeviceContext::State& s = dc_.state;
         RawPath raw;
-        raw.view = s_.view;
-        raw.path.filled = fill && s_.brush.visible;
-        raw.path.fillRgb = s_.brush.rgb;
-        raw.path.evenOdd = s_.evenOdd;
-        raw.path.stroked = stroke && s_.pen.visible;
-        raw.path.strokeRgb = s_.pen.rgb;
-        raw.path.strokeWidth = s_.pen.width;
+        raw.view = CurrentView();
+        raw.path.filled = fill && s.brush.visible;
+        raw.path.fillRgb = s.brush.rgb;
+        raw.path.evenOdd = !s.winding;
+        raw.path.stroked = stroke && s.pen.visible;
+        raw.path.strokeRgb = s.pen.rgb;
+        raw.path.strokeWidth = s.pen.width;
         paths_.push_back(std::move(raw));
         return paths_.back();
     }
@@ -256,115 +165,107 @@ private:
         left = P(at + 3);
     }
 
-    void Record(std::uint16_t f) {
+    void Record(WmfFunction f) {
+        DeviceContext::State& s = dc_.state;
+        base::metafile::WmfWindow& window = s.window;
         switch (f) {
-        case kSetMapMode:
-            s_.view.mapMode = P(0);
+        case WmfFunction::kSetMapMode:
+            s.extra.mapMode = P(0);
             break;
-        case kSetPolyFillMode:
-            s_.evenOdd = P(0) != 2;
+        case WmfFunction::kSetPolyFillMode:
+            s.winding = P(0) == 2;
             break;
-        case kSetWindowOrg:
-            s_.view.orgY = P(0);
-            s_.view.orgX = P(1);
+        case WmfFunction::kSetWindowOrg:
+            window.orgY = P(0);
+            window.orgX = P(1);
             break;
-        case kOffsetWindowOrg:
-            s_.view.orgY += P(0);
-            s_.view.orgX += P(1);
+        case WmfFunction::kOffsetWindowOrg:
+            window.orgY += P(0);
+            window.orgX += P(1);
             break;
-        case kSetWindowExt:
-            s_.view.extY = P(0);
-            s_.view.extX = P(1);
-            s_.view.hasExt = s_.view.extX != 0 && s_.view.extY != 0;
-            if (!s_.view.hasExt) Warn("a window extent of zero is ignored");
+        case WmfFunction::kSetWindowExt:
+            window.extY = P(0);
+            window.extX = P(1);
+            if (!window.HasExtent()) Warn("a window extent of zero is ignored");
             break;
-        case kScaleWindowExt:
+        case WmfFunction::kScaleWindowExt:
             if (P(0) && P(2)) {
-                s_.view.extY = s_.view.extY * P(1) / P(0);
-                s_.view.extX = s_.view.extX * P(3) / P(2);
+                window.extY = window.extY * P(1) / P(0);
+                window.extX = window.extX * P(3) / P(2);
             }
             break;
-        case kSaveDC:
-            if (saved_.size() < 1024) saved_.push_back(s_);
+        case WmfFunction::kSaveDC:
+            dc_.Save();
             break;
-        case kRestoreDC: {
-            int n = P(0);
-            std::size_t keep = n < 0
-                                   ? (saved_.size() >= static_cast<std::size_t>(-n) ? saved_.size() + n : saved_.size())
-                                   : static_cast<std::size_t>(n > 0 ? n - 1 : saved_.size());
-            if (keep < saved_.size()) {
-                s_ = saved_[keep];
-                saved_.resize(keep);
-            }
+        case WmfFunction::kRestoreDC:
+            dc_.Restore(P(0));
             break;
-        }
-        case kCreatePenIndirect: {
+        case WmfFunction::kCreatePenIndirect: {
             int style = W(0) & 0x0f;
             if (style != 0 && style != 5 && style != 6) Warn("dashed and dotted pens are drawn solid");
-            Create(Object{Object::Pen, style != 5, Rgb(W(3), W(4)), static_cast<double>(std::abs(P(1)))});
+            Create(Object{WmfObjectKind::kPen, style != 5, Rgb(W(3), W(4)), static_cast<double>(std::abs(P(1)))});
             break;
         }
-        case kCreateBrushIndirect: {
+        case WmfFunction::kCreateBrushIndirect: {
             int style = W(0);
             bool visible = style == 0 || style == 2;
             if (style == 2)
                 Warn("hatched brushes are drawn as solid colour");
             else if (style != 0 && style != 1)
                 Warn("pattern brushes are not drawn");
-            Create(Object{Object::Brush, visible, Rgb(W(1), W(2)), 0});
+            Create(Object{WmfObjectKind::kBrush, visible, Rgb(W(1), W(2)), 0});
             break;
         }
-        case kCreatePatternBrush:
-        case kDibCreatePatternBrush:
+        case WmfFunction::kCreatePatternBrush:
+        case WmfFunction::kDIBCreatePatternBrush:
             Warn("pattern brushes are not drawn");
-            Create(Object{Object::Brush, false, 0, 0});
+            Create(Object{WmfObjectKind::kBrush, false, 0, 0});
             break;
-        case kCreatePalette:
-        case kCreateFontIndirect:
-        case kCreateRegion:
-            Create(Object{Object::Other, false, 0, 0});
+        case WmfFunction::kCreatePalette:
+        case WmfFunction::kCreateFontIndirect:
+        case WmfFunction::kCreateRegion:
+            Create(Object{WmfObjectKind::kOther, false, 0, 0});
             break;
-        case kSelectObject: {
-            Object& o = At(W(0));
-            if (o.kind == Object::Pen)
-                s_.pen = o;
-            else if (o.kind == Object::Brush)
-                s_.brush = o;
+        case WmfFunction::kSelectObject:
+            if (!dc_.Select(W(0))) NoObject(W(0));
             break;
-        }
-        case kDeleteObject:
-            At(W(0)) = Object{};
+        case WmfFunction::kDeleteObject:
+            if (!dc_.Delete(W(0))) NoObject(W(0));
             break;
-        case kMoveTo:
-            s_.position = Point{static_cast<double>(P(1)), static_cast<double>(P(0))};
+        case WmfFunction::kMoveTo:
+            s.x = P(1);
+            s.y = P(0);
             break;
-        case kLineTo: {
-            Point to{static_cast<double>(P(1)), static_cast<double>(P(0))};
+        case WmfFunction::kLineTo: {
+            const Point from{s.x, s.y}, to{static_cast<double>(P(1)), static_cast<double>(P(0))};
             RawPath* last = paths_.empty() ? nullptr : &paths_.back();
-            bool extend = last && lineRun_ && last->path.contours.size() == 1 && last->path.stroked == s_.pen.visible &&
-                          last->path.strokeRgb == s_.pen.rgb && last->path.strokeWidth == s_.pen.width &&
-                          lastEnd_.x == s_.position.x && lastEnd_.y == s_.position.y;
+            bool extend = last && lineRun_ && last->path.contours.size() == 1 && last->path.stroked == s.pen.visible &&
+                          last->path.strokeRgb == s.pen.rgb && last->path.strokeWidth == s.pen.width &&
+                          lastEnd_.x == from.x && lastEnd_.y == from.y;
             if (!extend) {
                 RawPath& raw = NewPath(false, true);
-                raw.path.contours.push_back(Contour{s_.position, {}, false});
+                raw.path.contours.push_back(Contour{from, {}, false});
                 last = &raw;
             }
             last->path.contours[0].segments.push_back(Segment{false, {}, to});
-            s_.position = lastEnd_ = to;
+            lastEnd_ = to;
+            s.x = to.x;
+            s.y = to.y;
             lineRun_ = true;
             return;
         }
-        case kPolygon:
-        case kPolyline: {
+        case WmfFunction::kPolygon:
+        case WmfFunction::kPolyline: {
             std::size_t n = W(0);
             if (count_ < 1 + 2 * n) throw WmfError("damaged metafile: polygon points cut short");
             if (n < 2) break;
-            RawPath& raw = NewPath(f == kPolygon, true);
+            const bool closed = f == WmfFunction::kPolygon;
+            RawPath& raw = NewPath(closed, true);
             raw.path.contours.emplace_back();
-            Polygon(1, n, raw.path.contours.back(), f == kPolygon);
+            Polygon(1, n, raw.path.contours.back(), closed);
             break;
         }
-        case kPolyPolygon: {
+        case WmfFunction::kPolyPolygon: {
             std::size_t polygons = W(0), total = 0;
             if (count_ < 1 + polygons) throw WmfError("damaged metafile: poly-polygon counts cut short");
             for (std::size_t i = 0; i < polygons; ++i) total += W(1 + i);
@@ -381,14 +282,14 @@ private:
             }
             break;
         }
-        case kRectangle:
-        case kEllipse: {
+        case WmfFunction::kRectangle:
+        case WmfFunction::kEllipse: {
             std::int16_t l, t, r, b;
             Box(l, t, r, b, 0);
             RawPath& raw = NewPath(true, true);
             raw.path.contours.emplace_back();
             Contour& c = raw.path.contours.back();
-            if (f == kEllipse) {
+            if (f == WmfFunction::kEllipse) {
                 AddEllipse(c, (l + r) / 2.0, (t + b) / 2.0, (r - l) / 2.0, (b - t) / 2.0);
             } else {
                 c.start = Point{double(l), double(t)};
@@ -399,7 +300,7 @@ private:
             }
             break;
         }
-        case kRoundRect: {
+        case WmfFunction::kRoundRect: {
             double h = std::abs(P(0)) / 2.0, w = std::abs(P(1)) / 2.0;
             std::int16_t l, t, r, b;
             Box(l, t, r, b, 2);
@@ -423,32 +324,32 @@ private:
             c.closed = true;
             break;
         }
-        case kStretchDib:
-        case kDibStretchBlt:
-        case kDibBitBlt:
-        case kSetDibToDev:
+        case WmfFunction::kStretchDIB:
+        case WmfFunction::kDIBStretchBlt:
+        case WmfFunction::kDIBBitBlt:
+        case WmfFunction::kSetDIBToDev:
             CopyBitmap(f);
             break;
         // State that does not change what we draw.
-        case kSetBkMode:
-        case kSetBkColor:
-        case kSetTextColor:
-        case kSetROP2:
-        case kSetRelAbs:
-        case kSetStretchBltMode:
-        case kSetTextAlign:
-        case kSetTextCharExtra:
-        case kSetTextJustification:
-        case kSetMapperFlags:
-        case kSelectPalette:
-        case kRealizePalette:
-        case kEscape:
+        case WmfFunction::kSetBkMode:
+        case WmfFunction::kSetBkColor:
+        case WmfFunction::kSetTextColor:
+        case WmfFunction::kSetROP2:
+        case WmfFunction::kSetRelAbs:
+        case WmfFunction::kSetStretchBltMode:
+        case WmfFunction::kSetTextAlign:
+        case WmfFunction::kSetTextCharExtra:
+        case WmfFunction::kSetTextJustification:
+        case WmfFunction::kSetMapperFlags:
+        case WmfFunction::kSelectPalette:
+        case WmfFunction::kRealizePalette:
+        case WmfFunction::kEscape:
             break;
         default: {
-            const char* name = RecordName(f);
+            const char* name = base::metafile::WmfFunctionName(f);
             char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "records 0x%04X%s%s%s are not drawn", f, name ? " (" : "",
-                          name ? name : "", name ? ")" : "");
+            std::snprintf(buffer, sizeof buffer, "records 0x%04X%s%s%s are not drawn", static_cast<unsigned>(f),
+                          name ? " (" : "", name ? name : "", name ? ")" : "");
             Warn(buffer);
             break;
         }
@@ -458,16 +359,16 @@ private:
 
     // A bitmap record: the part of its bitmap it copies becomes a rectangle filled with it. The
     // operation is taken as a plain copy; records that copy from the picture itself paint nothing.
-    void CopyBitmap(std::uint16_t f) {
+    void CopyBitmap(WmfFunction f) {
         double sx, sy, sw, sh, dx, dy, dw, dh;
         std::size_t dibWord;
         switch (f) {
-        case kStretchDib:  // operation, colour use, source height, width, y, x, destination the same
+        case WmfFunction::kStretchDIB:  // operation, colour use, source height, width, y, x, destination the same
             if (count_ <= 11) throw WmfError("damaged metafile: a bitmap record is cut short");
             sh = P(3), sw = P(4), sy = P(5), sx = P(6), dh = P(7), dw = P(8), dy = P(9), dx = P(10);
             dibWord = 11;
             break;
-        case kDibStretchBlt:  // as above without the colour use
+        case WmfFunction::kDIBStretchBlt:  // as above without the colour use
             if (count_ <= 11) {
                 Warn("bitmap copies from the picture itself are not drawn");
                 return;
@@ -475,7 +376,7 @@ private:
             sh = P(2), sw = P(3), sy = P(4), sx = P(5), dh = P(6), dw = P(7), dy = P(8), dx = P(9);
             dibWord = 10;
             break;
-        case kDibBitBlt:  // operation, source y, x, height, width, destination y, x
+        case WmfFunction::kDIBBitBlt:  // operation, source y, x, height, width, destination y, x
             if (count_ <= 9) {
                 Warn("bitmap copies from the picture itself are not drawn");
                 return;
@@ -521,7 +422,7 @@ private:
         const double left = dx + (x0 - sx) * kx, top = dy + (y0 - sy) * ky;
         const double right = left + bitmap.width * kx, bottom = top + bitmap.height * ky;
         RawPath raw;
-        raw.view = s_.view;
+        raw.view = CurrentView();
         raw.path.filled = true;
         raw.path.bitmap = static_cast<int>(bitmaps_.size());
         raw.path.bitmapOrigin = Point{left, top};
@@ -540,13 +441,14 @@ private:
         Drawing out;
         // The frame: the window the drawing was made in, else the placeable bounds, else
         // what the drawing covers.
-        const View* window = nullptr;
+        using base::metafile::WmfWindow;
+        const WmfWindow* window = nullptr;
         for (const RawPath& raw : paths_)
-            if (raw.view.hasExt) {
-                window = &raw.view;
+            if (raw.view.window.HasExtent()) {
+                window = &raw.view.window;
                 break;
             }
-        if (!window && s_.view.hasExt) window = &s_.view;
+        if (!window && dc_.state.window.HasExtent()) window = &dc_.state.window;
         double left = 0, top = 0, width = 1, height = 1;
         bool flip = false;
         if (window) {
@@ -580,11 +482,11 @@ private:
             out.frameWidth = std::fabs(width);
             out.frameHeight = std::fabs(height);
             // Metric and English mapping modes count y upwards.
-            int mode = paths_.empty() ? s_.view.mapMode : paths_.front().view.mapMode;
+            int mode = paths_.empty() ? dc_.state.extra.mapMode : paths_.front().view.mapMode;
             flip = mode >= 2 && mode <= 6;
         }
         for (RawPath& raw : paths_) {
-            const View& v = window ? (raw.view.hasExt ? raw.view : *window) : raw.view;
+            const WmfWindow& v = window && !raw.view.window.HasExtent() ? *window : raw.view.window;
             auto map = [&](Point& p) {
                 if (window) {
                     p.x = (p.x - v.orgX) / v.extX;
@@ -619,9 +521,7 @@ private:
     base::metafile::WmfRecordReader reader_;
     ByteView params_;
     std::size_t count_ = 0;
-    std::vector<Object> objects_;
-    State s_;
-    std::vector<State> saved_;
+    DeviceContext dc_;
     std::vector<RawPath> paths_;
     std::map<std::string, int> warnings_;
     std::vector<Bitmap> bitmaps_;

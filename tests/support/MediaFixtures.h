@@ -75,9 +75,9 @@ inline std::vector<std::uint8_t> Mp3(int frames, int version = 3, int bitrateInd
 // A metafile from records of 16-bit parameters, with an optional placeable header.
 struct WmfWriter {
     std::vector<std::uint8_t> records;
-    void Record(std::uint16_t function, std::vector<int> params) {
+    void Record(base::metafile::WmfFunction function, std::vector<int> params) {
         Put32(records, static_cast<std::uint32_t>(3 + params.size()));
-        Put16(records, function);
+        Put16(records, static_cast<unsigned>(function));
         for (int p : params) Put16(records, static_cast<unsigned>(p) & 0xffff);
     }
     std::vector<std::uint8_t> Bytes(bool placeable = true, int right = 200, int bottom = 100) const {

@@ -3,6 +3,7 @@
 #include "genswf/animation/EffectExporter.h"
 #include "genswf/animation/EffectExporters.h"
 #include "genswf/movie/Movie.h"
+#include "powerpoint/model/EffectCodes.h"
 
 #include <string>
 
@@ -38,12 +39,24 @@ std::shared_ptr<CEffectExporterFactory> CEffectExporterFactory::Create(CMovie* m
         std::shared_ptr<CEffectExporterBase> (*create)(CEffectExporterFactory*);
     };
     static const Entry kTable[] = {
-        {1, CreateAppearEffectExporter},   {2, CreateFlyEffectExporter},         {7, CreateCrawlEffectExporter},
-        {6, CreateCircleEffectExporter},   {11, CreateFlashOnceEffectExporter},  {22, CreateWipeEffectExporter},
-        {19, CreateSwivelEffectExporter},  {10, CreateFadeEffectExporter},       {9, CreateDissolveEffectExporter},
-        {17, CreateStretchEffectExporter}, {12, CreatePeekEffectExporter},       {23, CreateZoomEffectExporter},
-        {15, CreateSpiralEffectExporter},  {4, CreateBoxEffectExporter},         {16, CreateSplitEffectExporter},
-        {3, CreateBlindsEffectExporter},   {14, CreateRandomBarsEffectExporter}, {5, CreateCheckerboardEffectExporter},
+        {PowerPoint::msoAnimEffectAppear, CreateAppearEffectExporter},
+        {PowerPoint::msoAnimEffectFly, CreateFlyEffectExporter},
+        {PowerPoint::msoAnimEffectCrawl, CreateCrawlEffectExporter},
+        {PowerPoint::msoAnimEffectCircle, CreateCircleEffectExporter},
+        {PowerPoint::msoAnimEffectFlashOnce, CreateFlashOnceEffectExporter},
+        {PowerPoint::msoAnimEffectWipe, CreateWipeEffectExporter},
+        {PowerPoint::msoAnimEffectSwivel, CreateSwivelEffectExporter},
+        {PowerPoint::msoAnimEffectFade, CreateFadeEffectExporter},
+        {PowerPoint::msoAnimEffectDissolve, CreateDissolveEffectExporter},
+        {PowerPoint::msoAnimEffectStretch, CreateStretchEffectExporter},
+        {PowerPoint::msoAnimEffectPeek, CreatePeekEffectExporter},
+        {PowerPoint::msoAnimEffectZoom, CreateZoomEffectExporter},
+        {PowerPoint::msoAnimEffectSpiral, CreateSpiralEffectExporter},
+        {PowerPoint::msoAnimEffectBox, CreateBoxEffectExporter},
+        {PowerPoint::msoAnimEffectSplit, CreateSplitEffectExporter},
+        {PowerPoint::msoAnimEffectBlinds, CreateBlindsEffectExporter},
+        {PowerPoint::msoAnimEffectRandomBars, CreateRandomBarsEffectExporter},
+        {PowerPoint::msoAnimEffectCheckerboard, CreateCheckerboardEffectExporter},
     };
     for (const Entry& entry : kTable) factory->Register(entry.number, entry.create(self));
     return factory;

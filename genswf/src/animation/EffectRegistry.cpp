@@ -3,6 +3,7 @@
 #include "com/ComBstr.h"
 #include "genswf/animation/EntryEffects.h"
 #include "genswf/utils/Exceptions.h"
+#include "powerpoint/model/EffectCodes.h"
 
 #include <chrono>
 #include <climits>
@@ -24,9 +25,6 @@ unsigned TickCount() {
     using namespace std::chrono;
     return static_cast<unsigned>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
-
-constexpr std::int32_t kCutCode = 257;
-constexpr std::int32_t kRandomCode = 513;
 
 }  // namespace
 
@@ -74,6 +72,7 @@ void CEffectRegistry::Initialise(const std::wstring& versionText) {
 }
 
 void CEffectRegistry::RegisterEffects() {
+    using namespace PowerPoint;
     auto add = [this](std::int32_t code, CTransitionEffect* effect) {
         m_effects[code] = CRefPtr<CTransitionEffect>(effect);
     };
@@ -81,27 +80,40 @@ void CEffectRegistry::RegisterEffects() {
         for (std::int32_t code : codes) add(code, make(code));
     };
 
-    each({257, 258, 3844}, [](int) { return new CCutTransition(); });
-    add(0, new CNoTransition());
-    add(3841, new CFlashOnceTransition(0.1f));
-    add(3842, new CFlashOnceTransition(0.5f));
-    add(3843, new CFlashOnceTransition(1.0f));
-    each({3332, 3335, 3336, 3329, 3331, 3330, 3333, 3334, 3344, 3341, 3343, 3342},
+    each({ppEffectCut, ppEffectCutThroughBlack, ppEffectAppear}, [](int) { return new CCutTransition(); });
+    add(ppEffectNone, new CNoTransition());
+    add(ppEffectFlashOnceFast, new CFlashOnceTransition(0.1f));
+    add(ppEffectFlashOnceMedium, new CFlashOnceTransition(0.5f));
+    add(ppEffectFlashOnceSlow, new CFlashOnceTransition(1.0f));
+    each({ppEffectFlyFromBottom, ppEffectFlyFromBottomLeft, ppEffectFlyFromBottomRight, ppEffectFlyFromLeft,
+          ppEffectFlyFromRight, ppEffectFlyFromTop, ppEffectFlyFromTopLeft, ppEffectFlyFromTopRight,
+          ppEffectCrawlFromDown, ppEffectCrawlFromLeft, ppEffectCrawlFromRight, ppEffectCrawlFromUp},
          [](int code) { return new CFlyTransition(code); });
-    each({2820, 2817, 2819, 2818}, [](int code) { return new CWipeTransition(code); });
-    each({3588, 3587, 3586, 3585}, [](int code) { return new CSplitTransition(code); });
-    add(3356, new CSwivelTransition());
-    each({3074, 3073}, [](int code) { return new CBoxTransition(code); });
-    each({770, 769}, [](int code) { return new CBlindsTransition(code); });
-    each({3351, 3353, 3355, 3352, 3354}, [](int code) { return new CStretchTransition(code); });
-    each({1537, 1793, 2305, 2306}, [](int) { return new CFadeTransition(); });
-    each({2565, 2567, 2566, 2568}, [](int code) { return new CStripsTransition(code); });
-    each({3340, 3338, 3337, 3339, 1284, 1282, 1283, 1281, 1285, 1287, 1286, 1288},
+    each({ppEffectWipeDown, ppEffectWipeLeft, ppEffectWipeRight, ppEffectWipeUp},
+         [](int code) { return new CWipeTransition(code); });
+    each({ppEffectSplitVerticalIn, ppEffectSplitVerticalOut, ppEffectSplitHorizontalIn, ppEffectSplitHorizontalOut},
+         [](int code) { return new CSplitTransition(code); });
+    add(ppEffectSwivel, new CSwivelTransition());
+    each({ppEffectBoxIn, ppEffectBoxOut}, [](int code) { return new CBoxTransition(code); });
+    each({ppEffectBlindsVertical, ppEffectBlindsHorizontal}, [](int code) { return new CBlindsTransition(code); });
+    each({ppEffectStretchAcross, ppEffectStretchUp, ppEffectStretchDown, ppEffectStretchLeft, ppEffectStretchRight},
+         [](int code) { return new CStretchTransition(code); });
+    each({ppEffectDissolve, ppEffectFade, ppEffectRandomBarsHorizontal, ppEffectRandomBarsVertical},
+         [](int) { return new CFadeTransition(); });
+    each({ppEffectStripsLeftUp, ppEffectStripsLeftDown, ppEffectStripsRightUp, ppEffectStripsRightDown},
+         [](int code) { return new CStripsTransition(code); });
+    each({ppEffectPeekFromUp, ppEffectPeekFromDown, ppEffectPeekFromLeft, ppEffectPeekFromRight, ppEffectCoverDown,
+          ppEffectCoverUp, ppEffectCoverRight, ppEffectCoverLeft, ppEffectCoverLeftUp, ppEffectCoverLeftDown,
+          ppEffectCoverRightUp, ppEffectCoverRightDown},
          [](int code) { return new CCoverTransition(code); });
-    each({2052, 2050, 2051, 2049, 2053, 2055, 2054, 2056}, [](int code) { return new CUncoverTransition(code); });
-    add(3357, new CSpiralTransition());
-    each({1025, 1026}, [](int) { return new CFadeTransition(); });
-    each({3350, 3349, 3345, 3346, 3347, 3348}, [](int code) { return new CZoomTransition(code); });
+    each({ppEffectUncoverDown, ppEffectUncoverUp, ppEffectUncoverRight, ppEffectUncoverLeft, ppEffectUncoverLeftUp,
+          ppEffectUncoverLeftDown, ppEffectUncoverRightUp, ppEffectUncoverRightDown},
+         [](int code) { return new CUncoverTransition(code); });
+    add(ppEffectSpiral, new CSpiralTransition());
+    each({ppEffectCheckerboardAcross, ppEffectCheckerboardDown}, [](int) { return new CFadeTransition(); });
+    each({ppEffectZoomBottom, ppEffectZoomCenter, ppEffectZoomIn, ppEffectZoomInSlightly, ppEffectZoomOut,
+          ppEffectZoomOutSlightly},
+         [](int code) { return new CZoomTransition(code); });
 }
 
 CRefPtr<CTransitionEffect> CEffectRegistry::GetEffectForDraw(int draw) const {
@@ -115,10 +127,10 @@ CRefPtr<CTransitionEffect> CEffectRegistry::GetEffectForDraw(int draw) const {
 }
 
 CRefPtr<CTransitionEffect> CEffectRegistry::GetEffect(int code) const {
-    if (code == kRandomCode) return GetEffectForDraw(std::rand());
+    if (code == PowerPoint::ppEffectRandom) return GetEffectForDraw(std::rand());
     auto it = m_effects.find(code);
     if (it != m_effects.end()) return it->second;
-    return m_effects.at(kCutCode);
+    return m_effects.at(PowerPoint::ppEffectCut);
 }
 
 void CEffectRegistry::CreateGlobal(PowerPoint::_Application* application) {

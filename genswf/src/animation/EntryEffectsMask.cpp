@@ -1,6 +1,7 @@
 // Entry effects that reveal the shape through a mask sprite whose parts change every frame.
 
 #include "genswf/animation/EntryEffects.h"
+#include "powerpoint/model/EffectCodes.h"
 
 namespace genswf {
 
@@ -85,23 +86,23 @@ private:
 
 CWipeTransition::CWipeTransition(int code) {
     switch (code) {
-    case 2817:
+    case PowerPoint::ppEffectWipeLeft:
         moveX = -1;
         growW = 1;
         startX = 1;
         startH = 1;
         break;
-    case 2818:
+    case PowerPoint::ppEffectWipeUp:
         moveY = -1;
         growH = 1;
         startY = 1;
         startW = 1;
         break;
-    case 2819:
+    case PowerPoint::ppEffectWipeRight:
         growW = 1;
         startH = 1;
         break;
-    case 2820:
+    case PowerPoint::ppEffectWipeDown:
         growH = 1;
         startW = 1;
         break;
@@ -148,34 +149,34 @@ CUncoverTransition::CUncoverTransition(int code) {
     down.startH = 0;
     down.growH = 1;
     switch (code) {
-    case 2049:
+    case PowerPoint::ppEffectUncoverLeft:
         first = left;
         break;
-    case 2050:
+    case PowerPoint::ppEffectUncoverUp:
         first = up;
         break;
-    case 2051:
+    case PowerPoint::ppEffectUncoverRight:
         first = right;
         break;
-    case 2052:
+    case PowerPoint::ppEffectUncoverDown:
         first = down;
         break;
-    case 2053:
+    case PowerPoint::ppEffectUncoverLeftUp:
         first = left;
         second = up;
         twoRectangles = true;
         break;
-    case 2054:
+    case PowerPoint::ppEffectUncoverRightUp:
         first = right;
         second = up;
         twoRectangles = true;
         break;
-    case 2055:
+    case PowerPoint::ppEffectUncoverLeftDown:
         first = left;
         second = down;
         twoRectangles = true;
         break;
-    case 2056:
+    case PowerPoint::ppEffectUncoverRightDown:
         first = right;
         second = down;
         twoRectangles = true;
@@ -214,11 +215,11 @@ void CUncoverTransition::WriteFrames(CShapeObjectRecord& record, std::shared_ptr
 }
 
 CBlindsTransition::CBlindsTransition(int code) {
-    if (code == 769) {
+    if (code == PowerPoint::ppEffectBlindsHorizontal) {
         a = 1;
         d = 1.0f / 6.0f;
         f = 1.0f / 6.0f;
-    } else if (code == 770) {
+    } else if (code == PowerPoint::ppEffectBlindsVertical) {
         b = 1;
         c = 1.0f / 6.0f;
         e = 1.0f / 6.0f;
@@ -244,11 +245,11 @@ void CBlindsTransition::WriteFrames(CShapeObjectRecord& record, std::shared_ptr<
 }
 
 CBoxTransition::CBoxTransition(int code_) : code(code_) {
-    if (code == 3073) {
+    if (code == PowerPoint::ppEffectBoxOut) {
         start = 0.5f;
         move = -0.5f;
         grow = 1;
-    } else if (code == 3074) {
+    } else if (code == PowerPoint::ppEffectBoxIn) {
         move = 0.5f;
         size = 1;
         grow = -1;
@@ -266,7 +267,7 @@ void CBoxTransition::WriteFrames(CShapeObjectRecord& record, std::shared_ptr<CFr
         const float by = record.y + h * start + h * move * k;
         const float bw = w * size + w * grow * k;
         const float bh = h * size + h * grow * k;
-        if (code != 3074) {
+        if (code != PowerPoint::ppEffectBoxIn) {
             writer.ShowPart(frame - f.start, writer.BlackRectangle(bx, by, bw, bh));
             continue;
         }
@@ -284,27 +285,27 @@ void CBoxTransition::WriteFrames(CShapeObjectRecord& record, std::shared_ptr<CFr
 
 CSplitTransition::CSplitTransition(int code) {
     switch (code) {
-    case 3585:
+    case PowerPoint::ppEffectSplitHorizontalOut:
         startY1 = 0.5f;
         moveY1 = -0.5f;
         startY2 = 0.5f;
         startW = 1;
         growH = 0.5f;
         break;
-    case 3586:
+    case PowerPoint::ppEffectSplitHorizontalIn:
         startY2 = 1;
         moveY2 = -0.5f;
         startW = 1;
         growH = 0.5f;
         break;
-    case 3587:
+    case PowerPoint::ppEffectSplitVerticalOut:
         startX1 = 0.5f;
         moveX1 = -0.5f;
         startX2 = 0.5f;
         startH = 1;
         growW = 0.5f;
         break;
-    case 3588:
+    case PowerPoint::ppEffectSplitVerticalIn:
         startX2 = 1;
         moveX2 = -0.5f;
         startH = 1;
@@ -336,13 +337,13 @@ void CSplitTransition::WriteFrames(CShapeObjectRecord& record, std::shared_ptr<C
 
 CStripsTransition::CStripsTransition(int code) {
     static const float table[4][5] = {
-        {1, 1, 0, -1, -1},  // 2565 left up
-        {0, -1, -1, 1, 1},  // 2566 right up
-        {1, 0, 0, 1, -1},   // 2567 left down
-        {0, 0, -1, -1, 1},  // 2568 right down
+        {1, 1, 0, -1, -1},  // ppEffectStripsLeftUp
+        {0, -1, -1, 1, 1},  // ppEffectStripsRightUp
+        {1, 0, 0, 1, -1},   // ppEffectStripsLeftDown
+        {0, 0, -1, -1, 1},  // ppEffectStripsRightDown
     };
-    if (code >= 2565 && code <= 2568)
-        for (int i = 0; i < 5; ++i) factors[i] = table[code - 2565][i];
+    if (code >= PowerPoint::ppEffectStripsLeftUp && code <= PowerPoint::ppEffectStripsRightDown)
+        for (int i = 0; i < 5; ++i) factors[i] = table[code - PowerPoint::ppEffectStripsLeftUp][i];
 }
 
 void CStripsTransition::WriteFrames(CShapeObjectRecord& record, std::shared_ptr<CFrameList> frames,
@@ -369,45 +370,45 @@ void CStripsTransition::WriteFrames(CShapeObjectRecord& record, std::shared_ptr<
 
 CCoverTransition::CCoverTransition(int code) {
     switch (code) {
-    case 1281:
-    case 3339:
+    case PowerPoint::ppEffectCoverLeft:
+    case PowerPoint::ppEffectPeekFromRight:
         dx = -1;
         offsetX = 1;
         break;
-    case 1282:
-    case 3338:
+    case PowerPoint::ppEffectCoverUp:
+    case PowerPoint::ppEffectPeekFromDown:
         dy = -1;
         offsetY = 1;
         break;
-    case 1283:
-    case 3337:
+    case PowerPoint::ppEffectCoverRight:
+    case PowerPoint::ppEffectPeekFromLeft:
         dx = 1;
         offsetX = -1;
         break;
-    case 1284:
-    case 3340:
+    case PowerPoint::ppEffectCoverDown:
+    case PowerPoint::ppEffectPeekFromUp:
         dy = 1;
         offsetY = -1;
         break;
-    case 1285:
+    case PowerPoint::ppEffectCoverLeftUp:
         dx = -1;
         dy = -1;
         offsetX = 1;
         offsetY = 1;
         break;
-    case 1286:
+    case PowerPoint::ppEffectCoverRightUp:
         dx = 1;
         dy = -1;
         offsetX = -1;
         offsetY = 1;
         break;
-    case 1287:
+    case PowerPoint::ppEffectCoverLeftDown:
         dx = -1;
         dy = 1;
         offsetX = 1;
         offsetY = -1;
         break;
-    case 1288:
+    case PowerPoint::ppEffectCoverRightDown:
         dx = 1;
         dy = 1;
         offsetX = -1;

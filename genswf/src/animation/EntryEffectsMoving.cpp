@@ -1,6 +1,7 @@
 // Entry effects that place the shape and then move, scale or fade it without a mask.
 
 #include "genswf/animation/EntryEffects.h"
+#include "powerpoint/model/EffectCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,37 +84,37 @@ void CFadeTransition::WriteFrames(CShapeObjectRecord& record, std::shared_ptr<CF
 }
 
 CFlyTransition::CFlyTransition(int code) {
-    duration = (code >= 3341 && code <= 3344) ? 5.0f : 0.5f;
+    duration = (code >= PowerPoint::ppEffectCrawlFromLeft && code <= PowerPoint::ppEffectCrawlFromDown) ? 5.0f : 0.5f;
     switch (code) {
-    case 3329:
-    case 3341:
+    case PowerPoint::ppEffectFlyFromLeft:
+    case PowerPoint::ppEffectCrawlFromLeft:
         horizontal = -1;
         break;
-    case 3330:
-    case 3342:
+    case PowerPoint::ppEffectFlyFromTop:
+    case PowerPoint::ppEffectCrawlFromUp:
         vertical = -1;
         break;
-    case 3331:
-    case 3343:
+    case PowerPoint::ppEffectFlyFromRight:
+    case PowerPoint::ppEffectCrawlFromRight:
         horizontal = 1;
         break;
-    case 3332:
-    case 3344:
+    case PowerPoint::ppEffectFlyFromBottom:
+    case PowerPoint::ppEffectCrawlFromDown:
         vertical = 1;
         break;
-    case 3333:
+    case PowerPoint::ppEffectFlyFromTopLeft:
         horizontal = -1;
         vertical = -1;
         break;
-    case 3334:
+    case PowerPoint::ppEffectFlyFromTopRight:
         horizontal = 1;
         vertical = -1;
         break;
-    case 3335:
+    case PowerPoint::ppEffectFlyFromBottomLeft:
         horizontal = -1;
         vertical = 1;
         break;
-    case 3336:
+    case PowerPoint::ppEffectFlyFromBottomRight:
         horizontal = 1;
         vertical = 1;
         break;
@@ -145,14 +146,14 @@ void CFlyTransition::WriteFrames(CShapeObjectRecord& record, std::shared_ptr<CFr
 
 CZoomTransition::CZoomTransition(int code_) : code(code_) {
     switch (code) {
-    case 3346:
+    case PowerPoint::ppEffectZoomInSlightly:
         startScale = 2.0f / 3.0f;
         break;
-    case 3347:
-    case 3350:
+    case PowerPoint::ppEffectZoomOut:
+    case PowerPoint::ppEffectZoomBottom:
         startScale = 5.0f;
         break;
-    case 3348:
+    case PowerPoint::ppEffectZoomOutSlightly:
         startScale = 4.0f / 3.0f;
         break;
     default:
@@ -167,10 +168,10 @@ void CZoomTransition::WriteFrames(CShapeObjectRecord& record, std::shared_ptr<CF
     const float cx = record.x + record.width / 2.0f;
     const float cy = record.y + record.height / 2.0f;
     float fromX = cx, fromY = cy;
-    if (code == 3349) {
+    if (code == PowerPoint::ppEffectZoomCenter) {
         fromX = static_cast<float>(record.movie->GetMovieWidth()) / 2.0f;
         fromY = static_cast<float>(record.movie->GetMovieHeight()) / 2.0f;
-    } else if (code == 3350) {
+    } else if (code == PowerPoint::ppEffectZoomBottom) {
         fromY = static_cast<float>(record.movie->GetMovieHeight()) + startScale * record.width / 2.0f;
     }
     const float n = static_cast<float>(f.n);
@@ -188,29 +189,29 @@ void CZoomTransition::WriteFrames(CShapeObjectRecord& record, std::shared_ptr<CF
 
 CStretchTransition::CStretchTransition(int code) {
     switch (code) {
-    case 3351:
+    case PowerPoint::ppEffectStretchAcross:
         startScaleX = 0;
         startScaleY = 1;
         changeX = 1;
         anchorX = 0.5f;
         break;
-    case 3352:
+    case PowerPoint::ppEffectStretchLeft:
         startScaleX = 0;
         startScaleY = 1;
         changeX = 1;
         break;
-    case 3353:
+    case PowerPoint::ppEffectStretchUp:
         startScaleX = 1;
         startScaleY = 0;
         changeY = 1;
         break;
-    case 3354:
+    case PowerPoint::ppEffectStretchRight:
         startScaleX = 0;
         startScaleY = 1;
         changeX = 1;
         anchorX = 1;
         break;
-    case 3355:
+    case PowerPoint::ppEffectStretchDown:
         startScaleX = 1;
         startScaleY = 0;
         changeY = 1;

@@ -3,6 +3,7 @@
 
 #include "ExporterSupport.h"
 #include "genswf/animation/EffectExporters.h"
+#include "powerpoint/model/EffectCodes.h"
 
 #include <functional>
 
@@ -73,25 +74,25 @@ void Wipe(const CPlacement& pl, CAnimatedObject& object, const CTimeLineEffect& 
     Edges from = full, to = full;
     const bool exit = effect.IsExit();
     switch (effect.GetDirection()) {
-    case 1:
+    case PowerPoint::msoAnimDirectionUp:
         if (!exit)
             from = {L, T, R, T};
         else
             to = {L, B, R, B};
         break;
-    case 2:
+    case PowerPoint::msoAnimDirectionRight:
         if (!exit)
             from = {R, T, R, B};
         else
             to = {L, T, L, B};
         break;
-    case 3:
+    case PowerPoint::msoAnimDirectionDown:
         if (!exit)
             from = {L, B, R, B};
         else
             to = {L, T, R, T};
         break;
-    case 4:
+    case PowerPoint::msoAnimDirectionLeft:
         if (!exit)
             from = {L, T, L, B};
         else
@@ -110,8 +111,8 @@ void Wipe(const CPlacement& pl, CAnimatedObject& object, const CTimeLineEffect& 
 }
 
 void Blinds(const CPlacement& pl, CAnimatedObject& object, const CTimeLineEffect& effect) {
-    // Vertical bands for 17; horizontal ones for 16 and any other direction.
-    const bool vertical = effect.GetDirection() == 17;
+    // Vertical bands for the vertical direction; horizontal ones for any other.
+    const bool vertical = effect.GetDirection() == PowerPoint::msoAnimDirectionVertical;
     const float X = pl.GetX() - 1.0f, Y = pl.GetY() - 1.0f;
     const float Wd = pl.GetWidth() + 2.0f, Ht = pl.GetHeight() + 2.0f;
     const float s = 1.0f / 6.0f;
@@ -136,21 +137,21 @@ void Split(const CPlacement& pl, CAnimatedObject& object, const CTimeLineEffect&
     float w0 = Wd, h0 = Ht, w1 = Wd, h1 = 0.0f;
     bool solid = exit;
     switch (effect.GetDirection()) {
-    case 24:
+    case PowerPoint::msoAnimDirectionHorizontalOut:
         w0 = Wd;
         h0 = 0.0f;
         w1 = Wd;
         h1 = Ht;
         solid = !exit;
         break;
-    case 25:
+    case PowerPoint::msoAnimDirectionVerticalIn:
         w0 = Wd;
         h0 = Ht;
         w1 = 0.0f;
         h1 = Ht;
         solid = exit;
         break;
-    case 26:
+    case PowerPoint::msoAnimDirectionVerticalOut:
         w0 = 0.0f;
         h0 = Ht;
         w1 = Wd;
@@ -172,7 +173,7 @@ void Box(const CPlacement& pl, CAnimatedObject& object, const CTimeLineEffect& e
     const float cx = pl.GetX() + pl.GetWidth() * 0.5f, cy = pl.GetY() + pl.GetHeight() * 0.5f;
     const float hw = pl.GetWidth() * 0.5f + 1.0f, hh = pl.GetHeight() * 0.5f + 1.0f;
     // Out (20) grows from the centre; in (19) and any other direction shrinks to it.
-    const bool out = effect.GetDirection() == 20;
+    const bool out = effect.GetDirection() == PowerPoint::msoAnimDirectionOut;
     const float s0 = out ? 0.0f : 1.0f, s1 = out ? 1.0f : 0.0f;
     const bool solid = out ? !effect.IsExit() : effect.IsExit();
     MaskLoop(pl, object, effect, [&](CObjectsCollection& objects, float p) {
@@ -188,7 +189,7 @@ void Circle(const CPlacement& pl, CAnimatedObject& object, const CTimeLineEffect
     const float cx = x + w * 0.5f, cy = y + h * 0.5f;
     const float k = 0.70710677f;  // the full oval passes through the bounds' corners
     const float rx = w * k, ry = h * k;
-    const bool out = effect.GetDirection() == 20;
+    const bool out = effect.GetDirection() == PowerPoint::msoAnimDirectionOut;
     const float f0 = out ? 0.0f : 1.0f, f1 = out ? 1.0f : 0.0f;
     const bool solid = out ? !effect.IsExit() : effect.IsExit();
     MaskLoop(pl, object, effect, [&](CObjectsCollection& objects, float p) {

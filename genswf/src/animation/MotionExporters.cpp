@@ -2,6 +2,7 @@
 
 #include "ExporterSupport.h"
 #include "genswf/animation/EffectExporters.h"
+#include "powerpoint/model/EffectCodes.h"
 
 namespace genswf {
 
@@ -17,31 +18,31 @@ void Fly(CEffectExporterFactory* owner, const CPlacement& placement, CAnimatedOb
     const float x = placement.GetX(), y = placement.GetY(), w = placement.GetWidth(), h = placement.GetHeight();
     float dx = 0.0f, dy = 0.0f;
     switch (effect.GetDirection()) {
-    case 1:
+    case PowerPoint::msoAnimDirectionUp:
         dy = -(y + h);
         break;
-    case 2:
+    case PowerPoint::msoAnimDirectionRight:
         dx = W - x;
         break;
-    case 3:
+    case PowerPoint::msoAnimDirectionDown:
         dy = H - y;
         break;
-    case 4:
+    case PowerPoint::msoAnimDirectionLeft:
         dx = -(x + w);
         break;
-    case 6:
+    case PowerPoint::msoAnimDirectionUpLeft:
         dx = -(x + w);
         dy = -(y + h);
         break;
-    case 7:
+    case PowerPoint::msoAnimDirectionUpRight:
         dx = W - x;
         dy = -(y + h);
         break;
-    case 8:
+    case PowerPoint::msoAnimDirectionDownRight:
         dx = W - x;
         dy = H - y;
         break;
-    case 9:
+    case PowerPoint::msoAnimDirectionDownLeft:
         dx = -(x + w);
         dy = H - y;
         break;
@@ -60,16 +61,16 @@ void Peek(const CPlacement& placement, CAnimatedObject& object, const CTimeLineE
     const float x = placement.GetX(), y = placement.GetY(), w = placement.GetWidth(), h = placement.GetHeight();
     float dx = 0.0f, dy = 0.0f;
     switch (effect.GetDirection()) {
-    case 1:
+    case PowerPoint::msoAnimDirectionUp:
         dy = -h;
         break;
-    case 2:
+    case PowerPoint::msoAnimDirectionRight:
         dx = w;
         break;
-    case 3:
+    case PowerPoint::msoAnimDirectionDown:
         dy = h;
         break;
-    case 4:
+    case PowerPoint::msoAnimDirectionLeft:
         dx = -w;
         break;
     default:

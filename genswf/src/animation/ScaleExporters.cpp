@@ -2,6 +2,7 @@
 
 #include "ExporterSupport.h"
 #include "genswf/animation/EffectExporters.h"
+#include "powerpoint/model/EffectCodes.h"
 
 #include <cmath>
 
@@ -18,47 +19,47 @@ void Zoom(CEffectExporterFactory* owner, const CPlacement& pl, CAnimatedObject& 
     const float twoThirds = 0.6666667f, fourThirds = 1.3333334f;
     float s0 = 0.0f, s1 = 1.0f;
     float x0 = cx, y0 = cy, x1 = cx, y1 = cy;
-    // The bottom of the movie, where 31 and 34 zoom from or to.
+    // The bottom of the movie, where the bottom directions zoom from or to.
     const float bx = W * 0.5f, by = H * 0.5f + h * 8.0f * 0.5f;
     // An entrance ends at the object's resting placement and an exit starts there.
     switch (effect.GetDirection()) {
-    case 20:
+    case PowerPoint::msoAnimDirectionOut:
         s0 = exit ? 1.0f : 4.0f;
         s1 = exit ? 0.0f : 1.0f;
         break;
-    case 29:
+    case PowerPoint::msoAnimDirectionInSlightly:
         s0 = exit ? 1.0f : twoThirds;
         s1 = exit ? fourThirds : 1.0f;
         break;
-    case 30:
+    case PowerPoint::msoAnimDirectionInCenter:
         s0 = exit ? 1.0f : 0.0f;
         s1 = exit ? 0.0f : 1.0f;
         (exit ? x1 : x0) = W * 0.5f;
         (exit ? y1 : y0) = H * 0.5f;
         break;
-    case 31:
+    case PowerPoint::msoAnimDirectionInBottom:
         s0 = exit ? 1.0f : 8.0f;
         s1 = exit ? 8.0f : 1.0f;
         (exit ? x1 : x0) = bx;
         (exit ? y1 : y0) = by;
         break;
-    case 32:
+    case PowerPoint::msoAnimDirectionOutSlightly:
         s0 = exit ? 1.0f : fourThirds;
         s1 = exit ? twoThirds : 1.0f;
         break;
-    case 33:
+    case PowerPoint::msoAnimDirectionOutCenter:
         s0 = exit ? 1.0f : 0.0f;
         s1 = exit ? 0.0f : 1.0f;
         (exit ? x1 : x0) = W * 0.5f;
         (exit ? y1 : y0) = H * 0.5f;
         break;
-    case 34:
+    case PowerPoint::msoAnimDirectionOutBottom:
         s0 = exit ? 1.0f : 8.0f;
         s1 = exit ? 8.0f : 1.0f;
         (exit ? x1 : x0) = bx;
         (exit ? y1 : y0) = by;
         break;
-    default:  // 19 and any direction without its own zoom
+    default:  // in, and any direction without its own zoom
         s0 = exit ? 1.0f : 0.0f;
         s1 = exit ? 4.0f : 1.0f;
         break;
@@ -97,32 +98,32 @@ void Stretch(const CPlacement& pl, CAnimatedObject& object, const CTimeLineEffec
     const float x = pl.GetX(), y = pl.GetY(), w = pl.GetWidth(), h = pl.GetHeight();
     float sx0 = 1.0f, sy0 = 0.0f, ax = 0.0f, ay = y;
     switch (effect.GetDirection()) {
-    case 2:
+    case PowerPoint::msoAnimDirectionRight:
         sx0 = 0.0f;
         sy0 = 1.0f;
         ax = x + w;
         ay = 0.0f;
         break;
-    case 3:
+    case PowerPoint::msoAnimDirectionDown:
         sx0 = 1.0f;
         sy0 = 0.0f;
         ax = 0.0f;
         ay = y + h;
         break;
-    case 4:
+    case PowerPoint::msoAnimDirectionLeft:
         sx0 = 0.0f;
         sy0 = 1.0f;
         ax = x;
         ay = 0.0f;
         break;
-    case 16:
+    case PowerPoint::msoAnimDirectionHorizontal:
         sx0 = 0.0f;
         sy0 = 1.0f;
         ax = x + w * 0.5f;
         ay = 0.0f;
         break;
     default:
-        break;  // 1 and any direction without its own stretch: from the top edge
+        break;  // up, and any direction without its own stretch: from the top edge
     }
     ForEachFrame(effect, [&](std::uint32_t frame, float p) {
         const float q = effect.IsExit() ? 1.0f - p : p;
@@ -132,8 +133,8 @@ void Stretch(const CPlacement& pl, CAnimatedObject& object, const CTimeLineEffec
 }
 
 void Swivel(const CPlacement& pl, CAnimatedObject& object, const CTimeLineEffect& effect) {
-    // Vertical for 17; horizontal for 16 and any other direction.
-    const bool vertical = effect.GetDirection() == 17;
+    // Vertical for the vertical direction; horizontal for any other.
+    const bool vertical = effect.GetDirection() == PowerPoint::msoAnimDirectionVertical;
     const float ax = vertical ? 0.0f : pl.GetX() + pl.GetWidth() * 0.5f;
     const float ay = vertical ? pl.GetY() + pl.GetHeight() * 0.5f : 0.0f;
     const float a0 = effect.IsExit() ? 0.0f : -90.0f, a1 = effect.IsExit() ? 450.0f : 360.0f;

@@ -2,7 +2,7 @@
 // font units, so later questions are map lookups.
 #include "genswf/fonts/SwfFont.h"
 
-#include "FreeTypeLibrary.h"
+#include "fonts/FreeType.h"
 #include "genswf/utils/Utils.h"
 
 #include FT_GLYPH_H
@@ -28,13 +28,12 @@ struct GlyphHolder {
 
 }  // namespace
 
-CFontFace::CFontFace() : m_library(GetFreeTypeLibrary()) {}
+CFontFace::CFontFace() : m_library(fonts::FreeTypeLibrary()) {}
 
 CFontFace::~CFontFace() { Clear(); }
 
 void CFontFace::Clear() {
-    // After the library's release at exit the face went with it.
-    if (m_face && GetFreeTypeLibrary()) FT_Done_Face(m_face);
+    if (m_face) fonts::DoneFreeTypeFace(m_face);
     m_face = nullptr;
     m_metrics.clear();
     m_codeIndex.clear();
@@ -43,14 +42,14 @@ void CFontFace::Clear() {
 
 bool CFontFace::Load(const std::uint8_t* data, std::size_t size, long faceIndex) {
     Clear();
-    m_library = GetFreeTypeLibrary();
+    m_library = fonts::FreeTypeLibrary();
     if (!m_library || !data || size == 0 || size > std::size_t(LONG_MAX)) return false;
     FT_Open_Args args{};
     args.flags = FT_OPEN_MEMORY;
     args.memory_base = data;
     args.memory_size = FT_Long(size);
     FT_Face face = nullptr;
-    if (FT_Open_Face(m_library, &args, faceIndex, &face) != 0 || !face) return false;
+    if (fonts::OpenFreeTypeFace(args, faceIndex, &face) != 0 || !face) return false;
     m_face = face;
     // Every width is a quotient of it.
     if (face->units_per_EM == 0) {

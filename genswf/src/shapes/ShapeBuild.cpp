@@ -34,7 +34,7 @@ void CShape::ExportBuild(float& clock, float& lastDuration) {
     using namespace PowerPoint;
     float delay = lastDuration;
     float advance = 0.0f;
-    int code = 0;
+    int code = ppEffectNone;
     const bool animated = IsAnimated();
     if (animated) {
         advance = m_animationSettings->GetAdvanceMode() == ppAdvanceOnClick ? m_movie->GetTimeMargin()
@@ -56,7 +56,7 @@ void CShape::ExportBuild(float& clock, float& lastDuration) {
         lastDuration = PlaceText(clock, effect, advance, false);
     } else if (!picture) {
         return;
-    } else if (animated && code != 0 && m_animationSettings->GetAnimateBackground() != msoFalse) {
+    } else if (animated && code != ppEffectNone && m_animationSettings->GetAnimateBackground() != msoFalse) {
         clock += delay;
         if (m_animationSettings->GetTextLevelEffect() == ppAnimateByAllLevels) {
             PlacePicture(clock, effect, true);
@@ -66,10 +66,10 @@ void CShape::ExportBuild(float& clock, float& lastDuration) {
             clock += advance;
             lastDuration = PlaceText(clock, effect, advance, false);
         }
-    } else if (animated && code != 0) {
+    } else if (animated && code != ppEffectNone) {
         // Only the text is built; the shape behind it is there from the start.
         lastDuration = 0.0f;
-        PlacePicture(0.0f, registry->GetEffect(0), false);
+        PlacePicture(0.0f, registry->GetEffect(ppEffectNone), false);
         clock += delay;
         lastDuration = PlaceText(clock, effect, advance, false);
     } else {

@@ -8,6 +8,7 @@
 #include "base/encodings/TextEncoding.h"
 #include "base/files/Paths.h"
 #include "base/files/WholeFile.h"
+#include "base/units/Units.h"
 #include "com/ComBstr.h"
 #include "com/ComPtr.h"
 #include "com/ComVariant.h"
@@ -142,8 +143,8 @@ bool CSwfContent::ReadHeader() {
     m_yMax = fields[3];
     AlignCursor();
 
-    m_frameWidth = std::fabs(static_cast<float>(m_xMax) * 0.05f);
-    m_frameHeight = std::fabs(static_cast<float>(m_yMax) * 0.05f);
+    m_frameWidth = std::fabs(static_cast<float>(m_xMax) * (1.0f / base::units::kTwipsPerPixel));
+    m_frameHeight = std::fabs(static_cast<float>(m_yMax) * (1.0f / base::units::kTwipsPerPixel));
 
     const std::uint32_t rateLow = ReadByte();
     const std::uint32_t rateHigh = ReadByte();

@@ -3,6 +3,7 @@
 #include "genswf/utils/Utils.h"
 
 #include "base/encodings/TextEncoding.h"
+#include "base/units/Units.h"
 
 #include <charconv>
 #include <climits>
@@ -60,7 +61,7 @@ int WStringToInt(const std::wstring& text) {
 }
 
 int FloatToTwipsValue(float value) {
-    const float twips = value * 20.0f;
+    const float twips = value * base::units::kTwipsPerPixel;
     if (std::isnan(twips)) return 0;
     // Values past the 32-bit range saturate; the cast itself would be undefined.
     if (twips >= 2147483647.0f) return INT_MAX;

@@ -2,6 +2,7 @@
 
 #include "FontText.h"
 #include "base/encodings/TextEncoding.h"
+#include "fonts/FreeType.h"
 #include "fonts/SystemFonts.h"
 
 #include <ft2build.h>
@@ -15,15 +16,9 @@
 namespace fonts {
 namespace {
 
-std::mutex g_lock;  // the FreeType library handle and the metrics cache
-FT_Library g_library = nullptr;
+std::mutex g_lock;  // the metrics cache
 std::map<std::tuple<std::wstring, bool, bool>, std::shared_ptr<const CFontMetrics>> g_cache;
 std::map<std::pair<std::string, int>, std::shared_ptr<const CFontMetrics>> g_byFace;  // per file and face
-
-FT_Library Library() {
-    if (!g_library && FT_Init_FreeType(&g_library) != 0) g_library = nullptr;
-    return g_library;
-}
 
 }  // namespace
 
@@ -56,8 +51,7 @@ std::shared_ptr<const CFontMetrics> CFontMetrics::Synthetic() {
 std::shared_ptr<const CFontMetrics> CFontMetrics::FromData(const std::uint8_t* data, std::size_t size,
                                                            std::string* error) {
     std::lock_guard<std::mutex> hold(g_lock);
-    FT_Library library = Library();
-    if (!library) {
+    if (!FreeTypeLibrary()) {
         if (error) *error = "FreeType is not available";
         return nullptr;
     }
@@ -66,14 +60,14 @@ std::shared_ptr<const CFontMetrics> CFontMetrics::FromData(const std::uint8_t* d
         return nullptr;
     }
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, data, FT_Long(size), 0, &face) != 0 || !face) {
+    if (NewFreeTypeMemoryFace(data, FT_Long(size), 0, &face) != 0 || !face) {
         if (error) *error = "FreeType cannot read the font data";
         return nullptr;
     }
     auto m = std::make_shared<CFontMetrics>();
     // A face without an em size cannot scale anything; such data is refused.
     if (face->units_per_EM == 0) {
-        FT_Done_Face(face);
+        DoneFreeTypeFace(face);
         if (error) *error = "font has no units per em";
         return nullptr;
     }
@@ -116,7 +110,7 @@ std::shared_ptr<const CFontMetrics> CFontMetrics::FromData(const std::uint8_t* d
             code = next;
         }
     }
-    FT_Done_Face(face);
+    DoneFreeTypeFace(face);
     return m;
 }
 

@@ -6,6 +6,7 @@
 #include "Internal.h"
 
 #include "base/bytes/ByteView.h"
+#include "fonts/FreeType.h"
 #include "fonts/SystemFonts.h"
 
 #include <cairo-ft.h>
@@ -65,9 +66,8 @@ public:
     ~CFaceCache() {
         for (auto& e : m_faces) {
             if (e.second.cairoFace) cairo_font_face_destroy(e.second.cairoFace);
-            if (e.second.face) FT_Done_Face(e.second.face);
+            if (e.second.face) fonts::DoneFreeTypeFace(e.second.face);
         }
-        if (m_library) FT_Done_FreeType(m_library);
     }
     // Null when the system has no face at all; the FT face's metrics are read under the lock.
     cairo_font_face_t* Get(const std::wstring& name, bool bold, bool italic, FT_Face* ftFace) {
@@ -76,11 +76,10 @@ public:
         auto it = m_faces.find(key);
         if (it == m_faces.end()) {
             Entry& e = m_faces[key];
-            if (!m_library && FT_Init_FreeType(&m_library) != 0) m_library = nullptr;
             e.data = fonts::FindSystemFont(name.empty() ? std::wstring(L"Arial") : name, bold, italic);
-            if (m_library && e.data && !e.data->bytes.empty() &&
-                FT_New_Memory_Face(m_library, e.data->bytes.data(), static_cast<FT_Long>(e.data->bytes.size()), 0,
-                                   &e.face) == 0) {
+            if (e.data && !e.data->bytes.empty() &&
+                fonts::NewFreeTypeMemoryFace(e.data->bytes.data(), static_cast<FT_Long>(e.data->bytes.size()), 0,
+                                             &e.face) == 0) {
                 if (!e.face->charmap && e.face->num_charmaps > 0) FT_Set_Charmap(e.face, e.face->charmaps[0]);
                 e.cairoFace = cairo_ft_font_face_create_for_ft_face(e.face, FT_LOAD_NO_HINTING);
             } else {
@@ -100,7 +99,6 @@ private:
         cairo_font_face_t* cairoFace = nullptr;
     };
     std::mutex m_mutex;
-    FT_Library m_library = nullptr;
     std::map<std::tuple<std::wstring, bool, bool>, Entry> m_faces;
 };
 

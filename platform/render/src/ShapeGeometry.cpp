@@ -2,6 +2,8 @@
 
 #include "render/ShapeGeometry.h"
 
+#include "base/drawing/PropertyIds.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -12,6 +14,8 @@
 
 namespace render {
 namespace {
+
+namespace prop = base::drawing;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kAngleUnit = 65536.0;  // angles are degrees * 65536
@@ -648,30 +652,30 @@ bool FreeformGeometry(const FreeformData& data, ShapeGeometry& out, std::string*
             o = Operand{Operand::Formula, 0, v - 0x0400};
             return v - 0x0400u < data.guides.size();
         }
-        if (v >= 0x0147 && v <= 0x0150) {
-            o = Operand{Operand::Adjust, 0, v - 0x0147};
+        if (v >= prop::kAdjustValue && v <= prop::kAdjust10Value) {
+            o = Operand{Operand::Adjust, 0, v - prop::kAdjustValue};
             return true;
         }
         switch (v) {
-        case 0x0140:
+        case prop::kGeoLeft:
             o = Operand{Operand::GeoLeft, 0, 0};
             return true;
-        case 0x0141:
+        case prop::kGeoTop:
             o = Operand{Operand::GeoTop, 0, 0};
             return true;
-        case 0x0142:
+        case prop::kGeoRight:
             o = Operand{Operand::GeoRight, 0, 0};
             return true;
-        case 0x0143:
+        case prop::kGeoBottom:
             o = Operand{Operand::GeoBottom, 0, 0};
             return true;
-        case 0x01FF:
+        case prop::kLineStyleBooleanProperties:
             o = Operand{Operand::HasStroke, 0, 0};
             return true;
-        case 0x01BF:
+        case prop::kFillStyleBooleanProperties:
             o = Operand{Operand::HasFill, 0, 0};
             return true;
-        case 0x04F7:
+        case prop::kPixelLineWidth:
             o = Operand{Operand::LineWidth, 0, 0};
             return true;
         default:

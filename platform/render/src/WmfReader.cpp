@@ -4,12 +4,15 @@
 #include "Internal.h"
 
 #include "base/bytes/ByteView.h"
+#include "base/metafile/WmfDeviceContext.h"
 #include "base/metafile/WmfRecords.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace render {
+
+using base::metafile::WmfFunction;
 
 namespace {
 
@@ -52,7 +55,7 @@ bool ReadWmf(const std::vector<std::uint8_t>& bytes, WmfFile& out, std::string* 
         rec.params.reserve(view.words - 3);
         for (std::uint32_t i = 3; i < view.words; ++i) rec.params.push_back(view.params.U16(2 * (i - 3)));
         out.records.push_back(std::move(rec));
-        if (view.function == WmfEof) break;
+        if (view.function == WmfFunction::kEof) break;
     }
     return true;
 }
@@ -61,13 +64,18 @@ namespace detail {
 
 namespace {
 
+using base::metafile::WmfObjectKind;
+
 struct WmfObject {
-    enum Kind { Empty, Pen, Brush, Font, Other } kind = Empty;
+    WmfObjectKind kind = WmfObjectKind::kOther;
     int style = 0;
     double width = 0;
     std::uint32_t color = 0;
     MetafileFont font;
 };
+
+// The text style is the rest of the state this player saves and restores.
+using DeviceContext = base::metafile::WmfDeviceContext<WmfObject, MetafileTextStyle>;
 
 // The bytes of a record's words from word `first` on.
 std::vector<std::uint8_t> ParamBytes(const WmfRecord& r, size_t first) {
@@ -106,19 +114,19 @@ struct BitmapCopy {
 bool BitmapCopyOf(const WmfRecord& r, BitmapCopy& c) {
     auto p = [&](size_t i) { return static_cast<double>(r.Param(i)); };
     switch (r.function) {
-    case 0x0F43:
+    case WmfFunction::kStretchDIB:
         if (r.params.size() <= 11) return false;
         c = {p(6), p(5), p(4), p(3), p(10), p(9), p(8), p(7), 11};
         return true;
-    case 0x0B41:
+    case WmfFunction::kDIBStretchBlt:
         if (r.params.size() <= 11) return false;  // the form that copies from the picture itself
         c = {p(5), p(4), p(3), p(2), p(9), p(8), p(7), p(6), 10};
         return true;
-    case 0x0940:
+    case WmfFunction::kDIBBitBlt:
         if (r.params.size() <= 9) return false;
         c = {p(3), p(2), p(5), p(4), p(7), p(6), p(5), p(4), 8};
         return true;
-    case 0x0D33:
+    case WmfFunction::kSetDIBToDev:
         if (r.params.size() <= 9) return false;
         c = {p(4), p(3), p(6), p(5), p(8), p(7), p(6), p(5), 9};
         return true;
@@ -158,48 +166,42 @@ void SetColor(cairo_t* cr, std::uint32_t bgr, const ToneMap& tone) {
 }  // namespace
 
 void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap& tone) {
-    double orgX = 0, orgY = 0, extX = 0, extY = 0;
+    DeviceContext dc;
+    DeviceContext::State& s = dc.state;
+    base::metafile::WmfWindow& window = s.window;
     if (wmf.placeable) {
-        orgX = wmf.boundsLeft;
-        orgY = wmf.boundsTop;
-        extX = wmf.boundsRight - wmf.boundsLeft;
-        extY = wmf.boundsBottom - wmf.boundsTop;
+        window.orgX = wmf.boundsLeft;
+        window.orgY = wmf.boundsTop;
+        window.extX = wmf.boundsRight - wmf.boundsLeft;
+        window.extY = wmf.boundsBottom - wmf.boundsTop;
     }
-    std::vector<WmfObject> objects(std::min<size_t>(wmf.numberOfObjects, 4096));
-    WmfObject pen{WmfObject::Pen, 0, 0, 0, {}}, brush{WmfObject::Brush, 0, 0, 0xFFFFFF, {}};
-    MetafileTextStyle text;
+    s.pen = {WmfObjectKind::kPen, 0, 0, 0, {}};
+    s.brush = {WmfObjectKind::kBrush, 0, 0, 0xFFFFFF, {}};
+    MetafileTextStyle& text = s.extra;
     std::uint32_t bkColor = 0xFFFFFF;
-    struct Saved {
-        WmfObject pen, brush;
-        MetafileTextStyle text;
-        double orgX, orgY, extX, extY;
-    };
-    std::vector<Saved> saved;
-    bool winding = false;
-    double curX = 0, curY = 0;
     cairo_save(cr);
-    cairo_matrix_t base;
-    cairo_get_matrix(cr, &base);
+    cairo_matrix_t box;
+    cairo_get_matrix(cr, &box);
     // Maps logical coordinates onto the box.
     auto applyMapping = [&]() {
-        cairo_set_matrix(cr, &base);
-        if (extX != 0 && extY != 0) {
-            cairo_scale(cr, w / extX, h / extY);
-            cairo_translate(cr, -orgX, -orgY);
+        cairo_set_matrix(cr, &box);
+        if (window.HasExtent()) {
+            cairo_scale(cr, w / window.extX, h / window.extY);
+            cairo_translate(cr, -window.orgX, -window.orgY);
         }
     };
     applyMapping();
     auto fillAndStroke = [&](bool fill) {
-        if (fill && brush.kind == WmfObject::Brush && brush.style != 1 /* null brush */) {
-            SetColor(cr, brush.color, tone);
-            cairo_set_fill_rule(cr, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        if (fill && s.brush.style != 1 /* null brush */) {
+            SetColor(cr, s.brush.color, tone);
+            cairo_set_fill_rule(cr, s.winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
             cairo_fill_preserve(cr);
         }
-        if (pen.kind == WmfObject::Pen && (pen.style & 0x0F) != 5 /* null pen */) {
-            SetColor(cr, pen.color, tone);
+        if ((s.pen.style & 0x0F) != 5 /* null pen */) {
+            SetColor(cr, s.pen.color, tone);
             cairo_matrix_t m;
             cairo_get_matrix(cr, &m);
-            double lw = pen.width > 0 ? pen.width : 0;
+            double lw = s.pen.width > 0 ? s.pen.width : 0;
             double devW = lw * std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
             cairo_save(cr);
             cairo_identity_matrix(cr);
@@ -211,87 +213,76 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
     };
     for (const WmfRecord& r : wmf.records) {
         switch (r.function) {
-        case WmfSetWindowOrg:
-            orgY = r.Param(0);
-            orgX = r.Param(1);
+        case WmfFunction::kSetWindowOrg:
+            window.orgY = r.Param(0);
+            window.orgX = r.Param(1);
             applyMapping();
             break;
-        case WmfSetWindowExt:
-            extY = r.Param(0);
-            extX = r.Param(1);
+        case WmfFunction::kSetWindowExt:
+            window.extY = r.Param(0);
+            window.extX = r.Param(1);
             applyMapping();
             break;
-        case WmfSetPolyFillMode:
-            winding = r.Param(0) == 2;
+        case WmfFunction::kSetPolyFillMode:
+            s.winding = r.Param(0) == 2;
             break;
-        case WmfCreatePenIndirect:
-        case WmfCreateBrushIndirect:
-        case 0x02FB:
-        case 0x00F7:
-        case 0x01F9:
-        case 0x0142:
-        case 0x06FF: {  // fonts, palettes, patterns, regions
+        case WmfFunction::kCreatePenIndirect:
+            dc.Create({WmfObjectKind::kPen,
+                       r.Param(0),
+                       static_cast<double>(r.Param(1)),
+                       std::uint32_t(r.params.size() > 4 ? r.params[3] | (r.params[4] << 16) : 0) & 0xFFFFFF,
+                       {}});
+            break;
+        case WmfFunction::kCreateBrushIndirect:
+            dc.Create({WmfObjectKind::kBrush,
+                       r.Param(0),
+                       0,
+                       std::uint32_t(r.params.size() > 2 ? r.params[1] | (r.params[2] << 16) : 0) & 0xFFFFFF,
+                       {}});
+            break;
+        case WmfFunction::kCreateFontIndirect: {
             WmfObject o;
-            if (r.function == WmfCreatePenIndirect) {
-                o = {WmfObject::Pen,
-                     r.Param(0),
-                     static_cast<double>(r.Param(1)),
-                     std::uint32_t(r.params.size() > 4 ? r.params[3] | (r.params[4] << 16) : 0),
-                     {}};
-            } else if (r.function == WmfCreateBrushIndirect) {
-                o = {WmfObject::Brush,
-                     r.Param(0),
-                     0,
-                     std::uint32_t(r.params.size() > 2 ? r.params[1] | (r.params[2] << 16) : 0),
-                     {}};
-            } else if (r.function == 0x02FB) {
-                o.kind = WmfObject::Font;
-                o.font = FontOf(r);
-            } else if (r.function == 0x0142) {  // a pattern brush: drawn in its bitmap's mean colour
-                const std::vector<std::uint8_t> dib = ParamBytes(r, 2);
-                o = {WmfObject::Brush, 0, 0, 0x808080, {}};
-                AverageDibColor(dib.data(), dib.size(), o.color);
-            } else {
-                o.kind = WmfObject::Other;
-            }
+            o.kind = WmfObjectKind::kFont;
+            o.font = FontOf(r);
+            dc.Create(std::move(o));
+            break;
+        }
+        case WmfFunction::kDIBCreatePatternBrush: {  // drawn in its bitmap's mean colour
+            const std::vector<std::uint8_t> dib = ParamBytes(r, 2);
+            WmfObject o{WmfObjectKind::kBrush, 0, 0, 0x808080, {}};
+            AverageDibColor(dib.data(), dib.size(), o.color);
             o.color &= 0xFFFFFF;
-            auto slot = std::find_if(objects.begin(), objects.end(),
-                                     [](const WmfObject& x) { return x.kind == WmfObject::Empty; });
-            if (slot != objects.end()) *slot = std::move(o);
+            dc.Create(std::move(o));
             break;
         }
-        case WmfSelectObject: {
-            size_t i = static_cast<std::uint16_t>(r.Param(0));
-            if (i < objects.size()) {
-                if (objects[i].kind == WmfObject::Pen)
-                    pen = objects[i];
-                else if (objects[i].kind == WmfObject::Brush)
-                    brush = objects[i];
-                else if (objects[i].kind == WmfObject::Font)
-                    text.font = objects[i].font;
-            }
+        case WmfFunction::kCreatePalette:
+        case WmfFunction::kCreatePatternBrush:
+        case WmfFunction::kCreateRegion:
+            dc.Create(WmfObject{});
+            break;
+        case WmfFunction::kSelectObject: {
+            const WmfObject* o = dc.Select(static_cast<std::uint16_t>(r.Param(0)));
+            if (o && o->kind == WmfObjectKind::kFont) text.font = o->font;
             break;
         }
-        case WmfDeleteObject: {
-            size_t i = static_cast<std::uint16_t>(r.Param(0));
-            if (i < objects.size()) objects[i] = WmfObject();
+        case WmfFunction::kDeleteObject:
+            dc.Delete(static_cast<std::uint16_t>(r.Param(0)));
             break;
-        }
-        case WmfMoveTo:
-            curY = r.Param(0);
-            curX = r.Param(1);
+        case WmfFunction::kMoveTo:
+            s.y = r.Param(0);
+            s.x = r.Param(1);
             break;
-        case WmfLineTo: {
+        case WmfFunction::kLineTo: {
             double y = r.Param(0), x = r.Param(1);
-            cairo_move_to(cr, curX, curY);
+            cairo_move_to(cr, s.x, s.y);
             cairo_line_to(cr, x, y);
-            curX = x;
-            curY = y;
+            s.x = x;
+            s.y = y;
             fillAndStroke(false);
             break;
         }
-        case WmfPolygon:
-        case WmfPolyline: {
+        case WmfFunction::kPolygon:
+        case WmfFunction::kPolyline: {
             size_t n = std::min<size_t>(static_cast<std::uint16_t>(r.Param(0)), (r.params.size() - 1) / 2);
             if (r.params.empty() || n == 0) break;
             for (size_t i = 0; i < n; ++i) {
@@ -301,11 +292,12 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
                 else
                     cairo_line_to(cr, x, y);
             }
-            if (r.function == WmfPolygon) cairo_close_path(cr);
-            fillAndStroke(r.function == WmfPolygon);
+            const bool polygon = r.function == WmfFunction::kPolygon;
+            if (polygon) cairo_close_path(cr);
+            fillAndStroke(polygon);
             break;
         }
-        case WmfPolyPolygon: {
+        case WmfFunction::kPolyPolygon: {
             if (r.params.empty()) break;
             size_t polys = static_cast<std::uint16_t>(r.Param(0));
             if (polys >= r.params.size()) break;
@@ -326,12 +318,12 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
             fillAndStroke(true);
             break;
         }
-        case WmfRectangle:
-        case WmfEllipse:
-        case 0x061C: {  // round rectangle: corner size first
-            size_t k = r.function == 0x061C ? 2 : 0;
+        case WmfFunction::kRectangle:
+        case WmfFunction::kEllipse:
+        case WmfFunction::kRoundRect: {  // corner size first
+            size_t k = r.function == WmfFunction::kRoundRect ? 2 : 0;
             double bottom = r.Param(k), right = r.Param(k + 1), top = r.Param(k + 2), left = r.Param(k + 3);
-            if (r.function == WmfEllipse) {
+            if (r.function == WmfFunction::kEllipse) {
                 cairo_save(cr);
                 cairo_translate(cr, (left + right) / 2, (top + bottom) / 2);
                 cairo_scale(cr, std::max(std::fabs(right - left) / 2, 1e-3),
@@ -344,57 +336,44 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
             fillAndStroke(true);
             break;
         }
-        case 0x0209:  // text colour
+        case WmfFunction::kSetTextColor:
             text.color = std::uint32_t(r.params.size() > 1 ? r.params[0] | (r.params[1] << 16) : 0) & 0xFFFFFF;
             break;
-        case 0x0201:  // background colour
+        case WmfFunction::kSetBkColor:
             bkColor = std::uint32_t(r.params.size() > 1 ? r.params[0] | (r.params[1] << 16) : 0) & 0xFFFFFF;
             break;
-        case 0x012E:
+        case WmfFunction::kSetTextAlign:
             text.align = static_cast<std::uint16_t>(r.Param(0));
             break;
-        case 0x001E:  // save and restore the drawing state
-            if (saved.size() < 256) {
-                saved.push_back({pen, brush, text, orgX, orgY, extX, extY});
-                cairo_save(cr);
-            }
+        case WmfFunction::kSaveDC:  // the clip goes with the drawing state
+            if (dc.Save()) cairo_save(cr);
             break;
-        case 0x0127: {
-            const int n = r.Param(0);
-            for (int k = 0; k < (n < 0 ? -n : 1) && !saved.empty(); ++k) {
-                pen = saved.back().pen;
-                brush = saved.back().brush;
-                text = saved.back().text;
-                orgX = saved.back().orgX, orgY = saved.back().orgY;
-                extX = saved.back().extX, extY = saved.back().extY;
-                saved.pop_back();
-                cairo_restore(cr);
-            }
+        case WmfFunction::kRestoreDC:
+            for (std::size_t k = dc.Restore(r.Param(0)); k > 0; --k) cairo_restore(cr);
             applyMapping();
             break;
-        }
-        case 0x0416: {  // clip to a rectangle
+        case WmfFunction::kIntersectClipRect: {
             const double bottom = r.Param(0), right = r.Param(1), top = r.Param(2), left = r.Param(3);
             cairo_rectangle(cr, left, top, right - left, bottom - top);
             cairo_clip(cr);
             break;
         }
-        case 0x061D: {  // a rectangle in the brush (or white or black, as the operation says)
+        case WmfFunction::kPatBlt: {  // a rectangle in the brush (or white or black, as the operation says)
             if (r.params.size() < 6) break;
             const std::uint32_t rop = r.params[0] | (std::uint32_t(r.params[1]) << 16);
             const double h = r.Param(2), w = r.Param(3), y = r.Param(4), x = r.Param(5);
-            if (rop == 0x00AA0029 || (brush.style == 1 && rop != 0x00FF0062 && rop != 0x00000042)) break;
-            SetColor(cr, rop == 0x00FF0062 ? 0xFFFFFF : rop == 0x00000042 ? 0 : brush.color, tone);
+            if (rop == 0x00AA0029 || (s.brush.style == 1 && rop != 0x00FF0062 && rop != 0x00000042)) break;
+            SetColor(cr, rop == 0x00FF0062 ? 0xFFFFFF : rop == 0x00000042 ? 0 : s.brush.color, tone);
             cairo_rectangle(cr, x, y, w, h);
             cairo_fill(cr);
             break;
         }
-        case 0x0521:    // text
-        case 0x0A32: {  // text with options and advances
+        case WmfFunction::kTextOut:
+        case WmfFunction::kExtTextOut: {  // with options and advances
             std::wstring chars;
             std::vector<double> dx;
             double x = 0, y = 0;
-            if (r.function == 0x0521) {
+            if (r.function == WmfFunction::kTextOut) {
                 const size_t n = static_cast<std::uint16_t>(r.Param(0));
                 const size_t words = (n + 1) / 2;
                 if (r.params.size() < 1 + words + 2) break;
@@ -425,15 +404,15 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
                     for (size_t i = 0; i < n; ++i) dx.push_back(r.Param(at + i));
             }
             const bool updateCp = (text.align & 1) != 0;
-            const double advance =
-                DrawMetafileText(cr, text, chars, dx, updateCp ? curX : x, updateCp ? curY : y, tone);
-            if (updateCp) curX += advance;
+            const double advance = DrawMetafileText(cr, text, chars, dx, updateCp ? s.x : x, updateCp ? s.y : y, tone);
+            if (updateCp) s.x += advance;
             break;
         }
-        case 0x0F43:    // stretched bitmap: operation, colour use, source, destination, bitmap
-        case 0x0B41:    // the same without the colour use; a record without a bitmap paints nothing
-        case 0x0940:    // a bitmap at its own size: operation, source corner, size, destination
-        case 0x0D33: {  // a bitmap's rows at their own size: colour use, rows, source, size, destination
+        case WmfFunction::kStretchDIB:     // operation, colour use, source, destination, bitmap
+        case WmfFunction::kDIBStretchBlt:  // the same without the colour use; a record without a bitmap paints nothing
+        case WmfFunction::kDIBBitBlt:      // a bitmap at its own size: operation, source corner, size, destination
+        case WmfFunction::kSetDIBToDev: {  // a bitmap's rows at their own size: colour use, rows, source, size,
+                                           // destination
             BitmapCopy copy;
             if (BitmapCopyOf(r, copy)) DrawBitmapCopy(cr, r, copy, tone);
             break;
@@ -442,7 +421,7 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
             break;
         }
     }
-    for (; !saved.empty(); saved.pop_back()) cairo_restore(cr);
+    for (std::size_t k = dc.SavedCount(); k > 0; --k) cairo_restore(cr);
     cairo_restore(cr);
 }
 

@@ -20,6 +20,8 @@ using namespace detail;
 
 namespace {
 
+using base::metafile::WmfFunction;
+
 struct Pt {
     std::int16_t x, y;
 };
@@ -35,10 +37,10 @@ constexpr size_t kHeadersBytes = 22 + 18;
 class CWriter {
 public:
     CWriter() : m_body(kHeadersBytes, 0) {}
-    void Record(std::uint16_t function, const std::vector<std::uint16_t>& params) {
+    void Record(WmfFunction function, const std::vector<std::uint16_t>& params) {
         const std::uint32_t words = static_cast<std::uint32_t>(3 + params.size());
         Word32(words);
-        Word(function);
+        Word(static_cast<std::uint16_t>(function));
         const size_t at = m_body.size();
         m_body.resize(at + 2 * params.size());
         for (size_t i = 0; i < params.size(); ++i) {
@@ -53,14 +55,14 @@ public:
     void Words(const std::vector<std::uint16_t>& params) {
         for (std::uint16_t p : params) Word(p);
     }
-    void Header(std::uint16_t function, std::uint32_t words) {
+    void Header(WmfFunction function, std::uint32_t words) {
         Word32(words);
-        Word(function);
+        Word(static_cast<std::uint16_t>(function));
         m_maxRecord = std::max(m_maxRecord, words);
     }
     std::vector<std::uint8_t> Finish(std::int16_t right, std::int16_t bottom, std::uint16_t inch,
                                      std::uint16_t objects) {
-        Record(WmfEof, {});
+        Record(WmfFunction::kEof, {});
         size_t at = 0;
         auto w16 = [&](std::uint16_t v) {
             m_body[at++] = static_cast<std::uint8_t>(v & 0xFF);
@@ -71,8 +73,16 @@ public:
             w16(v >> 16);
         };
         // Placeable header, its checksum the XOR of its first ten words.
-        const std::uint16_t head[10] = {
-            0xCDD7, 0x9AC6, 0, 0, 0, static_cast<std::uint16_t>(right), static_cast<std::uint16_t>(bottom), inch, 0, 0};
+        const std::uint16_t head[10] = {static_cast<std::uint16_t>(base::metafile::kPlaceableKey & 0xFFFF),
+                                        static_cast<std::uint16_t>(base::metafile::kPlaceableKey >> 16),
+                                        0,
+                                        0,
+                                        0,
+                                        static_cast<std::uint16_t>(right),
+                                        static_cast<std::uint16_t>(bottom),
+                                        inch,
+                                        0,
+                                        0};
         std::uint16_t sum = 0;
         for (std::uint16_t v : head) {
             w16(v);
@@ -243,7 +253,8 @@ void WriteBitmap(CWriter& out, cairo_surface_t* surface, int k) {
                                                U(x0 * k)};
     const size_t pixelBytes = static_cast<size_t>(w) * h * 4;
     out.Reserve(6 + 2 * params.size() + sizeof header + pixelBytes + 64);
-    out.Header(WmfStretchDib, static_cast<std::uint32_t>(3 + params.size() + (sizeof header + pixelBytes) / 2));
+    out.Header(WmfFunction::kStretchDIB,
+               static_cast<std::uint32_t>(3 + params.size() + (sizeof header + pixelBytes) / 2));
     out.Words(params);
     out.Bytes(header, sizeof header);
     std::vector<std::uint8_t> line(static_cast<size_t>(w) * 4);
@@ -329,22 +340,22 @@ std::vector<std::uint8_t> RenderShapeWmf(const ShapeDrawing& shape, double scale
     }
 
     CWriter w;
-    w.Record(WmfSetMapMode, {8});  // anisotropic
-    w.Record(WmfSetWindowOrg, {0, 0});
-    w.Record(WmfSetWindowExt, {U(heightPx * k), U(widthPx * k)});
-    w.Record(WmfSetBkMode, {1});  // transparent
-    w.Record(WmfSetPolyFillMode, {static_cast<std::uint16_t>(g.evenOdd ? 1 : 2)});
+    w.Record(WmfFunction::kSetMapMode, {8});  // anisotropic
+    w.Record(WmfFunction::kSetWindowOrg, {0, 0});
+    w.Record(WmfFunction::kSetWindowExt, {U(heightPx * k), U(widthPx * k)});
+    w.Record(WmfFunction::kSetBkMode, {1});  // transparent
+    w.Record(WmfFunction::kSetPolyFillMode, {static_cast<std::uint16_t>(g.evenOdd ? 1 : 2)});
     // Objects 0 to 4: the line's pen, the fill's brush, a null pen, the arrowheads' brush, a null brush.
-    w.Record(WmfCreatePenIndirect,
+    w.Record(WmfFunction::kCreatePenIndirect,
              {static_cast<std::uint16_t>(lineOn ? PenStyle(shape.line.dashStyle) : 5), U(penWidth), 0,
               static_cast<std::uint16_t>(lineColor & 0xFFFF), static_cast<std::uint16_t>(lineColor >> 16)});
-    w.Record(WmfCreateBrushIndirect,
+    w.Record(WmfFunction::kCreateBrushIndirect,
              {static_cast<std::uint16_t>(brushOn ? 0 : 1), static_cast<std::uint16_t>(brushColor & 0xFFFF),
               static_cast<std::uint16_t>(brushColor >> 16), 0});
-    w.Record(WmfCreatePenIndirect, {5, 0, 0, 0, 0});
-    w.Record(WmfCreateBrushIndirect,
+    w.Record(WmfFunction::kCreatePenIndirect, {5, 0, 0, 0, 0});
+    w.Record(WmfFunction::kCreateBrushIndirect,
              {0, static_cast<std::uint16_t>(lineColor & 0xFFFF), static_cast<std::uint16_t>(lineColor >> 16), 0});
-    w.Record(WmfCreateBrushIndirect, {1, 0, 0, 0});
+    w.Record(WmfFunction::kCreateBrushIndirect, {1, 0, 0, 0});
 
     auto segments = [&](const std::vector<Poly>& polys) {
         // Open outlines as two-point polygons: drawn by the pen, nothing to fill.
@@ -353,7 +364,7 @@ std::vector<std::uint8_t> RenderShapeWmf(const ShapeDrawing& shape, double scale
             for (size_t i = 0; i + 1 < n + (p.closed ? 1 : 0); ++i) {
                 const Pt& a = p.pts[i];
                 const Pt& b = p.pts[(i + 1) % n];
-                w.Record(WmfPolygon, PointsParams({a, b}));
+                w.Record(WmfFunction::kPolygon, PointsParams({a, b}));
             }
         }
     };
@@ -361,8 +372,8 @@ std::vector<std::uint8_t> RenderShapeWmf(const ShapeDrawing& shape, double scale
     if (bitmap) WriteBitmap(w, bitmap.get(), k);
 
     // The outline.
-    w.Record(WmfSelectObject, {static_cast<std::uint16_t>(lineOn && g.strokeFill ? 0 : 2)});
-    w.Record(WmfSelectObject, {static_cast<std::uint16_t>(brushOn ? 1 : 4)});
+    w.Record(WmfFunction::kSelectObject, {static_cast<std::uint16_t>(lineOn && g.strokeFill ? 0 : 2)});
+    w.Record(WmfFunction::kSelectObject, {static_cast<std::uint16_t>(brushOn ? 1 : 4)});
     const bool axisAligned = std::fabs(m.xy) < 1e-9 && std::fabs(m.yx) < 1e-9;
     if (g.simple != Geometry::None && axisAligned) {
         double x0 = 0, y0 = 0, x1 = shape.frame.width, y1 = shape.frame.height;
@@ -370,7 +381,7 @@ std::vector<std::uint8_t> RenderShapeWmf(const ShapeDrawing& shape, double scale
         cairo_matrix_transform_point(&m, &x1, &y1);
         const std::int16_t l = Clamp16(std::min(x0, x1)), r = Clamp16(std::max(x0, x1));
         const std::int16_t t = Clamp16(std::min(y0, y1)), b = Clamp16(std::max(y0, y1));
-        w.Record(g.simple == Geometry::Rect ? WmfRectangle : WmfEllipse,
+        w.Record(g.simple == Geometry::Rect ? WmfFunction::kRectangle : WmfFunction::kEllipse,
                  {static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(t),
                   static_cast<std::uint16_t>(l)});
     } else {
@@ -380,7 +391,7 @@ std::vector<std::uint8_t> RenderShapeWmf(const ShapeDrawing& shape, double scale
             for (const Poly& p : polys)
                 if (p.pts.size() >= 3) filled.push_back(p);
             if (filled.size() == 1 && filled[0].closed) {
-                w.Record(WmfPolygon, PointsParams(filled[0].pts));
+                w.Record(WmfFunction::kPolygon, PointsParams(filled[0].pts));
             } else if (!filled.empty()) {
                 // Several outlines, or open ones: fill them together, pen off, then stroke.
                 std::vector<std::uint16_t> params{static_cast<std::uint16_t>(filled.size())};
@@ -391,40 +402,40 @@ std::vector<std::uint8_t> RenderShapeWmf(const ShapeDrawing& shape, double scale
                         params.push_back(static_cast<std::uint16_t>(q.y));
                     }
                 bool allClosed = std::all_of(filled.begin(), filled.end(), [](const Poly& p) { return p.closed; });
-                if (!allClosed) w.Record(WmfSelectObject, {2});
-                w.Record(WmfPolyPolygon, params);
+                if (!allClosed) w.Record(WmfFunction::kSelectObject, {2});
+                w.Record(WmfFunction::kPolyPolygon, params);
                 if (!allClosed && lineOn && g.strokeFill) {
-                    w.Record(WmfSelectObject, {0});
-                    w.Record(WmfSelectObject, {4});
+                    w.Record(WmfFunction::kSelectObject, {0});
+                    w.Record(WmfFunction::kSelectObject, {4});
                     segments(polys);
                 }
             }
         } else if (lineOn) {
-            w.Record(WmfSelectObject, {4});
+            w.Record(WmfFunction::kSelectObject, {4});
             segments(polys);
         }
     }
     if (brushOn && g.fillable && !g.fillOnly.empty()) {
         // Parts the template fills but does not outline.
-        w.Record(WmfSelectObject, {2});
-        w.Record(WmfSelectObject, {1});
+        w.Record(WmfFunction::kSelectObject, {2});
+        w.Record(WmfFunction::kSelectObject, {1});
         for (const Poly& p : Flatten(g.fillOnly, m, tolerance))
-            if (p.pts.size() >= 3) w.Record(WmfPolygon, PointsParams(p.pts));
+            if (p.pts.size() >= 3) w.Record(WmfFunction::kPolygon, PointsParams(p.pts));
     }
     if (lineOn) {
-        w.Record(WmfSelectObject, {0});
-        w.Record(WmfSelectObject, {4});
+        w.Record(WmfFunction::kSelectObject, {0});
+        w.Record(WmfFunction::kSelectObject, {4});
         segments(Flatten(g.strokeOnly, m, tolerance));
         segments(Flatten(g.arrowStroke, m, tolerance));
         if (!g.arrowFill.empty()) {
-            w.Record(WmfSelectObject, {2});
-            w.Record(WmfSelectObject, {3});
+            w.Record(WmfFunction::kSelectObject, {2});
+            w.Record(WmfFunction::kSelectObject, {3});
             for (const Poly& p : Flatten(g.arrowFill, m, tolerance))
-                if (p.pts.size() >= 3) w.Record(WmfPolygon, PointsParams(p.pts));
+                if (p.pts.size() >= 3) w.Record(WmfFunction::kPolygon, PointsParams(p.pts));
         }
     }
     // Deselecting is not possible in a metafile; the player frees objects with the file.
-    for (std::uint16_t i = 0; i < 5; ++i) w.Record(WmfDeleteObject, {i});
+    for (std::uint16_t i = 0; i < 5; ++i) w.Record(WmfFunction::kDeleteObject, {i});
     return w.Finish(Clamp16(widthPx * k), Clamp16(heightPx * k), static_cast<std::uint16_t>(96 * k), 5);
 }
 

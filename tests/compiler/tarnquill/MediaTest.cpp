@@ -15,11 +15,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
 
 namespace {
+
+using base::metafile::WmfFunction;
 
 const std::string kData = BC_SOURCE_DIR "/tests/data/compiler";
 const std::string kSchema = BC_BINARY_DIR "/lib/tarnquill.xsd";
@@ -340,10 +343,8 @@ TEST(CompilerSounds, UncompressedSoundsBecomeMp3AtTheQualityAsked) {
         std::uint32_t samples;
         int frameSamples, kbps;  // of the frames that follow
     } cases[] = {
-        {"mono22.wav", 64, 2, 2, 0, 22050, 576, 64},
-        {"stereo44.wav", 128, 2, 3, 1, 11025, 1152, 128},
-        {"low8.wav", 32, 2, 1, 0, 5513, 576, 32},
-        {"48k.wav", 320, 2, 3, 1, 4410, 1152, 320},
+        {"mono22.wav", 64, 2, 2, 0, 22050, 576, 64},   {"stereo44.wav", 128, 2, 3, 1, 11025, 1152, 128},
+        {"low8.wav", 32, 2, 1, 0, 5513, 576, 32},      {"48k.wav", 320, 2, 3, 1, 4410, 1152, 320},
         {"mono22.wav", 256, 2, 2, 0, 22050, 576, 160},  // the most MPEG-2 frames carry
         {"kept.mp3", 64, 2, 3, 1, 11520, 1152, 128},
     };
@@ -486,29 +487,29 @@ TEST(CompilerSounds, StartTrimAndStopOnFinishMapToStartSoundAndStop) {
 
 std::vector<std::uint8_t> SampleWmf() {
     media::WmfWriter w;
-    w.Record(0x0103, {8});                   // anisotropic
-    w.Record(0x020B, {0, 0});                // window origin (y, x)
-    w.Record(0x020C, {100, 200});            // window extent (y, x)
-    w.Record(0x02FA, {0, 4, 0, 0x00ff, 0});  // red pen, 4 units
-    w.Record(0x02FC, {0, 0xff00, 0, 0});     // green brush
-    w.Record(0x012D, {0});
-    w.Record(0x012D, {1});
-    w.Record(0x041B, {50, 100, 0, 0});      // rectangle: bottom, right, top, left
-    w.Record(0x0418, {100, 200, 50, 100});  // ellipse
-    w.Record(0x061C, {10, 10, 90, 190, 60, 110});
-    w.Record(0x0538, {2, 4, 3, 0, 0, 10, 0, 10, 10, 0, 10, 2, 2, 5, 2, 5, 5});
-    w.Record(0x0106, {2});  // winding
-    w.Record(0x0324, {3, 0, 0, 50, 0, 25, 40});
-    w.Record(0x02FA, {5, 0, 0, 0, 0});  // null pen
-    w.Record(0x012D, {2});
-    w.Record(0x0325, {2, 0, 0, 10, 10});  // a polyline without a pen draws nothing
-    w.Record(0x012D, {0});
-    w.Record(0x01F0, {2});
-    w.Record(0x0214, {5, 5});
-    w.Record(0x0213, {20, 20});
-    w.Record(0x0213, {30, 5});
-    w.Record(0x0521, {0, 0, 0});  // text is not drawn
-    w.Record(0x0521, {0, 0, 0});
+    w.Record(WmfFunction::kSetMapMode, {8});                          // anisotropic
+    w.Record(WmfFunction::kSetWindowOrg, {0, 0});                     // window origin (y, x)
+    w.Record(WmfFunction::kSetWindowExt, {100, 200});                 // window extent (y, x)
+    w.Record(WmfFunction::kCreatePenIndirect, {0, 4, 0, 0x00ff, 0});  // red pen, 4 units
+    w.Record(WmfFunction::kCreateBrushIndirect, {0, 0xff00, 0, 0});   // green brush
+    w.Record(WmfFunction::kSelectObject, {0});
+    w.Record(WmfFunction::kSelectObject, {1});
+    w.Record(WmfFunction::kRectangle, {50, 100, 0, 0});    // rectangle: bottom, right, top, left
+    w.Record(WmfFunction::kEllipse, {100, 200, 50, 100});  // ellipse
+    w.Record(WmfFunction::kRoundRect, {10, 10, 90, 190, 60, 110});
+    w.Record(WmfFunction::kPolyPolygon, {2, 4, 3, 0, 0, 10, 0, 10, 10, 0, 10, 2, 2, 5, 2, 5, 5});
+    w.Record(WmfFunction::kSetPolyFillMode, {2});  // winding
+    w.Record(WmfFunction::kPolygon, {3, 0, 0, 50, 0, 25, 40});
+    w.Record(WmfFunction::kCreatePenIndirect, {5, 0, 0, 0, 0});  // null pen
+    w.Record(WmfFunction::kSelectObject, {2});
+    w.Record(WmfFunction::kPolyline, {2, 0, 0, 10, 10});  // a polyline without a pen draws nothing
+    w.Record(WmfFunction::kSelectObject, {0});
+    w.Record(WmfFunction::kDeleteObject, {2});
+    w.Record(WmfFunction::kMoveTo, {5, 5});
+    w.Record(WmfFunction::kLineTo, {20, 20});
+    w.Record(WmfFunction::kLineTo, {30, 5});
+    w.Record(WmfFunction::kTextOut, {0, 0, 0});  // text is not drawn
+    w.Record(WmfFunction::kTextOut, {0, 0, 0});
     return w.Bytes();
 }
 
@@ -540,12 +541,31 @@ TEST(CompilerMetafiles, RecordsBecomePathsInTheUnitFrame) {
 
     // Metric mapping modes count y upwards: the frame comes from the placeable bounds.
     media::WmfWriter up;
-    up.Record(0x0103, {2});
-    up.Record(0x041B, {100, 200, 50, 0});
+    up.Record(WmfFunction::kSetMapMode, {2});
+    up.Record(WmfFunction::kRectangle, {100, 200, 50, 0});
     auto flipped = tarnquill::wmf::ParseWmf(up.Bytes(true, 200, 100));
     ASSERT_EQ(flipped.paths.size(), 1u);
     EXPECT_DOUBLE_EQ(flipped.paths[0].contours[0].start.y, 0.5);
     EXPECT_DOUBLE_EQ(flipped.paths[0].contours[0].segments[1].to.y, 0.0);
+}
+
+// A window scaled to nothing is no window: the placeable bounds give the frame, and every
+// coordinate stays finite. A record that is not drawn is named in the warning.
+TEST(CompilerMetafiles, AWindowScaledToNothingLeavesTheBoundsAsTheFrame) {
+    media::WmfWriter w;
+    w.Record(WmfFunction::kSetWindowExt, {100, 200});
+    w.Record(WmfFunction::kScaleWindowExt, {1, 0, 1, 0});  // y and x times 0 / 1
+    w.Record(WmfFunction::kRectangle, {100, 200, 50, 0});
+    w.Record(WmfFunction::kPatBlt, {0x0021, 0x00F0, 10, 10, 0, 0});
+    const auto d = tarnquill::wmf::ParseWmf(w.Bytes(true, 400, 200));
+    EXPECT_EQ(d.frameWidth, 400);
+    EXPECT_EQ(d.frameHeight, 200);
+    ASSERT_EQ(d.paths.size(), 1u);
+    const auto& rect = d.paths[0].contours.at(0);
+    EXPECT_DOUBLE_EQ(rect.start.y, 0.25);
+    for (const auto& segment : rect.segments) EXPECT_TRUE(std::isfinite(segment.to.x) && std::isfinite(segment.to.y));
+    ASSERT_EQ(d.warnings.size(), 1u);
+    EXPECT_NE(d.warnings[0].find("0x061D (PatBlt)"), std::string::npos) << d.warnings[0];
 }
 
 TEST(CompilerMetafiles, SpriteOfAShapeScaledToItsSize) {
@@ -579,10 +599,10 @@ TEST(CompilerMetafiles, DamagedMetafilesAndMissingSizesFail) {
     cut.resize(cut.size() - 20);
     media::Write(dir / "cut.wmf", cut);
     media::WmfWriter ghost;
-    ghost.Record(0x012D, {7});
+    ghost.Record(WmfFunction::kSelectObject, {7});
     media::Write(dir / "ghost.wmf", ghost.Bytes());
     media::WmfWriter shortPolygon;
-    shortPolygon.Record(0x0324, {50, 0, 0});
+    shortPolygon.Record(WmfFunction::kPolygon, {50, 0, 0});
     media::Write(dir / "poly.wmf", shortPolygon.Bytes());
     media::Write(dir / "good.wmf", good);
     media::Write(dir / "other.wmf", {'G', 'I', 'F', '8', '9', 'a'});
@@ -753,7 +773,7 @@ TEST(CompilerFonts, RejectedFontFilesFailNamingTheFile) {
 TEST(CompilerMetafiles, BitmapRecordsBecomeBitmapFilledRectangles) {
     struct Case {
         const char* name;
-        std::uint16_t function;
+        WmfFunction function;
         std::vector<int> params;
         int windowX, windowY;
         double left, top, right, bottom;
@@ -762,7 +782,7 @@ TEST(CompilerMetafiles, BitmapRecordsBecomeBitmapFilledRectangles) {
     };
     const Case cases[] = {
         {"stretched, whole",
-         0x0F43,
+         WmfFunction::kStretchDIB,
          {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 100},
          200,
          100,
@@ -775,7 +795,7 @@ TEST(CompilerMetafiles, BitmapRecordsBecomeBitmapFilledRectangles) {
          0xFF0000FF},
         // Source x 1, width 1: only the right column (green over white), in the same box.
         {"stretched, right column",
-         0x0F43,
+         WmfFunction::kStretchDIB,
          {0x0020, 0x00CC, 0, 2, 1, 0, 1, 100, 100, 0, 100},
          200,
          100,
@@ -787,7 +807,7 @@ TEST(CompilerMetafiles, BitmapRecordsBecomeBitmapFilledRectangles) {
          2,
          0x00FF00FF},
         {"stretched block transfer",
-         0x0B41,
+         WmfFunction::kDIBStretchBlt,
          {0x0020, 0x00CC, 2, 2, 0, 0, 100, 100, 0, 100},
          200,
          100,
@@ -798,13 +818,35 @@ TEST(CompilerMetafiles, BitmapRecordsBecomeBitmapFilledRectangles) {
          2,
          2,
          0xFF0000FF},
-        {"rows at their own size", 0x0D33, {0, 2, 0, 0, 0, 2, 2, 0, 2}, 4, 2, 0.5, 0, 1, 1, 2, 2, 0xFF0000FF},
-        {"block at its own size", 0x0940, {0x0020, 0x00CC, 0, 0, 2, 2, 0, 2}, 4, 2, 0.5, 0, 1, 1, 2, 2, 0xFF0000FF},
+        {"rows at their own size",
+         WmfFunction::kSetDIBToDev,
+         {0, 2, 0, 0, 0, 2, 2, 0, 2},
+         4,
+         2,
+         0.5,
+         0,
+         1,
+         1,
+         2,
+         2,
+         0xFF0000FF},
+        {"block at its own size",
+         WmfFunction::kDIBBitBlt,
+         {0x0020, 0x00CC, 0, 0, 2, 2, 0, 2},
+         4,
+         2,
+         0.5,
+         0,
+         1,
+         1,
+         2,
+         2,
+         0xFF0000FF},
     };
     for (const Case& c : cases) {
         media::WmfWriter w;
-        w.Record(0x020B, {0, 0});
-        w.Record(0x020C, {c.windowY, c.windowX});
+        w.Record(WmfFunction::kSetWindowOrg, {0, 0});
+        w.Record(WmfFunction::kSetWindowExt, {c.windowY, c.windowX});
         w.Record(c.function, bctest::Join(c.params, bctest::QuadDibWords<int>()));
         const auto d = tarnquill::wmf::ParseWmf(w.Bytes(false));
         ASSERT_EQ(d.paths.size(), 1u) << c.name;
@@ -829,13 +871,14 @@ TEST(CompilerMetafiles, BitmapRecordsBecomeBitmapFilledRectangles) {
     // A bitmap record cut short is a damaged file; one that copies from the picture itself is
     // left out with a warning; every cut of a good one ends in a clear error or a drawing.
     media::WmfWriter cut;
-    cut.Record(0x0F43, {0x0020, 0x00CC, 0, 2, 2});
+    cut.Record(WmfFunction::kStretchDIB, {0x0020, 0x00CC, 0, 2, 2});
     EXPECT_THROW(tarnquill::wmf::ParseWmf(cut.Bytes(false)), tarnquill::wmf::WmfError);
     media::WmfWriter itself;
-    itself.Record(0x0B41, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 100});
+    itself.Record(WmfFunction::kDIBStretchBlt, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 100});
     EXPECT_EQ(tarnquill::wmf::ParseWmf(itself.Bytes(false)).paths.size(), 0u);
     media::WmfWriter good;
-    good.Record(0x0F43, bctest::Join({0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 100}, bctest::QuadDibWords<int>()));
+    good.Record(WmfFunction::kStretchDIB,
+                bctest::Join({0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 100}, bctest::QuadDibWords<int>()));
     const auto bytes = good.Bytes(false);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         try {
@@ -849,9 +892,10 @@ TEST(CompilerMetafiles, BitmapRecordsBecomeBitmapFilledRectangles) {
 TEST(CompilerMetafiles, BitmapInAMetafileReachesTheMovie) {
     CScratchFolder dir;
     media::WmfWriter w;
-    w.Record(0x020B, {0, 0});
-    w.Record(0x020C, {100, 200});
-    w.Record(0x0F43, bctest::Join({0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 100}, bctest::QuadDibWords<int>()));
+    w.Record(WmfFunction::kSetWindowOrg, {0, 0});
+    w.Record(WmfFunction::kSetWindowExt, {100, 200});
+    w.Record(WmfFunction::kStretchDIB,
+             bctest::Join({0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 100}, bctest::QuadDibWords<int>()));
     media::Write(dir / "b.wmf", w.Bytes(false));
     auto result = Compile(Movie("<sprite id=\"w\" src=\"b.wmf\" width=\"200\" height=\"100\"/>",
                                 "<frame index=\"0\"><show id=\"a\" objectId=\"w\"/></frame>"),

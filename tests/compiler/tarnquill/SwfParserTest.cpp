@@ -16,6 +16,8 @@
 
 namespace {
 
+using base::metafile::WmfFunction;
+
 const std::string kTools = BC_BINARY_DIR "/node-tools";
 
 std::string Name(int code) {
@@ -140,10 +142,10 @@ TEST(CompilerSwfParser, MediaAsTheIndependentParserReadsThem) {
     media::Write(dir / "a.wav", media::Wav(2, 22050, 16, 4410));
     media::Write(dir / "b.mp3", media::Mp3(12));
     media::WmfWriter wmf;
-    wmf.Record(0x02FC, {0, 0x00ff, 0, 0});
-    wmf.Record(0x012D, {0});
-    wmf.Record(0x0418, {100, 200, 0, 0});
-    wmf.Record(0x041B, {50, 100, 0, 0});
+    wmf.Record(WmfFunction::kCreateBrushIndirect, {0, 0x00ff, 0, 0});
+    wmf.Record(WmfFunction::kSelectObject, {0});
+    wmf.Record(WmfFunction::kEllipse, {100, 200, 0, 0});
+    wmf.Record(WmfFunction::kRectangle, {50, 100, 0, 0});
     media::Write(dir / "p.wmf", wmf.Bytes());
     tarnquill::CompileOptions options;
     options.baseFolder = BC_SOURCE_DIR "/tests/data/compiler";

@@ -76,12 +76,12 @@ TEST(WmfRecordsTest, HeadersThenRecordsInOrder) {
     WmfRecordView r;
     ASSERT_EQ(reader.Next(r), WmfStatus::kOk);
     EXPECT_EQ(r.offset, 40u);
-    EXPECT_EQ(r.function, 0x0213);
+    EXPECT_EQ(r.function, base::metafile::WmfFunction::kLineTo);
     EXPECT_EQ(r.words, 5u);
     EXPECT_EQ(r.params.size(), 4u);
     EXPECT_EQ(r.params.U16(2), 8);
     ASSERT_EQ(reader.Next(r), WmfStatus::kOk);
-    EXPECT_EQ(r.function, base::metafile::kWmfEof);
+    EXPECT_EQ(r.function, base::metafile::WmfFunction::kEof);
     EXPECT_TRUE(r.params.empty());
     EXPECT_EQ(reader.Next(r), WmfStatus::kEnd);
 
@@ -126,6 +126,13 @@ TEST(WmfRecordsTest, DamageIsNamedNeverReadPast) {
         WmfRecordView r;
         EXPECT_EQ(reader.Next(r), c.record);
     }
+}
+
+TEST(WmfRecordsTest, FunctionsAreNamedAsTheFormatNamesThem) {
+    EXPECT_STREQ(base::metafile::WmfFunctionName(base::metafile::WmfFunction::kExtTextOut), "ExtTextOut");
+    EXPECT_STREQ(base::metafile::WmfFunctionName(base::metafile::WmfFunction::kPatBlt), "PatBlt");
+    EXPECT_EQ(static_cast<std::uint16_t>(base::metafile::WmfFunction::kPatBlt), 0x061D);
+    EXPECT_EQ(base::metafile::WmfFunctionName(static_cast<base::metafile::WmfFunction>(0x041C)), nullptr);
 }
 
 }  // namespace

@@ -98,8 +98,9 @@ TEST(HostRender, ShapeExportWritesThePictureAtTheSlidesScale) {
     EXPECT_TRUE(parsed.placeable);
     bool brush = false, outline = false;
     for (const render::WmfRecord& rec : parsed.records) {
-        brush |= rec.function == render::WmfCreateBrushIndirect;
-        outline |= rec.function == render::WmfRectangle || rec.function == render::WmfPolygon;
+        brush |= rec.function == base::metafile::WmfFunction::kCreateBrushIndirect;
+        outline |= rec.function == base::metafile::WmfFunction::kRectangle ||
+                   rec.function == base::metafile::WmfFunction::kPolygon;
     }
     EXPECT_TRUE(brush);
     EXPECT_TRUE(outline);

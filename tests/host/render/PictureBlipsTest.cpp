@@ -20,6 +20,8 @@
 
 namespace {
 
+using base::metafile::WmfFunction;
+
 using namespace testdeck;
 using namespace libpptparser;
 
@@ -108,9 +110,9 @@ Bytes HugePng() { return pict::PngClaiming(SolidPng(0, 0, 0), 60000, 60000); }
 
 TEST(HostPictures, EveryKindOfStoredPictureIsDrawnOrLeftOutWithAWarning) {
     media::WmfWriter wmf;
-    wmf.Record(0x02FC, {0, 0x00FF, 0x0000, 0});  // a red brush
-    wmf.Record(0x012D, {0});
-    wmf.Record(0x041B, {100, 200, 0, 0});
+    wmf.Record(WmfFunction::kCreateBrushIndirect, {0, 0x00FF, 0x0000, 0});  // a red brush
+    wmf.Record(WmfFunction::kSelectObject, {0});
+    wmf.Record(WmfFunction::kRectangle, {100, 200, 0, 0});
     struct Case {
         const char* name;
         std::uint16_t type;

@@ -10,6 +10,7 @@
 #include <map>
 
 using namespace render;
+using base::metafile::WmfFunction;
 
 namespace {
 
@@ -25,8 +26,8 @@ ShapeDrawing Shape(ShapeKind kind, int type, double w, double h) {
     return s;
 }
 
-std::map<std::uint16_t, int> Kinds(const WmfFile& f) {
-    std::map<std::uint16_t, int> n;
+std::map<WmfFunction, int> Kinds(const WmfFile& f) {
+    std::map<WmfFunction, int> n;
     for (const WmfRecord& r : f.records) n[r.function]++;
     return n;
 }
@@ -53,13 +54,13 @@ TEST(RenderWmf, HeaderAndMappingDescribeThePicture) {
     EXPECT_EQ(f.sizeWords * 2 + 22, bytes.size());
     EXPECT_EQ(f.numberOfObjects, 5);
     ASSERT_GE(f.records.size(), 4u);
-    EXPECT_EQ(f.records[0].function, WmfSetMapMode);
+    EXPECT_EQ(f.records[0].function, WmfFunction::kSetMapMode);
     EXPECT_EQ(f.records[0].Param(0), 8);
-    EXPECT_EQ(f.records[1].function, WmfSetWindowOrg);
-    EXPECT_EQ(f.records[2].function, WmfSetWindowExt);
+    EXPECT_EQ(f.records[1].function, WmfFunction::kSetWindowOrg);
+    EXPECT_EQ(f.records[2].function, WmfFunction::kSetWindowExt);
     EXPECT_EQ(f.records[2].Param(0), 50 * 16);  // height first
     EXPECT_EQ(f.records[2].Param(1), 100 * 16);
-    EXPECT_EQ(f.records.back().function, WmfEof);
+    EXPECT_EQ(f.records.back().function, WmfFunction::kEof);
     EXPECT_EQ(RenderShapeWmf(s, 1, 1), bytes);
 }
 
@@ -67,7 +68,7 @@ TEST(RenderWmf, RecordKindsByShape) {
     struct Case {
         const char* name;
         ShapeDrawing shape;
-        std::uint16_t outline;  // the record that carries the outline
+        WmfFunction outline;  // the record that carries the outline
     };
     ShapeDrawing line = Shape(ShapeKind::Line, 1, 200, 100);
     line.line.endArrow.style = ArrowTriangle;
@@ -81,31 +82,32 @@ TEST(RenderWmf, RecordKindsByShape) {
                                       {PathSegment::Close, {}}};
     }
     const Case cases[] = {
-        {"rectangle", Shape(ShapeKind::AutoShape, 1, 100, 50), WmfRectangle},
-        {"oval", Shape(ShapeKind::AutoShape, 9, 100, 50), WmfEllipse},
-        {"star", Shape(ShapeKind::AutoShape, 92, 100, 100), WmfPolygon},
-        {"rounded rectangle", Shape(ShapeKind::AutoShape, 5, 100, 50), WmfPolygon},
-        {"donut", Shape(ShapeKind::AutoShape, 18, 100, 100), WmfPolyPolygon},
-        {"two-part freeform", freeform, WmfPolyPolygon},
-        {"line with an arrowhead", line, WmfPolygon},
+        {"rectangle", Shape(ShapeKind::AutoShape, 1, 100, 50), WmfFunction::kRectangle},
+        {"oval", Shape(ShapeKind::AutoShape, 9, 100, 50), WmfFunction::kEllipse},
+        {"star", Shape(ShapeKind::AutoShape, 92, 100, 100), WmfFunction::kPolygon},
+        {"rounded rectangle", Shape(ShapeKind::AutoShape, 5, 100, 50), WmfFunction::kPolygon},
+        {"donut", Shape(ShapeKind::AutoShape, 18, 100, 100), WmfFunction::kPolyPolygon},
+        {"two-part freeform", freeform, WmfFunction::kPolyPolygon},
+        {"line with an arrowhead", line, WmfFunction::kPolygon},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const WmfFile f = Read(RenderShapeWmf(c.shape, 1.5, 1.5));
         const auto kinds = Kinds(f);
         EXPECT_EQ(kinds.count(c.outline), 1u);
-        EXPECT_EQ(kinds.at(WmfCreatePenIndirect), 2);
-        EXPECT_EQ(kinds.at(WmfCreateBrushIndirect), 3);
+        EXPECT_EQ(kinds.at(WmfFunction::kCreatePenIndirect), 2);
+        EXPECT_EQ(kinds.at(WmfFunction::kCreateBrushIndirect), 3);
         // Nothing outside the set the compiler reads.
         for (const auto& [fn, n] : kinds) {
-            const std::uint16_t allowed[] = {WmfSetMapMode,          WmfSetWindowOrg,
-                                             WmfSetWindowExt,        WmfSetBkMode,
-                                             WmfSetPolyFillMode,     WmfCreatePenIndirect,
-                                             WmfCreateBrushIndirect, WmfSelectObject,
-                                             WmfDeleteObject,        WmfPolygon,
-                                             WmfPolyPolygon,         WmfEllipse,
-                                             WmfRectangle,           WmfEof};
-            EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), fn), std::end(allowed)) << std::hex << fn;
+            const WmfFunction allowed[] = {WmfFunction::kSetMapMode,          WmfFunction::kSetWindowOrg,
+                                           WmfFunction::kSetWindowExt,        WmfFunction::kSetBkMode,
+                                           WmfFunction::kSetPolyFillMode,     WmfFunction::kCreatePenIndirect,
+                                           WmfFunction::kCreateBrushIndirect, WmfFunction::kSelectObject,
+                                           WmfFunction::kDeleteObject,        WmfFunction::kPolygon,
+                                           WmfFunction::kPolyPolygon,         WmfFunction::kEllipse,
+                                           WmfFunction::kRectangle,           WmfFunction::kEof};
+            EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), fn), std::end(allowed))
+                << std::hex << static_cast<unsigned>(fn);
         }
     }
 }
@@ -119,9 +121,9 @@ TEST(RenderWmf, PenAndBrushCarryLineAndFill) {
     const WmfRecord* brush = nullptr;
     const WmfRecord* rect = nullptr;
     for (const WmfRecord& r : f.records) {
-        if (r.function == WmfCreatePenIndirect && !pen) pen = &r;
-        if (r.function == WmfCreateBrushIndirect && !brush) brush = &r;
-        if (r.function == WmfRectangle) rect = &r;
+        if (r.function == WmfFunction::kCreatePenIndirect && !pen) pen = &r;
+        if (r.function == WmfFunction::kCreateBrushIndirect && !brush) brush = &r;
+        if (r.function == WmfFunction::kRectangle) rect = &r;
     }
     ASSERT_TRUE(pen && brush && rect);
     EXPECT_EQ(pen->Param(0), 1);       // dash
@@ -143,7 +145,7 @@ TEST(RenderWmf, FlippedTriangleIsMirrored) {
     s.flipH = true;
     const WmfFile f = Read(RenderShapeWmf(s, 1, 1));
     for (const WmfRecord& r : f.records) {
-        if (r.function != WmfPolygon) continue;
+        if (r.function != WmfFunction::kPolygon) continue;
         ASSERT_EQ(r.Param(0), 3);
         // Right angle at the bottom right after the flip.
         bool found = false;
@@ -191,11 +193,11 @@ namespace {
 // the window records give its extent).
 class WmfBuilder {
 public:
-    WmfBuilder& Record(std::uint16_t function, std::vector<std::uint16_t> params) {
+    WmfBuilder& Record(WmfFunction function, std::vector<std::uint16_t> params) {
         const std::uint32_t words = static_cast<std::uint32_t>(3 + params.size());
         m_words.push_back(static_cast<std::uint16_t>(words & 0xFFFF));
         m_words.push_back(static_cast<std::uint16_t>(words >> 16));
-        m_words.push_back(function);
+        m_words.push_back(static_cast<std::uint16_t>(function));
         m_words.insert(m_words.end(), params.begin(), params.end());
         return *this;
     }
@@ -230,22 +232,22 @@ std::vector<std::uint16_t> FontWords(std::int16_t height, const std::string& fac
 
 TEST(RenderWmf, PicturesDrawFillsAndTextInTheirFonts) {
     WmfBuilder b;
-    b.Record(WmfSetWindowOrg, {0, 0})
-        .Record(WmfSetWindowExt, {100, 100})
-        .Record(WmfCreateBrushIndirect, {0, 0x00FF, 0, 0})  // red brush, object 0
-        .Record(WmfSelectObject, {0})
-        .Record(0x061D, {0x0021, 0x00F0, 100, 50, 0, 0})    // the brush over the left half
-        .Record(0x001E, {})                                 // save
-        .Record(0x0416, {50, 100, 0, 50})                   // clip to the top-right quarter
-        .Record(WmfCreateBrushIndirect, {0, 0xFF00, 0, 0})  // green brush, object 1
-        .Record(WmfSelectObject, {1})
-        .Record(0x061D, {0x0021, 0x00F0, 100, 100, 0, 0})
-        .Record(0x0127, {0xFFFF})  // restore: the clip goes
-        .Record(0x02FB, FontWords(-20, "Liberation Sans"))
-        .Record(WmfSelectObject, {2})
-        .Record(0x0209, {0, 0})  // black text
-        .Record(0x012E, {24})    // on its baseline
-        .Record(0x0A32, {90, 2, 4, 0, 'H' | ('H' << 8), 'H' | ('H' << 8), 11, 11, 11, 11});
+    b.Record(WmfFunction::kSetWindowOrg, {0, 0})
+        .Record(WmfFunction::kSetWindowExt, {100, 100})
+        .Record(WmfFunction::kCreateBrushIndirect, {0, 0x00FF, 0, 0})  // red brush, object 0
+        .Record(WmfFunction::kSelectObject, {0})
+        .Record(WmfFunction::kPatBlt, {0x0021, 0x00F0, 100, 50, 0, 0})  // the brush over the left half
+        .Record(WmfFunction::kSaveDC, {})                               // save
+        .Record(WmfFunction::kIntersectClipRect, {50, 100, 0, 50})      // clip to the top-right quarter
+        .Record(WmfFunction::kCreateBrushIndirect, {0, 0xFF00, 0, 0})   // green brush, object 1
+        .Record(WmfFunction::kSelectObject, {1})
+        .Record(WmfFunction::kPatBlt, {0x0021, 0x00F0, 100, 100, 0, 0})
+        .Record(WmfFunction::kRestoreDC, {0xFFFF})  // restore: the clip goes
+        .Record(WmfFunction::kCreateFontIndirect, FontWords(-20, "Liberation Sans"))
+        .Record(WmfFunction::kSelectObject, {2})
+        .Record(WmfFunction::kSetTextColor, {0, 0})  // black text
+        .Record(WmfFunction::kSetTextAlign, {24})    // on its baseline
+        .Record(WmfFunction::kExtTextOut, {90, 2, 4, 0, 'H' | ('H' << 8), 'H' | ('H' << 8), 11, 11, 11, 11});
     ShapeDrawing s;
     s.kind = ShapeKind::Picture;
     s.frame = {0, 0, 100, 100};
@@ -278,26 +280,31 @@ TEST(RenderWmf, PicturesDrawFillsAndTextInTheirFonts) {
 TEST(RenderWmf, BitmapRecordsDrawIntoTheirDestination) {
     struct Case {
         const char* name;
-        std::uint16_t function;
+        WmfFunction function;
         std::vector<std::uint16_t> params;
         std::uint16_t window;  // the window's width and height
         bool rightColumnOnly;
     };
     const Case cases[] = {
-        {"stretched", 0x0F43, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 50, 0, 50}, 100, false},
+        {"stretched", WmfFunction::kStretchDIB, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 50, 0, 50}, 100, false},
         {"stretched, the right column of the source",
-         0x0F43,
+         WmfFunction::kStretchDIB,
          {0x0020, 0x00CC, 0, 2, 1, 0, 1, 100, 50, 0, 50},
          100,
          true},
-        {"stretched block transfer", 0x0B41, {0x0020, 0x00CC, 2, 2, 0, 0, 100, 50, 0, 50}, 100, false},
-        {"rows at their own size", 0x0D33, {0, 2, 0, 0, 0, 2, 2, 0, 2}, 4, false},
-        {"block at its own size", 0x0940, {0x0020, 0x00CC, 0, 0, 2, 2, 0, 2}, 4, false},
+        {"stretched block transfer",
+         WmfFunction::kDIBStretchBlt,
+         {0x0020, 0x00CC, 2, 2, 0, 0, 100, 50, 0, 50},
+         100,
+         false},
+        {"rows at their own size", WmfFunction::kSetDIBToDev, {0, 2, 0, 0, 0, 2, 2, 0, 2}, 4, false},
+        {"block at its own size", WmfFunction::kDIBBitBlt, {0x0020, 0x00CC, 0, 0, 2, 2, 0, 2}, 4, false},
     };
     for (const Case& c : cases) {
         WmfBuilder b;
-        b.Record(WmfSetWindowOrg, {0, 0})
-            .Record(WmfSetWindowExt, {static_cast<std::uint16_t>(c.window / (c.window == 4 ? 2 : 1)), c.window})
+        b.Record(WmfFunction::kSetWindowOrg, {0, 0})
+            .Record(WmfFunction::kSetWindowExt,
+                    {static_cast<std::uint16_t>(c.window / (c.window == 4 ? 2 : 1)), c.window})
             .Record(c.function, bctest::Join(c.params, bctest::QuadDibWords<std::uint16_t>()));
         ShapeDrawing s;
         s.kind = ShapeKind::Picture;
@@ -325,9 +332,9 @@ TEST(RenderWmf, PicturesAndFillsBeyondABrushKeepTheirPixels) {
     picture.line.visible = false;
     {
         WmfBuilder quad;
-        quad.Record(WmfSetWindowOrg, {0, 0})
-            .Record(WmfSetWindowExt, {2, 2})
-            .Record(0x0F43,
+        quad.Record(WmfFunction::kSetWindowOrg, {0, 0})
+            .Record(WmfFunction::kSetWindowExt, {2, 2})
+            .Record(WmfFunction::kStretchDIB,
                     bctest::Join({0x0020, 0x00CC, 0, 2, 2, 0, 0, 2, 2, 0, 0}, bctest::QuadDibWords<std::uint16_t>()));
         picture.picture.bytes = quad.Bytes();
     }
@@ -360,12 +367,13 @@ TEST(RenderWmf, PicturesAndFillsBeyondABrushKeepTheirPixels) {
         const std::vector<std::uint8_t> bytes = RenderShapeWmf(c.shape, 1, 1);
         const WmfFile f = Read(bytes);
         const auto kinds = Kinds(f);
-        EXPECT_EQ(kinds.count(WmfStretchDib), c.bitmap ? 1u : 0u) << c.name;
+        EXPECT_EQ(kinds.count(WmfFunction::kStretchDIB), c.bitmap ? 1u : 0u) << c.name;
         if (c.bitmap) {
             const auto dib = std::find_if(f.records.begin(), f.records.end(),
-                                          [](const WmfRecord& r) { return r.function == WmfStretchDib; });
+                                          [](const WmfRecord& r) { return r.function == WmfFunction::kStretchDIB; });
             const auto firstOutline = std::find_if(f.records.begin(), f.records.end(), [](const WmfRecord& r) {
-                return r.function == WmfPolygon || r.function == WmfRectangle || r.function == WmfEllipse;
+                return r.function == WmfFunction::kPolygon || r.function == WmfFunction::kRectangle ||
+                       r.function == WmfFunction::kEllipse;
             });
             EXPECT_LT(dib - f.records.begin(), firstOutline - f.records.begin()) << c.name;
         }

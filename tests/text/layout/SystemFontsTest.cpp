@@ -1,11 +1,13 @@
 // Face lookup, collections rebuilt as standalone fonts, and metrics read from the font files.
 #include "Requirement.h"
 #include "fonts/FontMetrics.h"
+#include "fonts/FreeType.h"
 #include "fonts/SystemFonts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 using namespace fonts;
 
@@ -115,6 +117,32 @@ TEST(SystemFonts, MetricsComeFromTheFontFile) {
     // A missing character advances like the missing-glyph box, not zero.
     EXPECT_GT(m->Advance(0x10FFFD), 0);
     EXPECT_EQ(GetFontMetrics(L"arial", false, false), m);
+}
+
+// Every user of FreeType in a shared object makes its faces from one library, from any thread.
+TEST(SystemFonts, FacesComeFromOneFreeTypeLibraryOnEveryThread) {
+    const FT_Library library = FreeTypeLibrary();
+    ASSERT_NE(library, nullptr);
+    const std::uint8_t junk[64] = {1, 2, 3};
+    FT_Face face = nullptr;
+    EXPECT_NE(NewFreeTypeMemoryFace(junk, sizeof junk, 0, &face), 0);
+    EXPECT_EQ(face, nullptr);
+    DoneFreeTypeFace(nullptr);
+    if (!Fonts()) return bctest::ReportMissing("no system fonts (fonts-liberation missing)");
+    const auto font = FindSystemFont(L"Arial", false, false);
+    std::vector<std::thread> threads;
+    std::vector<int> shared(4, 0);
+    for (int& count : shared)
+        threads.emplace_back([&font, &count, library] {
+            for (int i = 0; i < 25; ++i) {
+                FT_Face f = nullptr;
+                if (NewFreeTypeMemoryFace(font->bytes.data(), FT_Long(font->bytes.size()), 0, &f) != 0) continue;
+                if (f->glyph->library == library && FreeTypeLibrary() == library) ++count;
+                DoneFreeTypeFace(f);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int count : shared) EXPECT_EQ(count, 25);
 }
 
 TEST(SystemFonts, CollectionFacesBecomeStandaloneFonts) {

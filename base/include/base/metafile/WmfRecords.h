@@ -11,8 +11,74 @@ namespace base::metafile {
 
 // The first four bytes of a placeable metafile.
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
-// The function of the record that ends the metafile.
-constexpr std::uint16_t kWmfEof = 0x0000;
+
+// The record functions our players and writer know, by the format's own names. A record may carry
+// any other number: switch over this with a default.
+enum class WmfFunction : std::uint16_t {
+    kEof = 0x0000,
+    kSaveDC = 0x001E,
+    kRealizePalette = 0x0035,
+    kCreatePalette = 0x00F7,
+    kSetBkMode = 0x0102,
+    kSetMapMode = 0x0103,
+    kSetROP2 = 0x0104,
+    kSetRelAbs = 0x0105,
+    kSetPolyFillMode = 0x0106,
+    kSetStretchBltMode = 0x0107,
+    kSetTextCharExtra = 0x0108,
+    kRestoreDC = 0x0127,
+    kSelectClipRegion = 0x012C,
+    kSelectObject = 0x012D,
+    kSetTextAlign = 0x012E,
+    kDIBCreatePatternBrush = 0x0142,
+    kDeleteObject = 0x01F0,
+    kCreatePatternBrush = 0x01F9,
+    kSetBkColor = 0x0201,
+    kSetTextColor = 0x0209,
+    kSetTextJustification = 0x020A,
+    kSetWindowOrg = 0x020B,
+    kSetWindowExt = 0x020C,
+    kSetViewportOrg = 0x020D,
+    kSetViewportExt = 0x020E,
+    kOffsetWindowOrg = 0x020F,
+    kOffsetViewportOrg = 0x0211,
+    kLineTo = 0x0213,
+    kMoveTo = 0x0214,
+    kSetMapperFlags = 0x0231,
+    kSelectPalette = 0x0234,
+    kCreatePenIndirect = 0x02FA,
+    kCreateFontIndirect = 0x02FB,
+    kCreateBrushIndirect = 0x02FC,
+    kPolygon = 0x0324,
+    kPolyline = 0x0325,
+    kScaleWindowExt = 0x0410,
+    kScaleViewportExt = 0x0412,
+    kExcludeClipRect = 0x0415,
+    kIntersectClipRect = 0x0416,
+    kEllipse = 0x0418,
+    kFloodFill = 0x0419,
+    kRectangle = 0x041B,
+    kSetPixel = 0x041F,
+    kTextOut = 0x0521,
+    kPolyPolygon = 0x0538,
+    kRoundRect = 0x061C,
+    kPatBlt = 0x061D,
+    kEscape = 0x0626,
+    kCreateRegion = 0x06FF,
+    kArc = 0x0817,
+    kPie = 0x081A,
+    kChord = 0x0830,
+    kBitBlt = 0x0922,
+    kDIBBitBlt = 0x0940,
+    kExtTextOut = 0x0A32,
+    kStretchBlt = 0x0B23,
+    kDIBStretchBlt = 0x0B41,
+    kSetDIBToDev = 0x0D33,
+    kStretchDIB = 0x0F43,
+};
+
+// The function's name ("ExtTextOut"); null for a number not listed above.
+const char* WmfFunctionName(WmfFunction function);
 
 struct WmfHeader {
     bool placeable = false;
@@ -27,7 +93,7 @@ struct WmfHeader {
 struct WmfRecordView {
     std::size_t offset = 0;   // of the record in the file
     std::uint32_t words = 0;  // of the whole record, its size and function included
-    std::uint16_t function = 0;
+    WmfFunction function = WmfFunction::kEof;
     bytes::ByteView params;  // the record's words after its size and function
 };
 

@@ -29,9 +29,9 @@ public:
     // The current global; throws CBaseException (code 0, no message) when there is none.
     static CRefPtr<CEffectRegistry> GetRequiredGlobal();
 
-    // The entry effect of a code: 513 draws one at random, an unknown code gets the cut.
+    // The entry effect of a code: ppEffectRandom draws one at random, an unknown code gets the cut.
     CRefPtr<CTransitionEffect> GetEffect(int code) const;
-    // The random pick of code 513 for a given draw of the random generator.
+    // The random pick of ppEffectRandom for a given draw of the random generator.
     CRefPtr<CTransitionEffect> GetEffectForDraw(int draw) const;
     CRefPtr<CTransitionEffect> GetDefaultEffect() const { return m_defaultEffect; }
 

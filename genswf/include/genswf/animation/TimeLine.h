@@ -20,7 +20,7 @@ public:
     struct Values {
         bool exit = false;
         std::int32_t paragraph = -1;  // -1: the whole shape
-        std::int32_t effectType = 1;
+        std::int32_t effectType = PowerPoint::msoAnimEffectAppear;
         std::wstring targetShapeName;  // empty: no target shape
         std::shared_ptr<CEffectInformation> information;
         std::shared_ptr<CEffectParameters> parameters;

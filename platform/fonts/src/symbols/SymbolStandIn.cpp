@@ -8,6 +8,7 @@
 #include "TableChecksum.h"
 #include "base/bytes/ByteView.h"
 #include "base/encodings/TextEncoding.h"
+#include "fonts/FreeType.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -181,12 +182,10 @@ std::shared_ptr<const FontFileData> MakeSymbolStandIn(const std::wstring& faceNa
     if (!donor.Open()) return nullptr;
 
     // Which donor glyph each code shows, through the donor's Unicode map.
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return nullptr;
     FT_Face face = nullptr;
     std::map<unsigned, std::uint16_t> codeToDonor;
     std::map<unsigned, std::uint16_t> bulletCodes;  // code -> the donor glyph it shows resized
-    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) == 0) {
+    if (NewFreeTypeMemoryFace(bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) == 0) {
         if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0)
             for (unsigned code = 0x20; code <= 0xFF; ++code)
                 if (char32_t u = SymbolToUnicode(faceName, code))
@@ -194,9 +193,8 @@ std::shared_ptr<const FontFileData> MakeSymbolStandIn(const std::wstring& faceNa
                         codeToDonor[code] = static_cast<std::uint16_t>(gid);
                         if (IsBulletShape(u)) bulletCodes[code] = static_cast<std::uint16_t>(gid);
                     }
-        FT_Done_Face(face);
+        DoneFreeTypeFace(face);
     }
-    FT_Done_FreeType(library);
     if (codeToDonor.empty()) return nullptr;
 
     // New glyph order: the missing glyph, the mapped glyphs, then the components they use.

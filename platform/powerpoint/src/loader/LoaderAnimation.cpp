@@ -26,33 +26,33 @@ MsoAnimEffect TimelineEffect(std::uint8_t effect) {
     case 0:
         return msoAnimEffectAppear;
     case 2:
-        return 3;  // blinds
+        return msoAnimEffectBlinds;
     case 3:
-        return 5;  // checkerboard
+        return msoAnimEffectCheckerboard;
     case 5:
-        return 9;  // dissolve
+        return msoAnimEffectDissolve;
     case 6:
         return msoAnimEffectFade;
     case 8:
-        return 14;  // random bars
+        return msoAnimEffectRandomBars;
     case 9:
-        return 18;  // strips
+        return msoAnimEffectStrips;
     case 10:
-        return 22;  // wipe
+        return msoAnimEffectWipe;
     case 11:
-        return 4;  // box
+        return msoAnimEffectBox;
     case 12:
         return msoAnimEffectFly;
     case 13:
-        return 16;  // split
+        return msoAnimEffectSplit;
     case 17:
-        return 8;  // diamond
+        return msoAnimEffectDiamond;
     case 18:
-        return 13;  // plus
+        return msoAnimEffectPlus;
     case 19:
-        return 20;  // wedge
+        return msoAnimEffectWedge;
     case 1:
-        return 24;  // random
+        return msoAnimEffectRandomEffects;
     default:
         return msoAnimEffectAppear;
     }
@@ -208,37 +208,37 @@ MsoAnimEffect EmphasisEffect(std::int32_t preset) {
 // 8 left; 16 in, 32 out; zooms add 0x100 slightly, 0x200 centre, 0x400 bottom.
 MsoAnimDirection PresetDirection(MsoAnimEffect effect, std::int32_t subtype) {
     switch (effect) {
-    case 16:  // split
+    case msoAnimEffectSplit:
         switch (subtype) {
         case 21:
-            return 23;  // in, between the top and bottom edges
+            return msoAnimDirectionHorizontalIn;  // between the top and bottom edges
         case 37:
-            return 24;
+            return msoAnimDirectionHorizontalOut;
         case 26:
-            return 25;  // in, between the left and right edges
+            return msoAnimDirectionVerticalIn;  // between the left and right edges
         case 42:
-            return 26;
+            return msoAnimDirectionVerticalOut;
         default:
             return msoAnimDirectionNone;
         }
-    case 23:  // zoom
+    case msoAnimEffectZoom:
         switch (subtype) {
         case 16:
-            return 19;
+            return msoAnimDirectionIn;
         case 32:
-            return 20;
+            return msoAnimDirectionOut;
         case 0x110:
-            return 29;
+            return msoAnimDirectionInSlightly;
         case 0x210:
-            return 30;
+            return msoAnimDirectionInCenter;
         case 0x410:
-            return 31;
+            return msoAnimDirectionInBottom;
         case 0x120:
-            return 32;
+            return msoAnimDirectionOutSlightly;
         case 0x220:
-            return 33;
+            return msoAnimDirectionOutCenter;
         case 0x420:
-            return 34;
+            return msoAnimDirectionOutBottom;
         default:
             return msoAnimDirectionNone;
         }
@@ -255,21 +255,21 @@ MsoAnimDirection PresetDirection(MsoAnimEffect effect, std::int32_t subtype) {
     case 8:
         return msoAnimDirectionLeft;
     case 9:
-        return 6;  // up left
+        return msoAnimDirectionUpLeft;
     case 3:
-        return 7;  // up right
+        return msoAnimDirectionUpRight;
     case 6:
-        return 8;  // down right
+        return msoAnimDirectionDownRight;
     case 12:
-        return 9;  // down left
+        return msoAnimDirectionDownLeft;
     case 10:
-        return 16;  // horizontal
+        return msoAnimDirectionHorizontal;
     case 5:
-        return 17;  // vertical
+        return msoAnimDirectionVertical;
     case 16:
-        return 19;  // in
+        return msoAnimDirectionIn;
     case 32:
-        return 20;  // out
+        return msoAnimDirectionOut;
     default:
         return msoAnimDirectionNone;
     }

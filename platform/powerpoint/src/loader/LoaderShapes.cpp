@@ -4,6 +4,8 @@
 #include "LoaderInternal.h"
 #include "powerpoint/layout/HostTextLayout.h"
 
+#include "base/drawing/PropertyIds.h"
+#include "base/units/Units.h"
 #include "libpptparser/PptContainers.h"
 #include "powerpoint/controls/FlashControl.h"
 #include "render/ShapeGeometry.h"
@@ -19,6 +21,8 @@ namespace Loader {
 namespace detail {
 
 using namespace Host;
+using namespace base::units;
+namespace prop = base::drawing;
 
 namespace {
 
@@ -89,11 +93,13 @@ struct Transform {
 bool ReadClientAnchor(const CPptRecord& r, Rect& out) {
     const CPptByteView b = r.GetBytes();
     if (b.size() >= 16) {
-        out = {b.I32(4) / 8.0, b.I32(0) / 8.0, b.I32(8) / 8.0, b.I32(12) / 8.0};
+        out = {MasterUnitsToPoints(b.I32(4)), MasterUnitsToPoints(b.I32(0)), MasterUnitsToPoints(b.I32(8)),
+               MasterUnitsToPoints(b.I32(12))};
         return true;
     }
     if (b.size() >= 8) {
-        out = {b.I16(2) / 8.0, b.I16(0) / 8.0, b.I16(4) / 8.0, b.I16(6) / 8.0};
+        out = {MasterUnitsToPoints(b.I16(2)), MasterUnitsToPoints(b.I16(0)), MasterUnitsToPoints(b.I16(4)),
+               MasterUnitsToPoints(b.I16(6))};
         return true;
     }
     return false;
@@ -338,7 +344,7 @@ CPptByteView ArrayOf(const COptTable& opt, std::uint16_t id, std::size_t fallbac
 // A freeform's own geometry: vertices, segments, guides and its box.
 void ReadGeometry(const COptTable& opt, GeometryData& g) {
     std::size_t count = 0, size = 0;
-    CPptByteView v = ArrayOf(opt, 0x145, 8, count, size);
+    CPptByteView v = ArrayOf(opt, prop::kPVertices, 8, count, size);
     if (count > render::kMaxVertices) count = 0;  // over the cap: not read at all
     g.vertices.reserve(count * 2);
     for (std::size_t i = 0; i < count; ++i) {
@@ -350,18 +356,18 @@ void ReadGeometry(const COptTable& opt, GeometryData& g) {
             g.vertices.push_back(v.U16(i * size + 2));
         }
     }
-    CPptByteView segs = ArrayOf(opt, 0x146, 2, count, size);
+    CPptByteView segs = ArrayOf(opt, prop::kPSegmentInfo, 2, count, size);
     if (count <= render::kMaxSegments && size >= 2)
         for (std::size_t i = 0; i < count; ++i) g.segments.push_back(segs.U16(i * size));
-    CPptByteView guides = ArrayOf(opt, 0x156, 8, count, size);
+    CPptByteView guides = ArrayOf(opt, prop::kPGuides, 8, count, size);
     if (count <= render::kMaxFormulas && size >= 8)
         for (std::size_t i = 0; i < count; ++i)
             for (int k = 0; k < 4; ++k) g.guides.push_back(guides.U16(i * size + k * 2));
     std::uint32_t x = 0;
-    if (opt.Get(0x140, x)) g.geoLeft = static_cast<float>(static_cast<std::int32_t>(x));
-    if (opt.Get(0x141, x)) g.geoTop = static_cast<float>(static_cast<std::int32_t>(x));
-    if (opt.Get(0x142, x)) g.geoRight = static_cast<float>(static_cast<std::int32_t>(x));
-    if (opt.Get(0x143, x)) g.geoBottom = static_cast<float>(static_cast<std::int32_t>(x));
+    if (opt.Get(prop::kGeoLeft, x)) g.geoLeft = static_cast<float>(static_cast<std::int32_t>(x));
+    if (opt.Get(prop::kGeoTop, x)) g.geoTop = static_cast<float>(static_cast<std::int32_t>(x));
+    if (opt.Get(prop::kGeoRight, x)) g.geoRight = static_cast<float>(static_cast<std::int32_t>(x));
+    if (opt.Get(prop::kGeoBottom, x)) g.geoBottom = static_cast<float>(static_cast<std::int32_t>(x));
 }
 
 // Colours along a shaded fill. The focus puts the back colour at that fraction of the run (100 at
@@ -370,22 +376,22 @@ void ReadGradient(const COptTable& opt, const COptTable* inherited, std::uint32_
                   ULONG line, FillData& fill) {
     std::uint32_t v = 0;
     fill.gradientKind = type == 5 || type == 8 ? gradientRectangular : type == 6 ? gradientPath : gradientLinear;
-    const double angle = Prop(opt, inherited, 0x18B, v) ? Fixed(v) : 0.0;
+    const double angle = Prop(opt, inherited, prop::kFillAngle, v) ? Fixed(v) : 0.0;
     fill.gradientAngle = static_cast<float>(NormalDegrees(90.0 - angle));
-    double focus = Prop(opt, inherited, 0x18C, v) ? static_cast<std::int32_t>(v) / 100.0 : 0.0;
+    double focus = Prop(opt, inherited, prop::kFillFocus, v) ? static_cast<std::int32_t>(v) / 100.0 : 0.0;
     focus = std::clamp(focus, -1.0, 1.0);
     auto fraction = [&](std::uint16_t id) {
         return static_cast<float>(std::clamp(Prop(opt, inherited, id, v) ? Fixed(v) : 0.0, 0.0, 1.0));
     };
-    fill.focusLeft = fraction(0x18D);
-    fill.focusTop = fraction(0x18E);
-    fill.focusRight = std::max(fill.focusLeft, fraction(0x18F));
-    fill.focusBottom = std::max(fill.focusTop, fraction(0x190));
+    fill.focusLeft = fraction(prop::kFillToLeft);
+    fill.focusTop = fraction(prop::kFillToTop);
+    fill.focusRight = std::max(fill.focusLeft, fraction(prop::kFillToRight));
+    fill.focusBottom = std::max(fill.focusTop, fraction(prop::kFillToBottom));
 
     // The run from the fill colour to the back colour, or the stored colours.
     std::vector<GradientStopData> run = {{0.0f, fill.foreColor}, {1.0f, fill.backColor}};
     std::size_t count = 0, size = 0;
-    CPptByteView colors = ArrayOf(opt, 0x197, 8, count, size);
+    CPptByteView colors = ArrayOf(opt, prop::kFillShadeColors, 8, count, size);
     if (count >= 2 && count <= 64 && size >= 8) {
         run.clear();
         for (std::size_t i = 0; i < count; ++i) {
@@ -423,10 +429,10 @@ void ReadGradient(const COptTable& opt, const COptTable* inherited, std::uint32_
 void ReadFill(const COptTable& opt, const COptTable* inherited, const SheetState& sheet, bool filledByDefault,
               CLoadContext& ctx, FillData& fill, std::vector<std::uint8_t>* pictureBytes) {
     std::uint32_t v = 0;
-    const bool filled = BoolProp(opt, inherited, 0x1BF, 4, filledByDefault);
+    const bool filled = BoolProp(opt, inherited, prop::kFillStyleBooleanProperties, 4, filledByDefault);
     fill.visible = filled ? msoTrue : msoFalse;
     std::uint32_t type = 0;
-    Prop(opt, inherited, 0x180, type);
+    Prop(opt, inherited, prop::kFillType, type);
     switch (type) {
     case 0:
         fill.type = msoFillSolid;
@@ -448,55 +454,55 @@ void ReadFill(const COptTable& opt, const COptTable* inherited, const SheetState
         break;
     }
     std::uint32_t lineValue = 0;
-    Prop(opt, inherited, 0x1C0, lineValue);
+    Prop(opt, inherited, prop::kLineColor, lineValue);
     const ULONG line = OptColor(lineValue, sheet.scheme, 0).rgb;
     std::uint32_t color = 0xFFFFFF;
-    Prop(opt, inherited, 0x181, color);
+    Prop(opt, inherited, prop::kFillColor, color);
     fill.foreColor = ShapeColor(color, sheet.scheme, 0xFFFFFF, 0xFFFFFF, line);
     std::uint32_t back = 0xFFFFFF;
-    Prop(opt, inherited, 0x183, back);
+    Prop(opt, inherited, prop::kFillBackColor, back);
     fill.backColor = ShapeColor(back, sheet.scheme, 0xFFFFFF, fill.foreColor.rgb, line);
     std::uint32_t opacity = 0x10000;
-    Prop(opt, inherited, 0x182, opacity);
+    Prop(opt, inherited, prop::kFillOpacity, opacity);
     fill.transparency = static_cast<float>(std::min(1.0, std::max(0.0, 1.0 - Fixed(opacity))));
-    if (Prop(opt, inherited, 0x184, opacity))
+    if (Prop(opt, inherited, prop::kFillBackOpacity, opacity))
         fill.backTransparency = static_cast<float>(std::min(1.0, std::max(0.0, 1.0 - Fixed(opacity))));
     // A shaded fill's back colour is opaque unless it says otherwise, whatever the fill colour's.
     if (fill.type == msoFillGradient && fill.backTransparency < 0) fill.backTransparency = 0.0f;
     if (fill.type == msoFillGradient) ReadGradient(opt, inherited, type, sheet, line, fill);
-    const std::pair<std::uint16_t, float*> origins[] = {{0x198, &fill.tileOriginX},
-                                                        {0x199, &fill.tileOriginY},
-                                                        {0x19A, &fill.tileShapeOriginX},
-                                                        {0x19B, &fill.tileShapeOriginY}};
+    const std::pair<std::uint16_t, float*> origins[] = {{prop::kFillOriginX, &fill.tileOriginX},
+                                                        {prop::kFillOriginY, &fill.tileOriginY},
+                                                        {prop::kFillShapeOriginX, &fill.tileShapeOriginX},
+                                                        {prop::kFillShapeOriginY, &fill.tileShapeOriginY}};
     for (const auto& [id, target] : origins)
         if (Prop(opt, inherited, id, v)) *target = static_cast<float>(std::clamp(Fixed(v), -100.0, 100.0));
-    if (pictureBytes && type >= 1 && type <= 3 && Prop(opt, inherited, 0x186, v) && v >= 1 && v <= ctx.blips.size() &&
-        ctx.CanCopy(ctx.blips[v - 1].bytes.size()))
+    if (pictureBytes && type >= 1 && type <= 3 && Prop(opt, inherited, prop::kFillBlip, v) && v >= 1 &&
+        v <= ctx.blips.size() && ctx.CanCopy(ctx.blips[v - 1].bytes.size()))
         *pictureBytes = ctx.blips[v - 1].bytes;
 }
 
 void ReadLine(const COptTable& opt, const COptTable* inherited, const SheetState& sheet, bool lineByDefault,
               LineData& line) {
-    const bool visible = BoolProp(opt, inherited, 0x1FF, 3, lineByDefault);
+    const bool visible = BoolProp(opt, inherited, prop::kLineStyleBooleanProperties, 3, lineByDefault);
     line.visible = visible ? msoTrue : msoFalse;
     std::uint32_t color = 0;
-    Prop(opt, inherited, 0x1C0, color);
+    Prop(opt, inherited, prop::kLineColor, color);
     line.foreColor = OptColor(color, sheet.scheme, 0);
     std::uint32_t back = 0xFFFFFF;
-    Prop(opt, inherited, 0x1C2, back);
+    Prop(opt, inherited, prop::kLineBackColor, back);
     line.backColor = OptColor(back, sheet.scheme, 0xFFFFFF);
     std::uint32_t opacity = 0x10000;
-    Prop(opt, inherited, 0x1C1, opacity);
+    Prop(opt, inherited, prop::kLineOpacity, opacity);
     line.transparency = static_cast<float>(std::min(1.0, std::max(0.0, 1.0 - Fixed(opacity))));
-    std::uint32_t width = 9525;
-    Prop(opt, inherited, 0x1CB, width);
-    line.weight = static_cast<float>(width / 12700.0);
+    std::uint32_t width = kEmuPerPoint * 3 / 4;
+    Prop(opt, inherited, prop::kLineWidth, width);
+    line.weight = static_cast<float>(EmuToPoints(width));
     std::uint32_t dash = 0;
-    Prop(opt, inherited, 0x1CE, dash);
+    Prop(opt, inherited, prop::kLineDashing, dash);
     static const MsoLineDashStyle kDash[] = {msoLineSolid, msoLineDash, 3, 5, 6, 3, msoLineDash, 7, 5, 8, 6};
     line.dashStyle = dash < 11 ? kDash[dash] : msoLineSolid;
     std::uint32_t v = 0;
-    if (Prop(opt, inherited, 0x1CD, v) && v <= 4) line.compound = static_cast<LONG>(v);
+    if (Prop(opt, inherited, prop::kLineStyle, v) && v <= 4) line.compound = static_cast<LONG>(v);
     // The file's arrowheads: none, triangle, stealth, diamond, oval, open.
     static const LONG kArrow[] = {1, 2, 4, 5, 6, 3};
     auto arrow = [&](std::uint16_t id, LONG& out) {
@@ -505,27 +511,27 @@ void ReadLine(const COptTable& opt, const COptTable* inherited, const SheetState
     auto size = [&](std::uint16_t id, LONG& out) {
         if (Prop(opt, inherited, id, v) && v <= 2) out = static_cast<LONG>(v) + 1;
     };
-    arrow(0x1D0, line.beginArrowheadStyle);
-    arrow(0x1D1, line.endArrowheadStyle);
-    size(0x1D2, line.beginArrowheadWidth);
-    size(0x1D3, line.beginArrowheadLength);
-    size(0x1D4, line.endArrowheadWidth);
-    size(0x1D5, line.endArrowheadLength);
+    arrow(prop::kLineStartArrowhead, line.beginArrowheadStyle);
+    arrow(prop::kLineEndArrowhead, line.endArrowheadStyle);
+    size(prop::kLineStartArrowWidth, line.beginArrowheadWidth);
+    size(prop::kLineStartArrowLength, line.beginArrowheadLength);
+    size(prop::kLineEndArrowWidth, line.endArrowheadWidth);
+    size(prop::kLineEndArrowLength, line.endArrowheadLength);
 }
 
 void ReadShadow(const COptTable& opt, const COptTable* inherited, const SheetState& sheet, ShadowData& shadow) {
-    shadow.visible = BoolProp(opt, inherited, 0x23F, 1, false) ? msoTrue : msoFalse;
+    shadow.visible = BoolProp(opt, inherited, prop::kShadowStyleBooleanProperties, 1, false) ? msoTrue : msoFalse;
     std::uint32_t v = 0x808080;
-    Prop(opt, inherited, 0x201, v);
+    Prop(opt, inherited, prop::kShadowColor, v);
     shadow.color = OptColor(v, sheet.scheme, 0x808080);
     v = 0x10000;
-    Prop(opt, inherited, 0x204, v);
+    Prop(opt, inherited, prop::kShadowOpacity, v);
     shadow.transparency = static_cast<float>(std::clamp(1.0 - Fixed(v), 0.0, 1.0));
-    std::uint32_t x = 25400, y = 25400;
-    Prop(opt, inherited, 0x205, x);
-    Prop(opt, inherited, 0x206, y);
-    shadow.offsetX = static_cast<float>(static_cast<std::int32_t>(x) / 12700.0);
-    shadow.offsetY = static_cast<float>(static_cast<std::int32_t>(y) / 12700.0);
+    std::uint32_t x = kEmuPerPoint * 2, y = kEmuPerPoint * 2;
+    Prop(opt, inherited, prop::kShadowOffsetX, x);
+    Prop(opt, inherited, prop::kShadowOffsetY, y);
+    shadow.offsetX = static_cast<float>(EmuToPoints(static_cast<std::int32_t>(x)));
+    shadow.offsetY = static_cast<float>(EmuToPoints(static_cast<std::int32_t>(y)));
 }
 
 // The text box of a shape, or the outline text it refers to.
@@ -649,7 +655,7 @@ private:
             COptTable opt;
             opt.Add(*o);
             std::uint32_t v = 0;
-            if (opt.Get(0x0004, v)) rotation = NormalDegrees(Fixed(v));
+            if (opt.Get(prop::kRotation, v)) rotation = NormalDegrees(Fixed(v));
         }
         Transform inner = parent;
         if (RecordPtr g = FirstChild(own.get(), libpptparser::kRecordEscherSpgr)) {
@@ -747,7 +753,7 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     const COptTable* inheritedOpt = inherited ? &inherited->opt : nullptr;
     // A shape that names its master shape takes the properties it lacks from that one.
     std::uint32_t masterShape = 0;
-    if (!m_sheet.isMaster && opt.Get(0x301, masterShape)) {
+    if (!m_sheet.isMaster && opt.Get(prop::kHspMaster, masterShape)) {
         auto it = m_ctx.masterShapes.find(masterShape);
         if (it != m_ctx.masterShapes.end()) inheritedOpt = &it->second;
     }
@@ -795,7 +801,7 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     // Geometry, with the rotation, flips and scale of the groups around the shape.
     d.shapeType = spt;
     std::uint32_t v = 0;
-    const double ownRotation = opt.Get(0x0004, v) ? NormalDegrees(Fixed(v)) : 0.0;
+    const double ownRotation = opt.Get(prop::kRotation, v) ? NormalDegrees(Fixed(v)) : 0.0;
     const Placed placed = Place(placing, rect, ownRotation, (flags & 0x40) != 0, (flags & 0x80) != 0);
     const double w = placed.w, h = placed.h;
     d.horizontalFlip = placed.flipH ? msoTrue : msoFalse;
@@ -805,15 +811,15 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     d.top = static_cast<float>(placed.cy - h / 2);
     d.width = static_cast<float>(w);
     d.height = static_cast<float>(h);
-    for (std::uint16_t id = 0x147; id <= 0x150; ++id) {
+    for (std::uint16_t id = prop::kAdjustValue; id <= prop::kAdjust10Value; ++id) {
         if (!opt.Get(id, v)) break;
         d.adjustments.push_back(static_cast<float>(static_cast<std::int32_t>(v) / 21600.0));
     }
     ReadGeometry(opt, d.geometry);
 
-    d.name = opt.String(0x380);
+    d.name = opt.String(prop::kWzName);
     if (d.name.empty()) d.name = KindName(d.type, spt) + L" " + std::to_wstring(spid & 0x3FF);
-    if (opt.Flag(0x3BF, 1, false)) d.visible = msoFalse;
+    if (opt.Flag(prop::kGroupShapeBooleanProperties, 1, false)) d.visible = msoFalse;
 
     // Fill and line; lines and picture frames (pictures and the previews of embedded objects)
     // are unfilled, and picture frames unframed, unless they say otherwise.
@@ -825,7 +831,7 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     ReadShadow(opt, inheritedOpt, m_sheet, d.shadow);
 
     // Picture (also the preview of OLE objects and media).
-    if (opt.Get(0x104, v)) {
+    if (opt.Get(prop::kPib, v)) {
         if (v >= 1 && v <= m_ctx.blips.size()) {
             if (m_ctx.CanCopy(m_ctx.blips[v - 1].bytes.size())) d.picture.imageBytes = m_ctx.blips[v - 1].bytes;
         } else
@@ -835,30 +841,34 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
         d.picture.imageBytes = std::move(fillPicture);
     }
     {
-        const double l = opt.Value(0x102, 0) / 65536.0, r = opt.Value(0x103, 0) / 65536.0;
-        const double tp = opt.Value(0x100, 0) / 65536.0, b = opt.Value(0x101, 0) / 65536.0;
+        const double l = opt.Value(prop::kCropFromLeft, 0) / 65536.0, r = opt.Value(prop::kCropFromRight, 0) / 65536.0;
+        const double tp = opt.Value(prop::kCropFromTop, 0) / 65536.0, b = opt.Value(prop::kCropFromBottom, 0) / 65536.0;
         const double ow = (l + r < 1.0) ? w / (1.0 - l - r) : w, oh = (tp + b < 1.0) ? h / (1.0 - tp - b) : h;
-        d.picture.cropLeft = static_cast<float>(static_cast<std::int32_t>(opt.Value(0x102, 0)) / 65536.0 * ow);
-        d.picture.cropRight = static_cast<float>(static_cast<std::int32_t>(opt.Value(0x103, 0)) / 65536.0 * ow);
-        d.picture.cropTop = static_cast<float>(static_cast<std::int32_t>(opt.Value(0x100, 0)) / 65536.0 * oh);
-        d.picture.cropBottom = static_cast<float>(static_cast<std::int32_t>(opt.Value(0x101, 0)) / 65536.0 * oh);
+        d.picture.cropLeft =
+            static_cast<float>(static_cast<std::int32_t>(opt.Value(prop::kCropFromLeft, 0)) / 65536.0 * ow);
+        d.picture.cropRight =
+            static_cast<float>(static_cast<std::int32_t>(opt.Value(prop::kCropFromRight, 0)) / 65536.0 * ow);
+        d.picture.cropTop =
+            static_cast<float>(static_cast<std::int32_t>(opt.Value(prop::kCropFromTop, 0)) / 65536.0 * oh);
+        d.picture.cropBottom =
+            static_cast<float>(static_cast<std::int32_t>(opt.Value(prop::kCropFromBottom, 0)) / 65536.0 * oh);
         // Brightness is stored from -0x8000 (black) to 0x8000 (white) around 0 (unchanged).
         std::uint32_t storedBrightness = 0, storedContrast = 0x10000;
-        if (opt.Get(0x109, storedBrightness))
+        if (opt.Get(prop::kPictureBrightness, storedBrightness))
             d.picture.brightness = static_cast<float>(
                 std::min(1.0, std::max(0.0, 0.5 + static_cast<std::int32_t>(storedBrightness) / 65536.0)));
-        if (opt.Get(0x108, storedContrast)) {
+        if (opt.Get(prop::kPictureContrast, storedContrast)) {
             const double c = static_cast<std::int32_t>(storedContrast) / 65536.0;
             d.picture.contrast = static_cast<float>(c <= 0 ? 0.0 : c <= 1.0 ? c / 2.0 : 1.0 - 0.5 / c);
         }
-        if (opt.Flag(0x13F, 2, false))
+        if (opt.Flag(prop::kBlipBooleanProperties, 2, false))
             d.picture.colorType = msoPictureGrayscale;
-        else if (opt.Flag(0x13F, 1, false))
+        else if (opt.Flag(prop::kBlipBooleanProperties, 1, false))
             d.picture.colorType = msoPictureBlackAndWhite;
         else if (storedBrightness == kWashoutBrightness && storedContrast == kWashoutContrast)
             d.picture.colorType = msoPictureWatermark;
         // The colour shown transparent (a scheme colour is looked up in the slide's scheme).
-        if (opt.Get(0x107, v)) {
+        if (opt.Get(prop::kPictureTransparent, v)) {
             d.picture.hasTransparencyColor = true;
             d.picture.transparencyColor = OptColor(v, m_sheet.scheme, 0xFFFFFF).rgb & 0xFFFFFF;
         }
@@ -926,13 +936,17 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
         d.hasTextFrame = msoTrue;
         ResolveText(m_ctx, m_sheet, src, inherited, d.text);
         TextData& t = d.text;
-        t.marginLeft = static_cast<float>((Prop(opt, inheritedOpt, 0x81, v) ? v : 91440) / 12700.0);
-        t.marginTop = static_cast<float>((Prop(opt, inheritedOpt, 0x82, v) ? v : 45720) / 12700.0);
-        t.marginRight = static_cast<float>((Prop(opt, inheritedOpt, 0x83, v) ? v : 91440) / 12700.0);
-        t.marginBottom = static_cast<float>((Prop(opt, inheritedOpt, 0x84, v) ? v : 45720) / 12700.0);
-        t.wordWrap = (Prop(opt, inheritedOpt, 0x85, v) && v == 2) ? msoFalse : msoTrue;
+        t.marginLeft =
+            static_cast<float>(EmuToPoints(Prop(opt, inheritedOpt, prop::kDxTextLeft, v) ? v : kEmuPerInch / 10));
+        t.marginTop =
+            static_cast<float>(EmuToPoints(Prop(opt, inheritedOpt, prop::kDyTextTop, v) ? v : kEmuPerInch / 20));
+        t.marginRight =
+            static_cast<float>(EmuToPoints(Prop(opt, inheritedOpt, prop::kDxTextRight, v) ? v : kEmuPerInch / 10));
+        t.marginBottom =
+            static_cast<float>(EmuToPoints(Prop(opt, inheritedOpt, prop::kDyTextBottom, v) ? v : kEmuPerInch / 20));
+        t.wordWrap = (Prop(opt, inheritedOpt, prop::kWrapText, v) && v == 2) ? msoFalse : msoTrue;
         std::uint32_t anchor = 0;
-        Prop(opt, inheritedOpt, 0x87, anchor);
+        Prop(opt, inheritedOpt, prop::kAnchorText, anchor);
         static const MsoVerticalAnchor kVertical[] = {
             msoAnchorTop,    msoAnchorMiddle, msoAnchorBottom, msoAnchorTop, msoAnchorMiddle,
             msoAnchorBottom, msoAnchorTop,    msoAnchorBottom, msoAnchorTop, msoAnchorBottom};
@@ -940,16 +954,16 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
         t.horizontalAnchor =
             (anchor == 3 || anchor == 4 || anchor == 5 || anchor == 8 || anchor == 9) ? msoAnchorCenter : msoAnchorNone;
         std::uint32_t flow = 0;
-        Prop(opt, inheritedOpt, 0x88, flow);
+        Prop(opt, inheritedOpt, prop::kTxflTextFlow, flow);
         static const MsoTextOrientation kFlow[] = {msoTextOrientationHorizontal, msoTextOrientationDownward,
                                                    msoTextOrientationUpward,     msoTextOrientationVerticalFarEast,
                                                    msoTextOrientationHorizontal, msoTextOrientationVertical};
         t.orientation = flow < 6 ? kFlow[flow] : msoTextOrientationHorizontal;
-        if (BoolProp(opt, inheritedOpt, 0xBF, 1, false)) t.autoSize = ppAutoSizeShapeToFitText;
+        if (BoolProp(opt, inheritedOpt, prop::kTextBooleanProperties, 1, false)) t.autoSize = ppAutoSizeShapeToFitText;
         // Text that shrinks to fit its frame, by the scale the file kept (16.16) or as it needs.
-        if (BoolProp(opt, inheritedOpt, 0xBF, 0, false)) {
+        if (BoolProp(opt, inheritedOpt, prop::kTextBooleanProperties, 0, false)) {
             std::uint32_t scale = 0;
-            Prop(opt, inheritedOpt, 0x86, scale);
+            Prop(opt, inheritedOpt, prop::kScaleText, scale);
             Host::ShrinkTextToFit(d, static_cast<float>(Fixed(scale)));
         } else if (!m_sheet.isMaster && IsBodyPlaceholder(placeholder) && t.autoSize != ppAutoSizeShapeToFitText) {
             // The application fits a slide's body text to its placeholder ("AutoFit body text to

@@ -3,6 +3,8 @@
 
 #include "LoaderInternal.h"
 
+#include "base/units/Units.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@ namespace Loader {
 namespace detail {
 
 using namespace Host;
+using namespace base::units;
 
 namespace {
 
@@ -194,7 +197,7 @@ void Spacing(std::int16_t value, float& amount, MsoTriState& lineRule, float def
         amount = value == 0 && defaultLines > 0 ? defaultLines : static_cast<float>(value) / 100.0f;
         lineRule = msoTrue;
     } else {
-        amount = static_cast<float>(-value) / 8.0f;
+        amount = static_cast<float>(-value) / kMasterUnitsPerPoint;
         lineRule = msoFalse;
     }
 }
@@ -489,8 +492,8 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
     for (int l = 0; l < 5; ++l) {
         TextPF pf;
         ResolvePF(ctx, master, type, l, pf);
-        if (pf.mask & 0x400) out.rulerLevels[l].firstMargin = static_cast<float>(pf.indent) / 8.0f;
-        if (pf.mask & 0x100) out.rulerLevels[l].leftMargin = static_cast<float>(pf.leftMargin) / 8.0f;
+        if (pf.mask & 0x400) out.rulerLevels[l].firstMargin = static_cast<float>(pf.indent) / kMasterUnitsPerPoint;
+        if (pf.mask & 0x100) out.rulerLevels[l].leftMargin = static_cast<float>(pf.leftMargin) / kMasterUnitsPerPoint;
     }
     if (source.ruler) {
         const CPptByteView b = source.ruler->GetBytes();
@@ -501,11 +504,11 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
         if (m & 0x4) at += 2 + 4 * static_cast<std::size_t>(b.U16(at));
         for (int l = 0; l < 5 && b.Has(at, 0); ++l) {
             if (m & (0x8u << l)) {
-                if (b.Has(at, 2)) out.rulerLevels[l].leftMargin = static_cast<float>(b.U16(at)) / 8.0f;
+                if (b.Has(at, 2)) out.rulerLevels[l].leftMargin = static_cast<float>(b.U16(at)) / kMasterUnitsPerPoint;
                 at += 2;
             }
             if (m & (0x100u << l)) {
-                if (b.Has(at, 2)) out.rulerLevels[l].firstMargin = static_cast<float>(b.U16(at)) / 8.0f;
+                if (b.Has(at, 2)) out.rulerLevels[l].firstMargin = static_cast<float>(b.U16(at)) / kMasterUnitsPerPoint;
                 at += 2;
             }
         }

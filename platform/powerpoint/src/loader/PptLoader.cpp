@@ -5,6 +5,7 @@
 
 #include "base/encodings/TextEncoding.h"
 #include "base/files/WholeFile.h"
+#include "base/units/Units.h"
 #include "compoundfile/CompoundFile.h"
 #include "libpptparser/PptAtoms.h"
 #include "libpptparser/PptParserException.h"
@@ -24,6 +25,7 @@ CPptLoadError::CPptLoadError(Kind kind, const std::wstring& message)
 namespace detail {
 
 using namespace Host;
+using namespace base::units;
 
 namespace {
 
@@ -404,9 +406,9 @@ LoadResult Load(std::vector<std::uint8_t> bytes, const std::wstring& fullPath, c
     if (RecordPtr atom = FirstChild(ctx.document.get(), libpptparser::kRecordDocumentAtom)) {
         const CPptByteView b = atom->GetBytes();
         const std::int32_t w = b.I32(0), h = b.I32(4);
-        if (w > 0 && h > 0 && w < 576 * 200 && h < 576 * 200) {
-            ctx.slideWidth = static_cast<float>(w / 8.0);
-            ctx.slideHeight = static_cast<float>(h / 8.0);
+        if (w > 0 && h > 0 && w < kMasterUnitsPerInch * 200 && h < kMasterUnitsPerInch * 200) {
+            ctx.slideWidth = static_cast<float>(MasterUnitsToPoints(w));
+            ctx.slideHeight = static_cast<float>(MasterUnitsToPoints(h));
         }
     }
     doc->Master()->width = ctx.slideWidth;

@@ -4,6 +4,7 @@
 
 #include "base/encodings/TextEncoding.h"
 #include "base/files/Paths.h"
+#include "fonts/FreeType.h"
 #include "fonts/SystemFonts.h"
 #include "host/HostObjects.h"
 #include "powerpoint/layout/HostTextLayout.h"
@@ -38,8 +39,7 @@ public:
     }
     ~CGlyphFaces() {
         for (auto& entry : m_faces)
-            if (entry.second.face) FT_Done_Face(entry.second.face);
-        if (m_library) FT_Done_FreeType(m_library);
+            if (entry.second.face) fonts::DoneFreeTypeFace(entry.second.face);
     }
     std::mutex& Mutex() { return m_mutex; }
 
@@ -49,15 +49,11 @@ public:
         auto it = m_faces.find(key);
         if (it != m_faces.end()) return it->second.face;
         Entry& entry = m_faces[key];
-        if (!m_library && FT_Init_FreeType(&m_library) != 0) {
-            m_library = nullptr;
-            return nullptr;
-        }
         entry.data = fonts::FindSystemFont(name, bold, italic);
         if (!entry.data || entry.data->bytes.empty()) return nullptr;
         FT_Face face = nullptr;
-        if (FT_New_Memory_Face(m_library, entry.data->bytes.data(), static_cast<FT_Long>(entry.data->bytes.size()), 0,
-                               &face) != 0)
+        if (fonts::NewFreeTypeMemoryFace(entry.data->bytes.data(), static_cast<FT_Long>(entry.data->bytes.size()), 0,
+                                         &face) != 0)
             return nullptr;
         // Symbol fonts carry no Unicode map: their own map takes the codes.
         if (!face->charmap && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
@@ -72,7 +68,6 @@ private:
         FT_Face face = nullptr;
     };
     std::mutex m_mutex;
-    FT_Library m_library = nullptr;
     std::map<std::tuple<std::wstring, bool, bool>, Entry> m_faces;
 };
 

@@ -11,6 +11,7 @@
 // Members are declared in the application's own order; a property's get precedes its put.
 
 #include "com/ComLite.h"
+#include "powerpoint/model/EffectCodes.h"
 
 namespace PowerPoint {
 
@@ -122,9 +123,6 @@ enum : LONG {
 using PpAdvanceMode = LONG;
 enum : LONG { ppAdvanceModeMixed = -2, ppAdvanceOnClick = 1, ppAdvanceOnTime = 2 };
 
-using PpEntryEffect = LONG;
-enum : LONG { ppEffectMixed = -2, ppEffectNone = 0, ppEffectCut = 257, ppEffectRandom = 513, ppEffectAppear = 3844 };
-
 using PpTextLevelEffect = LONG;
 enum : LONG { ppAnimateLevelMixed = -2, ppAnimateLevelNone = 0, ppAnimateByFirstLevel = 1, ppAnimateByAllLevels = 16 };
 
@@ -214,9 +212,6 @@ enum : LONG { ppViewSlide = 1, ppViewNormal = 9 };
 using PpSelectionType = LONG;
 enum : LONG { ppSelectionNone = 0, ppSelectionSlides = 1, ppSelectionShapes = 2, ppSelectionText = 3 };
 
-using MsoAnimEffect = LONG;
-enum : LONG { msoAnimEffectCustom = 0, msoAnimEffectAppear = 1, msoAnimEffectFly = 2, msoAnimEffectFade = 10 };
-
 using MsoAnimTriggerType = LONG;
 enum : LONG {
     msoAnimTriggerNone = 0,
@@ -224,15 +219,6 @@ enum : LONG {
     msoAnimTriggerWithPrevious = 2,
     msoAnimTriggerAfterPrevious = 3,
     msoAnimTriggerOnShapeClick = 4
-};
-
-using MsoAnimDirection = LONG;
-enum : LONG {
-    msoAnimDirectionNone = 0,
-    msoAnimDirectionUp = 1,
-    msoAnimDirectionRight = 2,
-    msoAnimDirectionDown = 3,
-    msoAnimDirectionLeft = 4
 };
 
 using MsoAnimAfterEffect = LONG;
