@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace PowerPoint;
 using namespace PowerPoint::Host;
@@ -79,6 +80,7 @@ TEST(TextFromFile, TextThatShrinksToFitIsLaidOutAtTheSizeShown) {
         float within;  // line spacing as stored afterwards
     } cases[] = {
         {"the scale the file kept", u"short", {{0xBF, fitText}, {0x86, 0x8000}}, true, 9.0f, 1.0f},
+        {"a kept scale shows the nearest whole point", u"short", {{0xBF, fitText}, {0x86, 0xC000}}, true, 14.0f, 1.0f},
         {"a scale found for overflowing text", longText, {{0xBF, fitText}}, true, 0.0f, 0.8f},
         {"text that fits stays as it is", u"short", {{0xBF, fitText}}, false, 18.0f, 1.0f},
         {"overflowing text without the flag", longText, {}, false, 18.0f, 1.0f},
@@ -171,6 +173,7 @@ TEST(TextFromFile, OverflowingBodyTextIsFittedToItsPlaceholder) {
             EXPECT_LT(size, 18.0f);
             EXPECT_GT(size, 4.5f);
             for (const FontData& f : t.charFonts) EXPECT_FLOAT_EQ(f.size, size);
+            EXPECT_FLOAT_EQ(size, std::round(size)) << "a fitted size is shown in whole points";
             EXPECT_LE(height, room + 0.01f);
         } else {
             for (const FontData& f : t.charFonts) EXPECT_FLOAT_EQ(f.size, 18.0f);

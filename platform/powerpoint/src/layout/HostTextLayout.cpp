@@ -6,6 +6,7 @@
 #include "host/HostObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 namespace PowerPoint {
@@ -220,8 +221,11 @@ namespace {
 constexpr float kSingleSpacing = 1.2f;
 
 // The text with its sizes scaled and its spacing in lines reduced (never below a tenth of a line).
+// A scaled size is shown in whole points, the nearest one (halves up): the file keeps sizes so,
+// and the application draws a fitted size so.
 void ApplyShrink(TextData& t, float scale, float reduction) {
-    if (scale != 1.0f) t.charFonts.ForEachFont([scale](FontData& f) { f.size = std::max(1.0f, f.size * scale); });
+    if (scale != 1.0f)
+        t.charFonts.ForEachFont([scale](FontData& f) { f.size = std::max(1.0f, std::floor(f.size * scale + 0.5f)); });
     if (reduction > 0.0f)
         for (ParagraphData& p : t.paragraphs)
             if (p.lineRuleWithin != msoFalse) p.spaceWithin = std::max(0.1f, p.spaceWithin - reduction);

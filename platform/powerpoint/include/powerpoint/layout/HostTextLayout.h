@@ -54,10 +54,12 @@ fonts::layout::TextLayoutInput LayoutInputOf(const ShapeData& shape);
 // an edit of the text would leave them. `storedScale` is the font scale the file kept (0 to 1);
 // without one, text that overflows its frame is fitted as the application does it: lines closer
 // by up to a fifth of a line, then, where that is not enough, the font smaller (down to a
-// quarter), each by the least that lets it fit. With `onlyVisibleOverflow`, text overflows only
-// when what shows does not fit (its lines at their faces' own heights, blank lines at the end
-// left out): text the application fitted already and stored at the size shown is not shrunk
-// again for the few points a stand-in face adds. Returns the font scale applied.
+// quarter), each by the least that lets it fit. Scaled sizes are kept in whole points, the
+// nearest one, as the file keeps sizes and the application shows a fitted size. With
+// `onlyVisibleOverflow`, text overflows only when what shows does not fit (its lines at their
+// faces' own heights, blank lines at the end left out): text the application fitted already and
+// stored at the size shown is not shrunk again for the few points a stand-in face adds. Returns
+// the font scale applied.
 float ShrinkTextToFit(ShapeData& shape, float storedScale, bool onlyVisibleOverflow = false);
 
 }  // namespace Host
