@@ -325,9 +325,10 @@ TEST(LoaderText, FormatsResolveThroughTheMasterStylesAndTheDefaults) {
                                       1));
     const Bytes style = StyleRuns({ParagraphRun(6, 0, 0), ParagraphRun(3, 1, 0)},
                                   {CharacterRun(2, 0), CharacterRun(3, 0x10002, U16s({2, 1})), CharacterRun(4, 0)});
+    // Wide enough for each paragraph to keep to one line: the body placeholder's text fits as it is.
     deck.slides.push_back(Slide(
         {SpShape(1, 1025, 0xA00,
-                 {ClientAnchor(0, 0, 800, 800), ClientData({Placeholder(14)}), TextBox(1, u"Hello\rAB", {style})})}));
+                 {ClientAnchor(0, 0, 2400, 800), ClientData({Placeholder(14)}), TextBox(1, u"Hello\rAB", {style})})}));
     const LoadResult r = LoadDeck(deck);
     const TextData& t = OnlyShape(r).data.text;
     ASSERT_EQ(t.text, L"Hello\rAB");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace PowerPoint;
 using namespace PowerPoint::Host;
@@ -79,6 +80,7 @@ TEST(TextFromFile, TextThatShrinksToFitIsLaidOutAtTheSizeShown) {
         float within;  // line spacing as stored afterwards
     } cases[] = {
         {"the scale the file kept", u"short", {{0xBF, fitText}, {0x86, 0x8000}}, true, 9.0f, 1.0f},
+        {"a kept scale shows the nearest whole point", u"short", {{0xBF, fitText}, {0x86, 0xC000}}, true, 14.0f, 1.0f},
         {"a scale found for overflowing text", longText, {{0xBF, fitText}}, true, 0.0f, 0.8f},
         {"text that fits stays as it is", u"short", {{0xBF, fitText}}, false, 18.0f, 1.0f},
         {"overflowing text without the flag", longText, {}, false, 18.0f, 1.0f},
@@ -141,6 +143,7 @@ TEST(TextFromFile, OverflowingBodyTextIsFittedToItsPlaceholder) {
     const std::u16string longText =
         u"one two three four five six\rseven eight nine ten eleven\rtwelve thirteen fourteen\rfifteen sixteen";
     const std::u16string shortText = u"short";
+    const std::u16string blankLinesAtTheEnd = u"short\rtext\r\r\r\r";
     struct Case {
         const char* what;
         std::vector<Bytes> client;
@@ -150,8 +153,10 @@ TEST(TextFromFile, OverflowingBodyTextIsFittedToItsPlaceholder) {
         bool fitted;
     } cases[] = {
         {"a body placeholder whose text overflows", {Placeholder(14, 1)}, {}, longText, 1, true},
+        {"a body placeholder a line too long", {Placeholder(14, 1)}, {}, u"one\rtwo\rthree\rfour", 1, true},
         {"an object placeholder whose text overflows", {Placeholder(19, 1)}, {}, longText, 1, true},
         {"a body placeholder whose text fits", {Placeholder(14, 1)}, {}, shortText, 1, false},
+        {"a body placeholder overflowing by blank lines only", {Placeholder(14, 1)}, {}, blankLinesAtTheEnd, 1, false},
         {"a body placeholder that grows with its text", {Placeholder(14, 1)}, {{0xBF, 0x20002}}, longText, 1, false},
         {"a title placeholder", {Placeholder(13, 0)}, {}, longText, 0, false},
         {"a text box", {}, {}, longText, 4, false},
@@ -171,11 +176,19 @@ TEST(TextFromFile, OverflowingBodyTextIsFittedToItsPlaceholder) {
             EXPECT_LT(size, 18.0f);
             EXPECT_GT(size, 4.5f);
             for (const FontData& f : t.charFonts) EXPECT_FLOAT_EQ(f.size, size);
+            EXPECT_FLOAT_EQ(size, std::round(size)) << "a fitted size is shown in whole points";
+            // The lines closer as well, by half as much as the font is smaller (the size shown is
+            // the nearest whole point), by a fifth of a line at most.
+            auto closer = [](float scale) { return std::min(0.2f, (1.0f - scale) / 2); };
+            for (const ParagraphData& p : t.paragraphs) {
+                EXPECT_LE(p.spaceWithin, 1.0f - closer((size + 0.5f) / 18.0f) + 1e-4f);
+                EXPECT_GE(p.spaceWithin, 1.0f - closer((size - 0.5f) / 18.0f) - 1e-4f);
+            }
             EXPECT_LE(height, room + 0.01f);
         } else {
             for (const FontData& f : t.charFonts) EXPECT_FLOAT_EQ(f.size, 18.0f);
             for (const ParagraphData& p : t.paragraphs) EXPECT_FLOAT_EQ(p.spaceWithin, 1.0f);
-            if (c.text == longText) {
+            if (c.text != shortText) {
                 EXPECT_GT(height, room);  // the case shows overflowing text
             }
         }

@@ -6,6 +6,7 @@
 #include "host/HostObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 namespace PowerPoint {
@@ -216,28 +217,27 @@ fonts::layout::TextLayoutInput LayoutInputOf(const ShapeData& shape) {
 
 namespace {
 
-// The application's single line spacing, in font sizes (the layout's own rule).
-constexpr float kSingleSpacing = 1.2f;
-
 // The text with its sizes scaled and its spacing in lines reduced (never below a tenth of a line).
+// A scaled size is shown in whole points, the nearest one (halves up): the file keeps sizes so,
+// and the application draws a fitted size so.
 void ApplyShrink(TextData& t, float scale, float reduction) {
-    if (scale != 1.0f) t.charFonts.ForEachFont([scale](FontData& f) { f.size = std::max(1.0f, f.size * scale); });
+    if (scale != 1.0f)
+        t.charFonts.ForEachFont([scale](FontData& f) { f.size = std::max(1.0f, std::floor(f.size * scale + 0.5f)); });
     if (reduction > 0.0f)
         for (ParagraphData& p : t.paragraphs)
             if (p.lineRuleWithin != msoFalse) p.spaceWithin = std::max(0.1f, p.spaceWithin - reduction);
 }
 
 // How far the laid-out text reaches across the flow, from its first line to its last. With
-// `visibleOnly`, only what shows counts: each line at its face's own height (ascent to
-// descent) in place of the application's single spacing, the spacing between paragraphs as it
-// is, and no blank lines after the last one with text.
-float TextExtent(const ShapeData& shape, bool visibleOnly = false) {
+// `withoutTrailingBlanks`, blank lines after the last one with text are left out: they show
+// nothing, and the application does not shrink the text for them.
+float TextExtent(const ShapeData& shape, bool withoutTrailingBlanks = false) {
     fonts::layout::CTextLayout layout;
     layout.SetInput(LayoutInputOf(shape));
     const std::vector<fonts::layout::LineInfo>& lines = layout.Lines();
     const std::wstring& text = shape.text.text;
     std::size_t count = lines.size();
-    if (visibleOnly)
+    if (withoutTrailingBlanks)
         while (count > 0) {
             const fonts::layout::TextSpan& span = lines[count - 1].span;
             const auto first = text.begin() + std::min<std::size_t>(text.size(), span.start);
@@ -247,25 +247,19 @@ float TextExtent(const ShapeData& shape, bool visibleOnly = false) {
         }
     if (count == 0) return 0.0f;
     const bool horizontal = shape.text.orientation == msoTextOrientationHorizontal;
-    float lo = 0, hi = 0, tighter = 0;
+    float lo = 0, hi = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const fonts::layout::LineInfo& line = lines[i];
-        const fonts::layout::TextBox& b = line.bounds;
+        const fonts::layout::TextBox& b = lines[i].bounds;
         const float a = horizontal ? b.top : b.left, z = a + (horizontal ? b.height : b.width);
         lo = i ? std::min(lo, a) : a;
         hi = i ? std::max(hi, z) : z;
-        if (visibleOnly && line.span.length > 0) {
-            const fonts::layout::CharPlacement c = layout.Char(line.span.start);
-            if (c.metrics && c.size > 0)
-                tighter += line.extent * std::max(0.0f, 1.0f - c.metrics->LineHeightEm() / kSingleSpacing);
-        }
     }
-    return hi - lo - tighter;
+    return hi - lo;
 }
 
 }  // namespace
 
-float ShrinkTextToFit(ShapeData& shape, float storedScale, bool onlyVisibleOverflow) {
+float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit) {
     TextData& t = shape.text;
     if (t.charFonts.size() != t.text.size() || t.paragraphs.size() != static_cast<std::size_t>(t.ParagraphCount()))
         t.Normalize();
@@ -277,19 +271,33 @@ float ShrinkTextToFit(ShapeData& shape, float storedScale, bool onlyVisibleOverf
     const bool horizontal = t.orientation == msoTextOrientationHorizontal;
     const float room =
         horizontal ? shape.height - t.marginTop - t.marginBottom : shape.width - t.marginLeft - t.marginRight;
-    if (!(room > 0.0f) || TextExtent(shape, onlyVisibleOverflow) <= room) return 1.0f;
-    // Lines closer first, by up to a fifth of a line; then the font smaller, down to a quarter.
-    // Each is the least change that lets the text fit (the extent shrinks with either).
+    if (!(room > 0.0f) || TextExtent(shape, placeholderFit) <= room) return 1.0f;
     const TextData original = t;
     auto fits = [&](float scale, float reduction) {
         t = original;
         ApplyShrink(t, scale, reduction);
-        return TextExtent(shape) <= room;
+        return TextExtent(shape, placeholderFit) <= room;
     };
     constexpr float kMostReduction = 0.2f, kLeastScale = 0.25f;
     constexpr int kHalvings = 8;
     float scale = 1.0f, reduction = kMostReduction;
-    if (fits(1.0f, kMostReduction)) {
+    if (placeholderFit) {
+        // A placeholder's text: the font smaller and the lines a little closer together, by half
+        // as much as the font (at most a fifth of a line), by the least that lets it fit.
+        auto closer = [](float s) {
+            const float half = (1.0f - s) / 2;
+            return half < kMostReduction ? half : kMostReduction;
+        };
+        float hi = 1.0f;  // does not fit
+        scale = kLeastScale;
+        for (int i = 0; i < kHalvings; ++i) {
+            const float mid = (scale + hi) / 2;
+            (fits(mid, closer(mid)) ? scale : hi) = mid;
+        }
+        reduction = closer(scale);
+    } else if (fits(1.0f, kMostReduction)) {
+        // Lines closer first, by up to a fifth of a line; then the font smaller, down to a
+        // quarter. Each is the least change that lets the text fit (the extent shrinks with either).
         float lo = 0.0f;  // does not fit
         for (int i = 0; i < kHalvings; ++i) {
             const float mid = (lo + reduction) / 2;

@@ -54,11 +54,13 @@ fonts::layout::TextLayoutInput LayoutInputOf(const ShapeData& shape);
 // an edit of the text would leave them. `storedScale` is the font scale the file kept (0 to 1);
 // without one, text that overflows its frame is fitted as the application does it: lines closer
 // by up to a fifth of a line, then, where that is not enough, the font smaller (down to a
-// quarter), each by the least that lets it fit. With `onlyVisibleOverflow`, text overflows only
-// when what shows does not fit (its lines at their faces' own heights, blank lines at the end
-// left out): text the application fitted already and stored at the size shown is not shrunk
-// again for the few points a stand-in face adds. Returns the font scale applied.
-float ShrinkTextToFit(ShapeData& shape, float storedScale, bool onlyVisibleOverflow = false);
+// quarter), each by the least that lets it fit. With `placeholderFit` (a slide's body text fitted
+// to its placeholder), blank lines after the last one with text neither overflow nor need room,
+// and the font is made smaller with the lines a little closer (by half as much as the font, at
+// most a fifth of a line), all paragraphs by the same factor. Scaled sizes are kept in whole
+// points, the nearest one, as the file keeps sizes and the application shows a fitted size.
+// Returns the font scale applied.
+float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit = false);
 
 }  // namespace Host
 }  // namespace PowerPoint
