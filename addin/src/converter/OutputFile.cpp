@@ -2,6 +2,9 @@
 
 #include "addin/converter/OutputFile.h"
 
+#include "base/files/AtomicFile.h"
+#include "base/files/Paths.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,18 +25,11 @@ namespace addin {
 
 namespace {
 
+using base::files::FolderOf;
+using base::files::NameOf;
+using base::files::WriteAll;
+
 constexpr int kMaxLinks = 40;  // as the kernel's own limit for one path
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string Join(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
@@ -70,20 +66,6 @@ void Identify(COutputTarget& target, const struct stat& info) {
     target.identified = true;
     target.device = info.st_dev;
     target.inode = info.st_ino;
-}
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Waits up to 100 ms for room to write; false with errno when the descriptor fails.

@@ -1,4 +1,5 @@
 #include "base/files/AtomicFile.h"
+#include "base/files/Paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +8,6 @@
 #include <cerrno>
 
 namespace base::files {
-
-namespace {
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
     const auto* p = static_cast<const char*>(data);
@@ -24,14 +23,6 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     }
     return true;
 }
-
-std::string FolderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 int WriteFileAtomically(const std::string& path, const void* data, std::size_t size, unsigned mode, Sync sync) {
     if (path.empty()) return ENOENT;

@@ -169,6 +169,34 @@ double DrawMetafileText(cairo_t* cr, const MetafileTextStyle& style, const std::
 
 namespace {
 
+// The picture's extent in device pixels: its frame (hundredths of a millimetre) at the
+// reference device's resolution, or its bounds when the frame is empty.
+struct EmfExtent {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double pixelsPerMm = 96 / 25.4;
+};
+
+// False for a header that is no metafile header, or whose extent is empty.
+bool ReadEmfExtent(const std::vector<std::uint8_t>& bytes, EmfExtent& extent) {
+    const base::bytes::ByteView header(bytes);
+    if (bytes.size() < 88 || header.U32(0) != 1 || header.U32(4) < 88 || header.U32(4) > bytes.size() ||
+        header.U32(40) != 0x464D4520)
+        return false;
+    const double devW = header.I32(72), devH = header.I32(76), mmW = header.I32(80), mmH = header.I32(84);
+    double x0 = header.I32(8), y0 = header.I32(12), x1 = header.I32(16) + 1.0, y1 = header.I32(20) + 1.0;
+    const double fx0 = header.I32(24), fy0 = header.I32(28), fx1 = header.I32(32), fy1 = header.I32(36);
+    if (devW > 0 && devH > 0 && mmW > 0 && mmH > 0 && fx1 > fx0 && fy1 > fy0) {
+        x0 = fx0 * devW / (mmW * 100);
+        x1 = fx1 * devW / (mmW * 100);
+        y0 = fy0 * devH / (mmH * 100);
+        y1 = fy1 * devH / (mmH * 100);
+    }
+    if (!(x1 > x0) || !(y1 > y0)) return false;
+    extent = {x0, y0, x1, y1, devW > 0 && mmW > 0 ? devW / mmW : 96 / 25.4};
+    return true;
+}
+
+
 struct Pen {
     std::uint32_t style = 0;  // PS_* (5: null)
     double width = 0;         // logical units; 0 is one device pixel
@@ -204,24 +232,11 @@ public:
     CEmfPlayer(cairo_t* cr, const ToneMap& tone) : m_cr(cr), m_tone(tone) {}
 
     bool Play(const std::vector<std::uint8_t>& bytes, double w, double h) {
-        if (bytes.size() < 88) return false;
+        EmfExtent extent;
+        if (!ReadEmfExtent(bytes, extent)) return false;
+        const double x0 = extent.x0, y0 = extent.y0, x1 = extent.x1, y1 = extent.y1;
+        m_pixelsPerMm = extent.pixelsPerMm;
         Rec header{bytes.data(), bytes.size(), 0};
-        const std::uint32_t headerSize = header.U32(4);
-        if (header.U32(0) != 1 || headerSize < 88 || headerSize > bytes.size() || header.U32(40) != 0x464D4520)
-            return false;
-        // The picture's extent in device pixels: its frame (hundredths of a millimetre) at the
-        // reference device's resolution, or its bounds when the frame is empty.
-        const double devW = header.I32(72), devH = header.I32(76), mmW = header.I32(80), mmH = header.I32(84);
-        double x0 = header.I32(8), y0 = header.I32(12), x1 = header.I32(16) + 1.0, y1 = header.I32(20) + 1.0;
-        const double fx0 = header.I32(24), fy0 = header.I32(28), fx1 = header.I32(32), fy1 = header.I32(36);
-        if (devW > 0 && devH > 0 && mmW > 0 && mmH > 0 && fx1 > fx0 && fy1 > fy0) {
-            x0 = fx0 * devW / (mmW * 100);
-            x1 = fx1 * devW / (mmW * 100);
-            y0 = fy0 * devH / (mmH * 100);
-            y1 = fy1 * devH / (mmH * 100);
-        }
-        if (!(x1 > x0) || !(y1 > y0)) return false;
-        m_pixelsPerMm = devW > 0 && mmW > 0 ? devW / mmW : 96 / 25.4;
         m_objects.resize(std::min<std::size_t>(header.U16(56), kMaxObjects));
 
         cairo_save(m_cr);
@@ -844,20 +859,8 @@ private:
 
 bool EmfHeaderReadable(const std::vector<std::uint8_t>& bytes) {
     // What Play asks of the header before it draws.
-    const base::bytes::ByteView header(bytes);
-    if (bytes.size() < 88 || header.U32(0) != 1 || header.U32(4) < 88 || header.U32(4) > bytes.size() ||
-        header.U32(40) != 0x464D4520)
-        return false;
-    const double devW = header.I32(72), devH = header.I32(76), mmW = header.I32(80), mmH = header.I32(84);
-    double x0 = header.I32(8), y0 = header.I32(12), x1 = header.I32(16) + 1.0, y1 = header.I32(20) + 1.0;
-    const double fx0 = header.I32(24), fy0 = header.I32(28), fx1 = header.I32(32), fy1 = header.I32(36);
-    if (devW > 0 && devH > 0 && mmW > 0 && mmH > 0 && fx1 > fx0 && fy1 > fy0) {
-        x0 = fx0 * devW / (mmW * 100);
-        x1 = fx1 * devW / (mmW * 100);
-        y0 = fy0 * devH / (mmH * 100);
-        y1 = fy1 * devH / (mmH * 100);
-    }
-    return x1 > x0 && y1 > y0;
+    EmfExtent extent;
+    return ReadEmfExtent(bytes, extent);
 }
 
 bool PlayEmf(cairo_t* cr, const std::vector<std::uint8_t>& bytes, double w, double h, const ToneMap& tone) {

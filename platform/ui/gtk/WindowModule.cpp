@@ -17,6 +17,9 @@ namespace gtkview {
 
 namespace {
 
+using base::files::FolderOf;
+using base::files::NameOf;
+
 std::string Utf8(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
 std::wstring Wide(const std::string& text) { return base::encodings::WideFromUtf8(text); }
 
@@ -38,26 +41,15 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return std::string();
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The folder a file dialog starts in: the path's own, or the nearest one above it that exists.
 std::string StartFolder(const std::string& path) {
     std::string folder = FolderOf(path);
-    while (!folder.empty() && !IsFolder(folder)) {
+    while (folder != "." && !IsFolder(folder)) {
         const std::string up = FolderOf(folder);
         if (up == folder) break;
         folder = up;
     }
-    return IsFolder(folder) ? folder : std::string();
+    return folder != "." && IsFolder(folder) ? folder : std::string();
 }
 
 // "Name|pattern;pattern|Name|pattern||" as file filters.

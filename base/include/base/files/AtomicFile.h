@@ -33,6 +33,10 @@ inline int WriteFileAtomically(const std::string& path, const std::vector<std::u
 // WriteFileAtomically does with Sync::None, so an earlier file is never lost. Nothing is
 // flushed, and a reader may see a new file while it is being written. A run that writes
 // hundreds of pictures saves a rename each. Returns 0 or the errno of the step that failed.
+// Writes all `size` bytes to the descriptor, through interruptions and short writes; false with
+// errno set (EIO where the descriptor took nothing) when it cannot.
+bool WriteAll(int fd, const void* data, std::size_t size);
+
 int WriteScratchFile(const std::string& path, const void* data, std::size_t size, unsigned mode = 0666);
 
 }  // namespace base::files

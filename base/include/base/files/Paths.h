@@ -14,4 +14,10 @@ std::string NativePath(const std::wstring& path);
 // read, or the path is empty, it comes back as it stands.
 std::string AbsolutePath(const std::string& path);
 
+// The folder part of a '/'-separated path: "." when it names none, "/" for a name at the root.
+std::string FolderOf(const std::string& path);
+
+// The last part of a '/'-separated path (all of it when it has no '/').
+std::string NameOf(const std::string& path);
+
 }  // namespace base::files
