@@ -46,6 +46,12 @@ configure() { # configure DIR [cmake args...]
      ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
     rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
   fi
+  # An older set-up's cache kept CMake's own -g after ours (full debug information, a third
+  # slower to compile): put back the flags the project sets.
+  if [ -f "$dir/CMakeCache.txt" ] &&
+     grep -q '^CMAKE_CXX_FLAGS_RELWITHDEBINFO:STRING=-O2 -g1 -DNDEBUG -O2 -g -DNDEBUG$' "$dir/CMakeCache.txt"; then
+    first+=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+  fi
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     if command -v ninja >/dev/null 2>&1; then first+=(-G Ninja); fi
     if command -v clang++ >/dev/null 2>&1; then
