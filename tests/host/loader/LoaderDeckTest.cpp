@@ -350,6 +350,32 @@ TEST(LoaderText, FormatsResolveThroughTheMasterStylesAndTheDefaults) {
     EXPECT_EQ(t.charFonts[0].color.scheme, ppForeground);
 }
 
+TEST(LoaderText, TabStopsComeFromTheTextsRulerOrElseTheMasterStyle) {
+    Deck deck;
+    // Body text, level 1: default tabs every half inch (288 master units) and a right stop at an
+    // inch; level 2 names other tabs, which are not the text's.
+    deck.masterRecords.push_back(Atom(4003,
+                                      Cat({U16s({2}), U32s({0x108000}), U16s({288, 1, 576, 2}), U32s({0}),
+                                           U32s({0x100000}), U16s({1, 1152, 0}), U32s({0})}),
+                                      1));
+    // The ruler: default tabs every quarter inch; a centred stop at half an inch and a left one
+    // left of the edge, as stored.
+    const Bytes ruler = Atom(libpptparser::kRecordTextRulerAtom, Cat({U32s({0x5}), U16s({144, 2, 288, 1, 0xFFF8, 0})}));
+    deck.slides.push_back(
+        Slide({SpShape(1, 1025, 0xA00, {ClientAnchor(0, 0, 2400, 800), TextBox(1, u"a\tb")}),
+               SpShape(1, 1026, 0xA00, {ClientAnchor(0, 800, 2400, 1600), TextBox(1, u"a\tb", {ruler})})}));
+    const LoadResult r = LoadDeck(deck);
+    ASSERT_EQ(r.document->Slides().size(), 1u);
+    const auto& shapes = r.document->Slides()[0]->shapes;
+    ASSERT_EQ(shapes.size(), 2u);
+    const TextData& master = shapes[0]->data.text;
+    EXPECT_FLOAT_EQ(master.defaultTabSize, 36.0f);
+    EXPECT_EQ(master.tabStops, (std::vector<TabStopData>{{72.0f, 3}}));
+    const TextData& own = shapes[1]->data.text;
+    EXPECT_FLOAT_EQ(own.defaultTabSize, 18.0f);
+    EXPECT_EQ(own.tabStops, (std::vector<TabStopData>{{36.0f, 2}, {-1.0f, 1}}));
+}
+
 TEST(LoaderText, FieldsAreExpandedAndLinksFollowThem) {
     Deck deck;
     const Bytes link =

@@ -247,6 +247,9 @@ TEST(ShapeTable, PointsOfPresetShapesAtTheirAdjustValues) {
         {"triangle, apex at a quarter", 5, {5400}, 100, 80, {{0, 80}, {25, 0}, {100, 80}}},
         {"diamond", 4, {}, 100, 50, {{0, 25}, {50, 0}, {100, 25}, {50, 50}}},
         {"parallelogram", 7, {5400}, 200, 100, {{0, 100}, {50, 0}, {200, 0}, {150, 100}}},
+        // The file format's trapezoid stands on its narrow side; the value insets the bottom corners.
+        {"trapezoid, narrow at the bottom", 8, {}, 200, 100, {{0, 0}, {50, 100}, {150, 100}, {200, 0}}},
+        {"trapezoid at a tenth", 8, {2160}, 200, 100, {{0, 0}, {20, 100}, {180, 100}, {200, 0}}},
         {"right arrow: head from 3/4, shaft from 1/4 down",
          13,
          {16200, 5400},

@@ -134,6 +134,55 @@ TEST(TextLayout, JustifyStretchesBlanksButNotTheLastLine) {
     }
 }
 
+TEST(TextLayout, TabsGoToTheNextStopOfTheRuler) {
+    REQUIRE_FONTS();
+    const float s = 20.0f;
+    const float a = Advance(L"a", s), ab = Advance(L"ab", s), twelve = Advance(L"12", s);
+    const struct {
+        const char* name;
+        std::wstring text;  // the character after the last tab is measured
+        float first, left;  // ruler level 1
+        std::vector<TabStop> stops;
+        float defaultTab;
+        float expected;  // where that character starts, from the inner left
+    } cases[] = {
+        {"default stop an inch from the ruler's origin", L"a\tb", 0, 0, {}, 72, 72},
+        {"the ruler's default spacing", L"a\tb", 0, 0, {}, 36, 36},
+        {"a pen at a stop goes on to the next", L"\t\tb", 0, 0, {}, 72, 144},
+        {"no default spacing: an inch", L"a\tb", 0, 0, {}, 0, 72},
+        {"hanging first line: the left margin is a stop", L"\tb", 0, 27, {}, 72, 27},
+        {"then the default stops, from the origin", L"\t\tb", 0, 27, {}, 72, 72},
+        {"a first-line indent is no stop", L"\tb", 27, 0, {}, 72, 72},
+        {"the ruler's left stop", L"a\tb", 0, 0, {{100, TabLeft}}, 72, 100},
+        {"past the last stop, the default ones", L"a\tb\tc", 0, 0, {{100, TabLeft}}, 72, 144},
+        {"the nearer of a stop and the margin", L"\tb", 0, 50, {{30, TabLeft}}, 72, 30},
+        {"right stop: the text ends there", L"\tab", 0, 0, {{200, TabRight}}, 72, 200 - ab},
+        {"centred stop: the text's middle there", L"\tab", 0, 0, {{200, TabCenter}}, 72, 200 - ab / 2},
+        {"decimal stop: the point there", L"\t12.5", 0, 0, {{200, TabDecimal}}, 72, 200 - twelve},
+        {"decimal stop without a point: as a right one", L"\tab", 0, 0, {{200, TabDecimal}}, 72, 200 - ab},
+        {"text wider than the room before a right stop starts at the pen",
+         L"a\tabab",
+         0,
+         0,
+         {{a + 1, TabRight}},
+         72,
+         a},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayoutInput in = Input(400);
+        in.frame.rulerLevels[0] = RulerLevel{c.first, c.left};
+        in.frame.tabStops = c.stops;
+        in.frame.defaultTab = c.defaultTab;
+        in.AddRun(c.text, Style(s));
+        CTextLayout layout;
+        layout.SetInput(in);
+        ASSERT_EQ(layout.Lines().size(), 1u);
+        const int after = int(c.text.rfind(L'\t')) + 1;
+        EXPECT_NEAR(layout.Char(after).bounds.left, kLeft + c.expected, kEps);
+    }
+}
+
 TEST(TextLayout, RunsOfDifferentSizesShareTheTallestLine) {
     REQUIRE_FONTS();
     TextLayoutInput in = Input(400);

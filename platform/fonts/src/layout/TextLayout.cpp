@@ -11,7 +11,8 @@
 namespace fonts::layout {
 namespace {
 
-constexpr float kDefaultTab = 72.0f;  // a default tab stop every inch
+constexpr float kDefaultTab = 72.0f;  // a default tab stop every inch, unless the ruler says otherwise
+constexpr float kTabSlack = 0.01f;    // a pen this close to a stop is at it: the tab goes on to the next
 constexpr float kMaxSize = 4000.0f;   // no real text is larger; keeps bad sizes finite
 constexpr float kFitSlack = 0.01f;    // rounding room before a glyph counts as overflowing
 // Single spacing is this many times the largest size on the line, whatever the face: the
@@ -80,7 +81,7 @@ bool Frame::operator==(const Frame& o) const {
            marginTop == o.marginTop && marginRight == o.marginRight && marginBottom == o.marginBottom &&
            orientation == o.orientation && verticalAnchor == o.verticalAnchor &&
            horizontalAnchor == o.horizontalAnchor && wordWrap == o.wordWrap && autoSize == o.autoSize &&
-           rulerLevels == o.rulerLevels;
+           rulerLevels == o.rulerLevels && tabStops == o.tabStops && defaultTab == o.defaultTab;
 }
 
 void TextLayoutInput::AddRun(const std::wstring& text, const RunStyle& style, const ParagraphFormat& format) {
@@ -177,6 +178,7 @@ struct CTextLayout::Impl {
     void Flatten();
     void BreakParagraph(int pi, float& v);
     void LineMetrics(LineInfo& line, LineData& data, const ParagraphInfo& p, bool withBullet);
+    float TabAdvance(int k, float at, float leftMargin, int end) const;
     TextBox Map(float u0, float du, float v0, float dv) const;
     void Ensure() {
         if (dirty) {
@@ -318,6 +320,45 @@ void CTextLayout::Impl::LineMetrics(LineInfo& line, LineData& data, const Paragr
     line.baseline = line.lineHeight > 0 ? line.extent * line.ascent / line.lineHeight : 0.0f;
 }
 
+// The advance of the tab at `k` with the pen at `at` (from the inner edge where lines start): to
+// the first stop past the pen. The stops are the ruler's own, the paragraph's left margin (where a
+// hanging first line's tab goes, as after a bullet) and, past the last of those, the default stops
+// from the ruler's origin. A centred, right or decimal stop takes off the part of the text up to
+// the next tab (or the line's `end`) that it puts before itself.
+float CTextLayout::Impl::TabAdvance(int k, float at, float leftMargin, int end) const {
+    const Frame& fr = input.frame;
+    float stop = 0;
+    int alignment = TabLeft;
+    bool found = false;
+    for (const TabStop& t : fr.tabStops) {
+        const float position = Finite(t.position, -1.0f);
+        if (position > at + kTabSlack && (!found || position < stop)) {
+            stop = position;
+            alignment = t.alignment;
+            found = true;
+        }
+    }
+    if (leftMargin > at + kTabSlack && (!found || leftMargin < stop)) {
+        stop = leftMargin;
+        alignment = TabLeft;
+        found = true;
+    }
+    if (!found) {
+        const float step = Finite(fr.defaultTab) >= 1.0f ? fr.defaultTab : kDefaultTab;
+        stop = (std::floor((at + kTabSlack) / step) + 1.0f) * step;
+    }
+    float before = 0;
+    if (alignment == TabCenter || alignment == TabRight || alignment == TabDecimal) {
+        float width = 0, point = -1;
+        for (int q = k + 1; q < end && text[q] != L'\t' && !IsLineBreak(text[q]); ++q) {
+            if (point < 0 && text[q] == L'.') point = width;
+            width += adv[q];
+        }
+        before = alignment == TabCenter ? width / 2 : alignment == TabDecimal && point >= 0 ? point : width;
+    }
+    return std::max(0.0f, stop - before - at);
+}
+
 void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
     ParagraphInfo& p = paragraphs[pi];
     const ParagraphFormat& f = input.paragraphs[pi].format;
@@ -350,7 +391,6 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
     for (bool firstLine = true;; firstLine = false) {
         const float start = firstLine ? firstMargin + hang : leftMargin;
         const float avail = flowWidth - start;
-        auto tabWidth = [&](float at) { return (std::floor(at / kDefaultTab + 1e-4f) + 1.0f) * kDefaultTab - at; };
 
         int j = i, lastBreak = -1;
         float width = 0;
@@ -362,7 +402,7 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
                 hard = true;
                 break;
             }
-            float w = c == L'\t' ? tabWidth(start + width) : adv[j];
+            float w = c == L'\t' ? TabAdvance(j, start + width, leftMargin, p.contentEnd) : adv[j];
             bool blank = IsBlank(c);
             if (wrap && !blank && j > i && width + w > avail + kFitSlack) {
                 if (lastBreak > i) j = lastBreak;  // after the blanks that follow the last whole word
@@ -382,7 +422,7 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
         float pen = start;
         int contentEnd = i;
         for (int k = i; k < lineEnd; ++k) {
-            if (text[k] == L'\t') adv[k] = tabWidth(pen);
+            if (text[k] == L'\t') adv[k] = TabAdvance(k, pen, leftMargin, lineEnd);
             u[k] = pen;
             pen += adv[k];
             if (!IsBlank(text[k]) && !IsLineBreak(text[k])) contentEnd = k + 1;

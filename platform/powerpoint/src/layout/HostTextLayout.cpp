@@ -51,6 +51,8 @@ fonts::layout::Frame FrameOf(const ShapeData& d) {
     f.autoSize = static_cast<int>(t.autoSize);
     for (std::size_t i = 0; i < 5; ++i)
         f.rulerLevels[i] = fonts::layout::RulerLevel{t.rulerLevels[i].firstMargin, t.rulerLevels[i].leftMargin};
+    for (const TabStopData& tab : t.tabStops) f.tabStops.push_back(fonts::layout::TabStop{tab.position, tab.alignment});
+    f.defaultTab = t.defaultTabSize;
     return f;
 }
 

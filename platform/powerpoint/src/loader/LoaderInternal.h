@@ -73,6 +73,7 @@ struct TextPF {
     std::int16_t lineSpacing = 0, spaceBefore = 0, spaceAfter = 0;
     std::uint16_t leftMargin = 0, indent = 0, defaultTabSize = 0;
     std::uint16_t fontAlign = 0, wrapFlags = 0, textDirection = 0;
+    std::vector<Host::TabStopData> tabStops;  // points; present with mask 0x100000
     // From the extension records of later versions.
     bool hasNumbering = false, numbered = false;
     std::uint16_t numberScheme = 3;
@@ -87,6 +88,11 @@ struct TextCF {
     std::uint32_t color = 0;
     std::int16_t position = 0;
 };
+
+// Reads `count` tab stops (position, type) at `at` into points and the layout's alignments; stops
+// past the first kMaxTabStops are passed over.
+constexpr std::size_t kMaxTabStops = 64;
+std::vector<Host::TabStopData> ReadTabStops(const CPptByteView& b, std::size_t at, std::size_t count);
 
 // Read an exception at `offset`; the offset behind it, or 0 when it runs past the data.
 std::size_t ReadTextPF(const CPptByteView& b, std::size_t offset, TextPF& out);

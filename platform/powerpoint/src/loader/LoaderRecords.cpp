@@ -3,6 +3,7 @@
 #include "LoaderInternal.h"
 
 #include "base/encodings/TextEncoding.h"
+#include "base/units/Units.h"
 #include "libpptparser/PptAtoms.h"
 #include "libpptparser/PptStrings.h"
 
@@ -145,6 +146,20 @@ bool Field(const CPptByteView& b, std::size_t& at, bool present, std::size_t wid
 
 }  // namespace
 
+std::vector<Host::TabStopData> ReadTabStops(const CPptByteView& b, std::size_t at, std::size_t count) {
+    std::vector<Host::TabStopData> stops;
+    for (std::size_t i = 0; i < count && i < kMaxTabStops && b.Has(at + i * 4, 4); ++i) {
+        Host::TabStopData stop;
+        const auto position = static_cast<std::int16_t>(b.U16(at + i * 4));
+        stop.position = static_cast<float>(position) / base::units::kMasterUnitsPerPoint;
+        // Left, centred, right, decimal; an unknown type is a left stop.
+        const std::uint16_t type = b.U16(at + i * 4 + 2);
+        stop.alignment = type <= 3 ? type + 1 : 1;
+        stops.push_back(stop);
+    }
+    return stops;
+}
+
 std::size_t ReadTextPF(const CPptByteView& b, std::size_t offset, TextPF& out) {
     if (!b.Has(offset, 4)) return 0;
     const std::uint32_t m = b.U32(offset);
@@ -191,6 +206,7 @@ std::size_t ReadTextPF(const CPptByteView& b, std::size_t offset, TextPF& out) {
         const std::size_t tabs = b.U16(at);
         at += 2;
         if (!b.Has(at, tabs * 4)) return 0;
+        out.tabStops = ReadTabStops(b, at, tabs);
         at += tabs * 4;
     }
     v = 0;
@@ -258,6 +274,7 @@ void Overlay(TextPF& dst, const TextPF& src) {
     if (add & 0x100) dst.leftMargin = src.leftMargin;
     if (add & 0x400) dst.indent = src.indent;
     if (add & 0x8000) dst.defaultTabSize = src.defaultTabSize;
+    if (add & 0x100000) dst.tabStops = src.tabStops;
     if (add & 0x10000) dst.fontAlign = src.fontAlign;
     const std::uint16_t wrapBits = static_cast<std::uint16_t>((add >> 17) & 0x7);
     dst.wrapFlags = static_cast<std::uint16_t>((dst.wrapFlags & ~wrapBits) | (src.wrapFlags & wrapBits));

@@ -488,20 +488,31 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
         start = end + 1;
     }
 
-    // Ruler: the master style's margins for each level, then the text's own ruler.
+    // Ruler: the master style's margins for each level and its tabs (the first level's), then the
+    // text's own ruler.
     for (int l = 0; l < 5; ++l) {
         TextPF pf;
         ResolvePF(ctx, master, type, l, pf);
         if (pf.mask & 0x400) out.rulerLevels[l].firstMargin = static_cast<float>(pf.indent) / kMasterUnitsPerPoint;
         if (pf.mask & 0x100) out.rulerLevels[l].leftMargin = static_cast<float>(pf.leftMargin) / kMasterUnitsPerPoint;
+        if (l > 0) continue;
+        if (pf.mask & 0x8000) out.defaultTabSize = static_cast<float>(pf.defaultTabSize) / kMasterUnitsPerPoint;
+        if (pf.mask & 0x100000) out.tabStops = pf.tabStops;
     }
     if (source.ruler) {
         const CPptByteView b = source.ruler->GetBytes();
         const std::uint32_t m = b.U32(0);
         std::size_t at = 4;
         if (m & 0x2) at += 2;
-        if (m & 0x1) at += 2;
-        if (m & 0x4) at += 2 + 4 * static_cast<std::size_t>(b.U16(at));
+        if (m & 0x1) {
+            if (b.Has(at, 2)) out.defaultTabSize = static_cast<float>(b.U16(at)) / kMasterUnitsPerPoint;
+            at += 2;
+        }
+        if (m & 0x4) {
+            const std::size_t tabs = b.Has(at, 2) ? b.U16(at) : 0;
+            out.tabStops = ReadTabStops(b, at + 2, tabs);
+            at += 2 + 4 * tabs;
+        }
         for (int l = 0; l < 5 && b.Has(at, 0); ++l) {
             if (m & (0x8u << l)) {
                 if (b.Has(at, 2)) out.rulerLevels[l].leftMargin = static_cast<float>(b.U16(at)) / kMasterUnitsPerPoint;

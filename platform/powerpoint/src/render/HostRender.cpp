@@ -344,6 +344,12 @@ public:
             Put(r.firstMargin);
             Put(r.leftMargin);
         }
+        Put(t.defaultTabSize);
+        Put(t.tabStops.size());
+        for (const TabStopData& tab : t.tabStops) {
+            Put(tab.position);
+            Put(tab.alignment);
+        }
     }
     std::string Take() { return std::move(m_key); }
 

@@ -77,6 +77,15 @@ struct RulerLevel {
     bool operator==(const RulerLevel& o) const { return firstMargin == o.firstMargin && leftMargin == o.leftMargin; }
 };
 
+// Where a tab stop puts the text after the tab: its start, centre or end, or its decimal point.
+enum TabAlignment : int { TabLeft = 1, TabCenter = 2, TabRight = 3, TabDecimal = 4 };
+
+struct TabStop {
+    float position = 0.0f;  // points from the inner left edge (the ruler's origin)
+    int alignment = TabLeft;
+    bool operator==(const TabStop& o) const { return position == o.position && alignment == o.alignment; }
+};
+
 struct Frame {
     float left = 0, top = 0, width = 0, height = 0;  // the shape on the slide, points
     float marginLeft = 7.2f, marginTop = 3.6f, marginRight = 7.2f, marginBottom = 3.6f;
@@ -87,6 +96,9 @@ struct Frame {
     // Shape-to-fit sizing is already in the stored size, so the layout takes the frame as it is.
     int autoSize = 0;
     std::array<RulerLevel, 5> rulerLevels{{{0, 0}, {27, 27}, {54, 54}, {90, 90}, {126, 126}}};
+    // The ruler's tab stops, in order; past the last one a default stop every `defaultTab` points.
+    std::vector<TabStop> tabStops;
+    float defaultTab = 72.0f;
     bool operator==(const Frame& o) const;
 };
 

@@ -188,6 +188,13 @@ struct RulerLevelData {
     float leftMargin = 0.0f;
 };
 
+// A tab stop of a text's ruler; the alignment as the layout spells it (fonts::layout::TabAlignment).
+struct TabStopData {
+    float position = 0.0f;  // points from the inner left edge
+    int alignment = 1;      // 1 left, 2 centred, 3 right, 4 decimal
+    bool operator==(const TabStopData& o) const { return position == o.position && alignment == o.alignment; }
+};
+
 // Hyperlinked characters of a text: [start, start + length), 0-based.
 struct TextLinkData {
     LONG start = 0;
@@ -354,6 +361,8 @@ struct TextData {
     PpAutoSize autoSize = ppAutoSizeNone;
     MsoTriState wordWrap = msoTrue;
     RulerLevelData rulerLevels[5] = {{0, 0}, {27, 27}, {54, 54}, {90, 90}, {126, 126}};
+    std::vector<TabStopData> tabStops;  // as the ruler stores them
+    float defaultTabSize = 72.0f;       // points between the default stops past the last tab stop
 
     LONG ParagraphCount() const;
     // Appends a run; "\r" in text starts new paragraphs, which take `paragraph`.
