@@ -13,7 +13,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -200,17 +199,8 @@ int Publish(const std::string& temp, const std::string& path, bool replaceExisti
 
 int WriteFileWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replaceExisting,
                    const std::function<void()>& beforePublish) {
-    // The new file is made beside the target, exclusively: a name already taken (a stale file,
-    // a planted link) moves on to the next.
-    static std::atomic<unsigned> counter{0};
-    const std::string stem = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-    std::string temp = stem;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (attempt > 0) temp = stem + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) break;
-    }
+    std::string temp;
+    const int fd = base::files::CreateTemporaryBeside(path, 0666, temp);
     if (fd < 0) return errno;
     CDescriptor file(fd);
     int err = 0;

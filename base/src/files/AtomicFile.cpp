@@ -24,19 +24,25 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
-int WriteFileAtomically(const std::string& path, const void* data, std::size_t size, unsigned mode, Sync sync) {
-    if (path.empty()) return ENOENT;
+int CreateTemporaryBeside(const std::string& path, unsigned mode, std::string& temp) {
     // The first name is plain (path.tmp<pid>); a name already taken, by a stale file or a link
     // someone planted, moves on to the next.
     static std::atomic<unsigned> counter{0};
     const std::string stem = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-    std::string temp = stem;
+    temp = stem;
     int fd = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (attempt > 0) temp = stem + "-" + std::to_string(counter++);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0 || errno != EEXIST) break;
     }
+    return fd;
+}
+
+int WriteFileAtomically(const std::string& path, const void* data, std::size_t size, unsigned mode, Sync sync) {
+    if (path.empty()) return ENOENT;
+    std::string temp;
+    const int fd = CreateTemporaryBeside(path, mode, temp);
     if (fd < 0) return errno;
 
     int err = 0;

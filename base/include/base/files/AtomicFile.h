@@ -33,6 +33,11 @@ inline int WriteFileAtomically(const std::string& path, const std::vector<std::u
 // WriteFileAtomically does with Sync::None, so an earlier file is never lost. Nothing is
 // flushed, and a reader may see a new file while it is being written. A run that writes
 // hundreds of pictures saves a rename each. Returns 0 or the errno of the step that failed.
+// Creates a new file beside `path` for writing (path.tmp<pid>, or the next free name after it),
+// exclusively: an entry already there, a planted link included, is never opened. Returns the
+// descriptor and sets `temp` to its name, or -1 with errno set.
+int CreateTemporaryBeside(const std::string& path, unsigned mode, std::string& temp);
+
 // Writes all `size` bytes to the descriptor, through interruptions and short writes; false with
 // errno set (EIO where the descriptor took nothing) when it cannot.
 bool WriteAll(int fd, const void* data, std::size_t size);
