@@ -570,6 +570,15 @@ void StrokeLine(cairo_t* cr, const LineData& line, double width, double alpha) {
     cairo_restore(cr);
 }
 
+// A linear shade keeps its direction on the slide when its shape is turned or mirrored: the
+// direction in the shape's own box that the box's flips and turn (see Compose) bring back to it.
+double BoxShadeAngle(const ShapeDrawing& s) {
+    double angle = Finite(s.fill.gradientAngle) ? s.fill.gradientAngle : 90;
+    if (s.flipH) angle = 180 - angle;
+    if (s.flipV) angle = -angle;
+    return angle - NormalRotation(s.rotation);
+}
+
 void PaintGeometry(cairo_t* cr, const ShapeDrawing& s, const Geometry& g, const cairo_matrix_t& box, double lineScale,
                    const ShadowData* shadow) {
     const double w = s.frame.width, h = s.frame.height;
@@ -584,6 +593,10 @@ void PaintGeometry(cairo_t* cr, const ShapeDrawing& s, const Geometry& g, const 
             if (shadow) {
                 SetColor(cr, shadow->color, Alpha(shadow->transparency) * Alpha(s.fill.transparency));
                 cairo_fill(cr);
+            } else if (s.fill.kind == FillKind::Gradient && s.fill.gradient == GradientKind::Linear) {
+                FillData fill = s.fill;
+                fill.gradientAngle = BoxShadeAngle(s);
+                FillCurrentPath(cr, fill, w, h);
             } else {
                 FillCurrentPath(cr, s.fill, w, h);
             }

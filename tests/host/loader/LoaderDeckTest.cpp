@@ -630,3 +630,21 @@ TEST(LoaderFills, GradientColoursKeepTheirOwnTransparency) {
         }
     }
 }
+
+// The stored angle (16.16 degrees) turns the shading counter-clockwise from top-to-bottom; a
+// negative one shades as its positive counterpart, so -90 and 270 run opposite ways.
+TEST(LoaderFills, TheShadeAngleGivesTheDirectionOnTheSlide) {
+    struct Case {
+        double stored;  // degrees
+        float angle;    // the host's: clockwise, 90 top to bottom
+    };
+    const Case cases[] = {{0, 90}, {90, 0}, {-90, 0}, {270, 180}, {45, 45}, {-45, 45}, {180, 270}};
+    for (const Case& c : cases) {
+        const auto fixed = static_cast<uint32_t>(static_cast<int32_t>(c.stored * 65536));
+        Deck deck;
+        deck.slides.push_back(Slide(
+            {SpShape(1, 1025, 0xA00, {Opt({{0x180, 7}, {0x18B, fixed}}), ClientAnchor(0, 0, 80, 80)})}));
+        const LoadResult loaded = LoadDeck(deck);
+        EXPECT_FLOAT_EQ(OnlyShape(loaded).data.fill.gradientAngle, c.angle) << "stored " << c.stored;
+    }
+}

@@ -263,6 +263,43 @@ TEST(RenderShape, GradientRunsAlongItsAngle) {
     EXPECT_GT((r.At(1, 10) >> 8) & 0xFF, 240u);
 }
 
+// The shade's direction is the slide's: turning or mirroring the shape leaves it where it was.
+TEST(RenderShape, GradientKeepsItsDirectionOnTheSlideWhenTheShapeTurns) {
+    struct Case {
+        const char* name;
+        double rotation;
+        bool flipH, flipV;
+        double angle;
+        bool redLeft;  // else red at the right
+    };
+    const Case cases[] = {
+        {"unturned", 0, false, false, 0, true},
+        {"half a turn", 180, false, false, 0, true},
+        {"a quarter turn", 90, false, false, 0, true},
+        {"three quarters", 270, false, false, 0, true},
+        {"mirrored", 0, true, false, 0, true},
+        {"upside down", 0, false, true, 0, true},
+        {"turned and upside down, shaded leftwards", 270, false, true, 180, false},
+        {"turned a little and mirrored, shaded leftwards", 20, true, false, 180, false},
+    };
+    for (const Case& c : cases) {
+        ShapeDrawing s = Auto(1, 100, 100);
+        s.fill.kind = FillKind::Gradient;
+        s.fill.color = kRed;
+        s.fill.color2 = kBlue;
+        s.fill.gradientAngle = c.angle;
+        s.rotation = c.rotation;
+        s.flipH = c.flipH;
+        s.flipV = c.flipV;
+        const Raster r = RenderShapeRaster(s, 1, 1);
+        const int left = r.width / 2 - 30, right = r.width / 2 + 30, y = r.height / 2;
+        const std::uint32_t redAt = c.redLeft ? r.At(left, y) : r.At(right, y);
+        const std::uint32_t blueAt = c.redLeft ? r.At(right, y) : r.At(left, y);
+        EXPECT_GT(redAt >> 24, (redAt >> 8) & 0xFF) << c.name;  // (r, g, b, a) from the top byte
+        EXPECT_GT((blueAt >> 8) & 0xFF, blueAt >> 24) << c.name;
+    }
+}
+
 // Fills other than solid and linear, the shadow and compound lines, each read at a few points of
 // a white slide (one point a pixel): the colour a point must be near, per channel.
 // A stop's own transparency goes with its colour: opaque red at one end, clear blue at the other,

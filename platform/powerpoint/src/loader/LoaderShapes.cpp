@@ -376,8 +376,10 @@ void ReadGradient(const COptTable& opt, const COptTable* inherited, std::uint32_
                   ULONG line, FillData& fill) {
     std::uint32_t v = 0;
     fill.gradientKind = type == 5 || type == 8 ? gradientRectangular : type == 6 ? gradientPath : gradientLinear;
+    // The stored angle turns the shading counter-clockwise from top-to-bottom; a negative angle
+    // shades as its positive counterpart does (-90 as 90: from left to right).
     const double angle = Prop(opt, inherited, prop::kFillAngle, v) ? Fixed(v) : 0.0;
-    fill.gradientAngle = static_cast<float>(NormalDegrees(90.0 - angle));
+    fill.gradientAngle = static_cast<float>(NormalDegrees(90.0 - std::fabs(angle)));
     double focus = Prop(opt, inherited, prop::kFillFocus, v) ? static_cast<std::int32_t>(v) / 100.0 : 0.0;
     focus = std::clamp(focus, -1.0, 1.0);
     auto fraction = [&](std::uint16_t id) {
