@@ -507,3 +507,62 @@ TEST(TextLayout, LinePitchFollowsTheSizeNotTheFace) {
         EXPECT_NEAR(lines[2].bounds.top - lines[0].bounds.top, 2 * c.pitch, 1e-3);
     }
 }
+
+// Closer than single spacing, a line keeps a single line's room under its baseline and loses the
+// difference above it; wider spacing shares the extra room as the face shares its height.
+TEST(TextLayout, TheBaselineKeepsItsDescentRoomWhenLinesCloseUp) {
+    REQUIRE_FONTS();
+    const float s = 20.0f;
+    auto m = Metrics();
+    const float share = m->AscentEm() / m->LineHeightEm();  // of a single line, above the baseline
+    const float single = Spacing(s), under = single * (1 - share);
+    const struct {
+        float within;
+        float baseline;  // from the line's top
+    } cases[] = {{1.0f, single * share}, {0.8f, 0.8f * single - under}, {0.5f, 0.5f * single - under},
+                 {1.5f, 1.5f * single * share}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.within);
+        ParagraphFormat f;
+        f.spaceWithin = c.within;
+        TextLayoutInput in = Input(400);
+        in.AddRun(L"one\vtwo", Style(s), f);
+        CTextLayout layout;
+        layout.SetInput(in);
+        const auto& lines = layout.Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        for (const LineInfo& line : lines) {
+            EXPECT_NEAR(line.extent, c.within * single, 1e-3);
+            EXPECT_NEAR(line.baseline, c.baseline, 1e-3);
+        }
+        // Where the characters are drawn follows.
+        EXPECT_NEAR(layout.Char(4).originY, lines[1].bounds.top + c.baseline, 1e-3);
+    }
+}
+
+// A character bullet of another size or face is centred on its first line's text; one like the
+// text sits on the text's baseline.
+TEST(TextLayout, ABulletOfAnotherSizeIsCentredOnItsLine) {
+    REQUIRE_FONTS();
+    const float s = 24.0f;
+    auto text = Metrics();
+    const float textMiddle = (text->AscentEm() + text->DescentEm()) * s / 2;  // above the baseline
+    for (float bulletSize : {24.0f, 12.0f, 8.0f, 36.0f}) {
+        SCOPED_TRACE(bulletSize);
+        ParagraphFormat f;
+        f.bullet.visible = true;
+        f.bullet.text = L"\u2022";
+        f.bullet.size = bulletSize;
+        TextLayoutInput in = Input(400);
+        in.AddRun(L"text", Style(s), f);
+        CTextLayout layout;
+        layout.SetInput(in);
+        const BulletPlacement b = layout.BulletOf(0);
+        ASSERT_TRUE(b.shown);
+        const float baseline = kTop + layout.Lines()[0].baseline;
+        const float bulletMiddle = (b.metrics->AscentEm() + b.metrics->DescentEm()) * b.size / 2;
+        EXPECT_NEAR(b.originY - bulletMiddle, baseline - textMiddle, 1e-3);  // the middles meet
+        if (bulletSize == s) EXPECT_NEAR(b.originY, baseline, 1e-3);
+        if (bulletSize < s) EXPECT_LT(b.originY, baseline - 1);  // raised off the baseline
+    }
+}

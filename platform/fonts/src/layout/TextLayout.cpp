@@ -49,6 +49,7 @@ struct LineData {
     float v = 0;        // flow offset of the line's leading edge
     float natural = 0;  // single spacing of its tallest font
     float caretU = 0;   // where its text starts once aligned (the caret of an empty line)
+    float textAscent = 0, textDescent = 0;  // of the tallest piece of text, the bullet left out
 };
 
 TextBox Union(const TextBox& a, const TextBox& b) {
@@ -310,14 +311,19 @@ void CTextLayout::Impl::LineMetrics(LineInfo& line, LineData& data, const Paragr
         int s = (end > line.span.start) ? styleOf[end - 1] : p.markStyle;
         consider(*styles[s].metrics, styles[s].drawSize);
     }
+    data.textAscent = line.ascent;
+    data.textDescent = line.descent;
     if (withBullet && p.bulletShown) consider(*p.bulletMetrics, p.bulletSize);
 
     const ParagraphFormat& f = input.paragraphs[line.paragraph].format;
     float within = std::max(0.0f, Finite(f.spaceWithin, 1.0f));
     line.extent = f.lineRuleWithin ? data.natural * within : within;
     // Placed so that the baseline divides the pitch as ascent divides the tallest piece's height:
-    // whoever reads the bounds back derives the baseline the same way.
+    // whoever reads the bounds back derives the baseline the same way. Lines closer than single
+    // spacing keep a single line's room under the baseline and lose the difference above it.
     line.baseline = line.lineHeight > 0 ? line.extent * line.ascent / line.lineHeight : 0.0f;
+    if (f.lineRuleWithin && within < 1.0f && line.lineHeight > 0)
+        line.baseline = line.extent - data.natural * -line.descent / line.lineHeight;
 }
 
 // The advance of the tab at `k` with the pen at `at` (from the inner edge where lines start): to
@@ -705,7 +711,12 @@ BulletPlacement CTextLayout::BulletOf(int paragraph) {
     out.shown = true;
     out.text = m->input.paragraphs[paragraph].format.bullet.text;
     out.bounds = m->Map(p.bulletU, p.bulletWidth, v, line.extent);
-    TextBox origin = m->Map(p.bulletU, 0, v + line.baseline, 0);
+    // A character bullet is centred on the first line's text: one of another size or face stands
+    // as far above the text's middle as below it (one like the text sits on its baseline).
+    const LineData& data = m->lineData[p.firstLine];
+    const float raise = ((data.textAscent + data.textDescent) -
+                         (p.bulletMetrics->AscentEm() + p.bulletMetrics->DescentEm()) * p.bulletSize) / 2;
+    TextBox origin = m->Map(p.bulletU, 0, v + line.baseline - raise, 0);
     out.originX = origin.left;
     out.originY = origin.top;
     out.size = p.bulletSize;
