@@ -26,6 +26,9 @@ const Substitution kSubstitutions[] = {
     {L"arial", L"Liberation Sans"},
     {L"times new roman", L"Liberation Serif"},
     {L"courier new", L"Liberation Mono"},
+    // Bullets of decks written by other office suites; the face was renamed, not redrawn
+    // (Debian: fonts-opensymbol).
+    {L"starsymbol", L"OpenSymbol"},
 };
 
 // Unicode fonts with the pictures of the symbol faces, best first (Debian: fonts-symbola,
