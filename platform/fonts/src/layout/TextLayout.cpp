@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 
 namespace fonts::layout {
 namespace {
@@ -26,6 +27,7 @@ bool IsLineBreak(wchar_t c) { return c == L'\v' || c == L'\r' || c == L'\n'; }
 // Characters lines may break after, that hang past the margin instead of wrapping.
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x3000; }
 bool IsStretchable(wchar_t c) { return c == L' ' || c == 0x3000; }
+bool IsBreakingHyphen(wchar_t c) { return c == L'-' || c == 0x2010 || c == 0x2013; }
 
 struct StyleInfo {
     RunStyle style;
@@ -418,8 +420,15 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
             ++j;
             if (blank) {
                 if (content) lastBreak = j;
-            } else
+            } else {
+                // A word may also break after a hyphen inside it ("außer-betrieblich"), not
+                // before a number ("-5", "1-2").
+                const bool inWord = j - 2 >= i && !IsBlank(text[j - 2]) && !IsLineBreak(text[j - 2]);
+                if (inWord && IsBreakingHyphen(c) && j < p.contentEnd && !IsBlank(text[j]) && !IsLineBreak(text[j]) &&
+                    !std::iswdigit(text[j]))
+                    lastBreak = j;
                 content = true;
+            }
         }
         const bool lastLine = !hard && j >= p.contentEnd;
         const int lineEnd = lastLine ? paraEnd : j;
