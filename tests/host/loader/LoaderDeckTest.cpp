@@ -316,6 +316,31 @@ TEST(LoaderSheets, PlaceholdersTellWhichKindTheyAre) {
     EXPECT_EQ(loaded.back()->data.placeholderType, 0);
 }
 
+// A placeholder's fill and line come from itself or its master placeholder; with neither saying
+// (a master without a placeholder of its kind, or no master at all) it shows no box, while any
+// other shape is filled and framed unless it says otherwise.
+TEST(LoaderSheets, APlaceholderShowsABoxOnlyWhereItOrItsMasterPlaceholderAsks) {
+    const Bytes filledAndFramed = Opt({{0x01BF, 0x00100010}, {0x01FF, 0x00080008}});
+    const Bytes anchor = ClientAnchor(0, 0, 800, 400);
+    Deck deck;
+    deck.masterShapes.push_back(SpShape(1, 1025, 0xA00, {filledAndFramed, anchor, ClientData({Placeholder(2)})}));
+    deck.slides.push_back(Slide({
+        SpShape(1, 2049, 0xA00, {anchor, ClientData({Placeholder(14)})}),  // body: as its master's
+        SpShape(1, 2050, 0xA00, {anchor, ClientData({Placeholder(15)})}),  // centred title: no master's
+        SpShape(1, 2051, 0xA00, {filledAndFramed, anchor, ClientData({Placeholder(16)})}),  // its own say
+        SpShape(1, 2052, 0xA00, {anchor}),                                                  // not a placeholder
+    }));
+    const LoadResult r = LoadDeck(deck);
+    const auto& shapes = r.document->Slides().at(0)->shapes;
+    ASSERT_EQ(shapes.size(), 4u);
+    const MsoTriState expected[] = {msoTrue, msoFalse, msoTrue, msoTrue};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shapes[i]->data.fill.visible, expected[i]);
+        EXPECT_EQ(shapes[i]->data.line.visible, expected[i]);
+    }
+}
+
 TEST(LoaderText, FormatsResolveThroughTheMasterStylesAndTheDefaults) {
     Deck deck;
     // Body text: level 1 is 32 points, level 2 is 28 points and bold, bullets on level 1.
