@@ -375,6 +375,47 @@ TEST(LoaderText, FormatsResolveThroughTheMasterStylesAndTheDefaults) {
     EXPECT_EQ(t.charFonts[0].color.scheme, ppForeground);
 }
 
+// The numbering records of later versions hold one entry per character run (each entry has
+// character formats too), and a paragraph is numbered as the run it starts in says: a run that
+// spans two paragraphs numbers both, however the paragraph runs are cut.
+TEST(LoaderText, NumberingGoesWithTheCharacterRunsAParagraphStartsIn) {
+    const auto numbered = [](uint16_t scheme, int16_t start) {
+        return Cat({U32s({0x03000000}), U16s({1, scheme, static_cast<uint16_t>(start)}), U32s({0, 0})});
+    };
+    const Bytes none = U32s({0, 0, 0});
+    const Bytes nine = Atom(libpptparser::kRecordStyleTextProp9Atom, Cat({numbered(3, 4), none, numbered(1, 2)}));
+    const Bytes tags = Container(libpptparser::kRecordProgTags,
+                                 {Container(libpptparser::kRecordProgBinaryTag,
+                                            {CString(0, u"___PPT9"), Atom(libpptparser::kRecordBinaryTagData, nine)})});
+    // "One\r", "Two\r", "Three\r", "Four" and the final mark: one paragraph run per paragraph,
+    // all bulleted; character runs "One\rTwo\r" | "Three\r" | "Four".
+    const Bytes bullet = U16s({1});
+    const Bytes style = StyleRuns({ParagraphRun(4, 0, 0x1, bullet), ParagraphRun(4, 0, 0x1, bullet),
+                                   ParagraphRun(6, 0, 0x1, bullet), ParagraphRun(5, 0, 0x1, bullet)},
+                                  {CharacterRun(8, 0), CharacterRun(6, 0), CharacterRun(5, 0)});
+    Deck deck;
+    deck.slides.push_back(Slide({SpShape(
+        202, 1025, 0xA00,
+        {ClientAnchor(0, 0, 2400, 1600), ClientData({tags}), TextBox(4, u"One\rTwo\rThree\rFour", {style})})}));
+    const LoadResult r = LoadDeck(deck);
+    const TextData& t = OnlyShape(r).data.text;
+    ASSERT_EQ(t.paragraphs.size(), 4u);
+    struct Expect {
+        PpBulletType type;
+        int style, start;
+    } expected[] = {
+        {ppBulletNumbered, 3, 4}, {ppBulletNumbered, 3, 4}, {ppBulletUnnumbered, -1, 0}, {ppBulletNumbered, 1, 2}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const BulletData& b = t.paragraphs[i].bullet;
+        EXPECT_EQ(b.visible, msoTrue);
+        EXPECT_EQ(b.type, expected[i].type);
+        if (expected[i].style < 0) continue;
+        EXPECT_EQ(b.style, expected[i].style);
+        EXPECT_EQ(b.startValue, expected[i].start);
+    }
+}
+
 TEST(LoaderText, TabStopsComeFromTheTextsRulerOrElseTheMasterStyle) {
     Deck deck;
     // Body text, level 1: default tabs every half inch (288 master units) and a right stop at an
