@@ -291,6 +291,21 @@ TEST(LoaderSheets, BackgroundsFollowTheMasterOrAreTheSlidesOwn) {
     }
 }
 
+TEST(LoaderSheets, ASlideShowsItsMastersGraphicsUnlessItsFlagsLeaveThemOff) {
+    Deck deck;
+    for (const uint16_t flags : {0x7, 0x6, 0x1}) {
+        Slide slide({}, static_cast<uint32_t>(256 + deck.slides.size()));
+        slide.flags = flags;
+        deck.slides.push_back(slide);
+    }
+    const LoadResult r = LoadDeck(deck);
+    const auto& slides = r.document->Slides();
+    ASSERT_EQ(slides.size(), 3u);
+    EXPECT_EQ(slides[0]->displayMasterShapes, msoTrue);
+    EXPECT_EQ(slides[1]->displayMasterShapes, msoFalse);
+    EXPECT_EQ(slides[2]->displayMasterShapes, msoTrue);
+}
+
 TEST(LoaderSheets, PlaceholdersTellWhichKindTheyAre) {
     // The file's placeholder ids and the object model's types for them.
     const std::pair<uint8_t, LONG> kinds[] = {

@@ -275,9 +275,11 @@ void ReadSlides(CLoadContext& ctx) {
         }
         MasterState* master = nullptr;
         std::uint16_t slideFlags = 0;
+        bool hasAtom = false;
         if (RecordPtr atom = FirstChild(rec.get(), libpptparser::kRecordSlideAtom)) {
             master = ctx.FindMaster(atom->GetBytes().U32(12));
             slideFlags = atom->GetBytes().U16(20);
+            hasAtom = true;
         } else {
             ctx.Warn(L"slide " + std::to_wstring(e.slideId) + L" has no slide atom");
         }
@@ -289,6 +291,9 @@ void ReadSlides(CLoadContext& ctx) {
             slide->name = L"Slide" + std::to_wstring(slide->slideId);
         }
         if (master) slide->master = master->host;
+        // A slide may leave its master's graphics off ("omit background graphics"); one without
+        // its atom shows them.
+        slide->displayMasterShapes = !hasAtom || (slideFlags & 0x1) ? msoTrue : msoFalse;
         ctx.slidesById[static_cast<std::uint32_t>(slide->slideId)] = slide;
 
         SheetState sheet;
