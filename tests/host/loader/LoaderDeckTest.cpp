@@ -306,6 +306,38 @@ TEST(LoaderSheets, ASlideShowsItsMastersGraphicsUnlessItsFlagsLeaveThemOff) {
     EXPECT_EQ(slides[2]->displayMasterShapes, msoTrue);
 }
 
+// "Don't show on title slide" hides the date, footer and slide number of title slides that take
+// the document's headers and footers; a title slide with its own keeps them, as do other slides.
+TEST(LoaderSheets, TitleSlidesCanLeaveTheDocumentsHeadersAndFootersOff) {
+    const auto headersFooters = [](uint16_t instance) {
+        return Container(libpptparser::kRecordHeadersFooters,
+                         {Atom(libpptparser::kRecordHeadersFootersAtom, U16s({0, 0x29})), CString(2, u"foot")},
+                         instance);  // date, slide number and footer
+    };
+    for (const bool omit : {true, false}) {
+        SCOPED_TRACE(omit ? "omitted on title slides" : "shown everywhere");
+        Deck deck;
+        deck.omitOnTitleSlides = omit;
+        deck.documentRecords.push_back(headersFooters(3));
+        Slide title({}, 256), body({}, 257), ownTitle({}, 258);
+        body.layout = 1;
+        ownTitle.records.push_back(headersFooters(0));
+        deck.slides = {title, body, ownTitle};
+        const LoadResult r = LoadDeck(deck);
+        const auto& slides = r.document->Slides();
+        ASSERT_EQ(slides.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const HeadersFootersData& hf = slides[i]->headersFooters;
+            const MsoTriState shown = omit && i == 0 ? msoFalse : msoTrue;
+            EXPECT_EQ(hf.dateAndTime.visible, shown);
+            EXPECT_EQ(hf.footer.visible, shown);
+            EXPECT_EQ(hf.slideNumber.visible, shown);
+            EXPECT_EQ(hf.footer.text, L"foot");
+        }
+    }
+}
+
 TEST(LoaderSheets, PlaceholdersTellWhichKindTheyAre) {
     // The file's placeholder ids and the object model's types for them.
     const std::pair<uint8_t, LONG> kinds[] = {
