@@ -10,8 +10,8 @@ using namespace testrec;
 
 namespace {
 
-Bytes SlideAtom(uint32_t masterId, uint16_t flags) {
-    Bytes b = U32s({0});
+Bytes SlideAtom(uint32_t masterId, uint16_t flags, uint32_t layout = 0) {
+    Bytes b = U32s({layout});
     b.insert(b.end(), 8, 0);
     Append32(b, masterId);
     Append32(b, 0);
@@ -194,7 +194,7 @@ Bytes SlideSoundTag(const std::string& soundPath) {
 
 Bytes Deck::SlideRecord(size_t i) const {
     const Slide& s = slides[i];
-    Bytes b = Seq({SlideAtom(0x80000000u, s.flags), Drawing(s.shapes, s.background), Scheme()});
+    Bytes b = Seq({SlideAtom(0x80000000u, s.flags, s.layout), Drawing(s.shapes, s.background), Scheme()});
     for (const Bytes& r : s.records) b.insert(b.end(), r.begin(), r.end());
     return Record(0xF, 0, libpptparser::kRecordSlide, b);
 }
@@ -204,7 +204,7 @@ Bytes Deck::Stream(uint32_t& edit) const {
     Bytes docAtom = U32s({5760, 4320, 5760, 4320, 1, 2, 0, 0});
     Append16(docAtom, 1);
     Append16(docAtom, 0);
-    Append32(docAtom, 0);
+    Append32(docAtom, omitOnTitleSlides ? 0x100 : 0);  // fonts saved, omit on title slides, ...
     Bytes fontList;
     for (const std::u16string& f : fonts) {
         Bytes entity = Utf16(f);

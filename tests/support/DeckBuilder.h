@@ -57,6 +57,7 @@ struct Slide {
     std::vector<Bytes> outline;  // the slide's records in the slide list, after its persist atom
     uint32_t id = 256;
     uint16_t flags = 0x7;  // follows the master's objects, scheme and background
+    uint32_t layout = 0;   // the slide atom's layout: 0 the title slide, 1 title and body, ...
     Bytes background;      // the background shape's properties (Opt); empty: no background shape
 };
 
@@ -67,6 +68,7 @@ struct Deck {
     std::vector<Bytes> masterRecords;    // text styles and the like
     std::vector<Bytes> documentRecords;  // object list, sound collection, ...
     std::vector<std::u16string> fonts{u"Arial", u"Courier New"};
+    bool omitOnTitleSlides = false;  // the document's "don't show on title slide"
 
     // The "PowerPoint Document" stream; `edit` is the offset of its edit record.
     Bytes Stream(uint32_t& edit) const;

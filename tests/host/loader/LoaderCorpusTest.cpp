@@ -404,8 +404,10 @@ TEST(LoaderFiles, NumberedBulletsWithTheirStyleAndStart) {
     } expected[] = {
         {0, 0, ppBulletArabicPeriod, 4},
         {0, 4, 9 /* lower-case letter and parenthesis */, 3},
+        {0, 5, 9, 3},  // the same character run as the paragraph before: the list goes on
         {1, 0, ppBulletArabicParenRight, 9},
         {1, 4, ppBulletAlphaUCPeriod, 3},
+        {1, 5, ppBulletAlphaUCPeriod, 3},
     };
     for (const Expect& e : expected) {
         SCOPED_TRACE(testing::Message() << e.slide << "/" << e.paragraph);
@@ -414,7 +416,6 @@ TEST(LoaderFiles, NumberedBulletsWithTheirStyleAndStart) {
         EXPECT_EQ(b.style, e.style);
         EXPECT_EQ(b.startValue, e.start);
     }
-    EXPECT_EQ(ShapeOn(r, 0, 1).text.paragraphs.at(5).bullet.type, ppBulletUnnumbered);
     EXPECT_EQ(ShapeOn(r, 0, 1).text.paragraphs.at(2).bullet.type, ppBulletNone);
 }
 

@@ -291,6 +291,53 @@ TEST(LoaderSheets, BackgroundsFollowTheMasterOrAreTheSlidesOwn) {
     }
 }
 
+TEST(LoaderSheets, ASlideShowsItsMastersGraphicsUnlessItsFlagsLeaveThemOff) {
+    Deck deck;
+    for (const uint16_t flags : {0x7, 0x6, 0x1}) {
+        Slide slide({}, static_cast<uint32_t>(256 + deck.slides.size()));
+        slide.flags = flags;
+        deck.slides.push_back(slide);
+    }
+    const LoadResult r = LoadDeck(deck);
+    const auto& slides = r.document->Slides();
+    ASSERT_EQ(slides.size(), 3u);
+    EXPECT_EQ(slides[0]->displayMasterShapes, msoTrue);
+    EXPECT_EQ(slides[1]->displayMasterShapes, msoFalse);
+    EXPECT_EQ(slides[2]->displayMasterShapes, msoTrue);
+}
+
+// "Don't show on title slide" hides the date, footer and slide number of title slides that take
+// the document's headers and footers; a title slide with its own keeps them, as do other slides.
+TEST(LoaderSheets, TitleSlidesCanLeaveTheDocumentsHeadersAndFootersOff) {
+    const auto headersFooters = [](uint16_t instance) {
+        return Container(libpptparser::kRecordHeadersFooters,
+                         {Atom(libpptparser::kRecordHeadersFootersAtom, U16s({0, 0x29})), CString(2, u"foot")},
+                         instance);  // date, slide number and footer
+    };
+    for (const bool omit : {true, false}) {
+        SCOPED_TRACE(omit ? "omitted on title slides" : "shown everywhere");
+        Deck deck;
+        deck.omitOnTitleSlides = omit;
+        deck.documentRecords.push_back(headersFooters(3));
+        Slide title({}, 256), body({}, 257), ownTitle({}, 258);
+        body.layout = 1;
+        ownTitle.records.push_back(headersFooters(0));
+        deck.slides = {title, body, ownTitle};
+        const LoadResult r = LoadDeck(deck);
+        const auto& slides = r.document->Slides();
+        ASSERT_EQ(slides.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const HeadersFootersData& hf = slides[i]->headersFooters;
+            const MsoTriState shown = omit && i == 0 ? msoFalse : msoTrue;
+            EXPECT_EQ(hf.dateAndTime.visible, shown);
+            EXPECT_EQ(hf.footer.visible, shown);
+            EXPECT_EQ(hf.slideNumber.visible, shown);
+            EXPECT_EQ(hf.footer.text, L"foot");
+        }
+    }
+}
+
 TEST(LoaderSheets, PlaceholdersTellWhichKindTheyAre) {
     // The file's placeholder ids and the object model's types for them.
     const std::pair<uint8_t, LONG> kinds[] = {
@@ -314,6 +361,31 @@ TEST(LoaderSheets, PlaceholdersTellWhichKindTheyAre) {
     }
     EXPECT_EQ(loaded.back()->data.type, msoAutoShape);
     EXPECT_EQ(loaded.back()->data.placeholderType, 0);
+}
+
+// A placeholder's fill and line come from itself or its master placeholder; with neither saying
+// (a master without a placeholder of its kind, or no master at all) it shows no box, while any
+// other shape is filled and framed unless it says otherwise.
+TEST(LoaderSheets, APlaceholderShowsABoxOnlyWhereItOrItsMasterPlaceholderAsks) {
+    const Bytes filledAndFramed = Opt({{0x01BF, 0x00100010}, {0x01FF, 0x00080008}});
+    const Bytes anchor = ClientAnchor(0, 0, 800, 400);
+    Deck deck;
+    deck.masterShapes.push_back(SpShape(1, 1025, 0xA00, {filledAndFramed, anchor, ClientData({Placeholder(2)})}));
+    deck.slides.push_back(Slide({
+        SpShape(1, 2049, 0xA00, {anchor, ClientData({Placeholder(14)})}),  // body: as its master's
+        SpShape(1, 2050, 0xA00, {anchor, ClientData({Placeholder(15)})}),  // centred title: no master's
+        SpShape(1, 2051, 0xA00, {filledAndFramed, anchor, ClientData({Placeholder(16)})}),  // its own say
+        SpShape(1, 2052, 0xA00, {anchor}),                                                  // not a placeholder
+    }));
+    const LoadResult r = LoadDeck(deck);
+    const auto& shapes = r.document->Slides().at(0)->shapes;
+    ASSERT_EQ(shapes.size(), 4u);
+    const MsoTriState expected[] = {msoTrue, msoFalse, msoTrue, msoTrue};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shapes[i]->data.fill.visible, expected[i]);
+        EXPECT_EQ(shapes[i]->data.line.visible, expected[i]);
+    }
 }
 
 TEST(LoaderText, FormatsResolveThroughTheMasterStylesAndTheDefaults) {
@@ -348,6 +420,47 @@ TEST(LoaderText, FormatsResolveThroughTheMasterStylesAndTheDefaults) {
     EXPECT_EQ(t.charFonts[6].bold, msoTrue);
     EXPECT_EQ(t.charFonts[0].bold, msoFalse);
     EXPECT_EQ(t.charFonts[0].color.scheme, ppForeground);
+}
+
+// The numbering records of later versions hold one entry per character run (each entry has
+// character formats too), and a paragraph is numbered as the run it starts in says: a run that
+// spans two paragraphs numbers both, however the paragraph runs are cut.
+TEST(LoaderText, NumberingGoesWithTheCharacterRunsAParagraphStartsIn) {
+    const auto numbered = [](uint16_t scheme, int16_t start) {
+        return Cat({U32s({0x03000000}), U16s({1, scheme, static_cast<uint16_t>(start)}), U32s({0, 0})});
+    };
+    const Bytes none = U32s({0, 0, 0});
+    const Bytes nine = Atom(libpptparser::kRecordStyleTextProp9Atom, Cat({numbered(3, 4), none, numbered(1, 2)}));
+    const Bytes tags = Container(libpptparser::kRecordProgTags,
+                                 {Container(libpptparser::kRecordProgBinaryTag,
+                                            {CString(0, u"___PPT9"), Atom(libpptparser::kRecordBinaryTagData, nine)})});
+    // "One\r", "Two\r", "Three\r", "Four" and the final mark: one paragraph run per paragraph,
+    // all bulleted; character runs "One\rTwo\r" | "Three\r" | "Four".
+    const Bytes bullet = U16s({1});
+    const Bytes style = StyleRuns({ParagraphRun(4, 0, 0x1, bullet), ParagraphRun(4, 0, 0x1, bullet),
+                                   ParagraphRun(6, 0, 0x1, bullet), ParagraphRun(5, 0, 0x1, bullet)},
+                                  {CharacterRun(8, 0), CharacterRun(6, 0), CharacterRun(5, 0)});
+    Deck deck;
+    deck.slides.push_back(Slide({SpShape(
+        202, 1025, 0xA00,
+        {ClientAnchor(0, 0, 2400, 1600), ClientData({tags}), TextBox(4, u"One\rTwo\rThree\rFour", {style})})}));
+    const LoadResult r = LoadDeck(deck);
+    const TextData& t = OnlyShape(r).data.text;
+    ASSERT_EQ(t.paragraphs.size(), 4u);
+    struct Expect {
+        PpBulletType type;
+        int style, start;
+    } expected[] = {
+        {ppBulletNumbered, 3, 4}, {ppBulletNumbered, 3, 4}, {ppBulletUnnumbered, -1, 0}, {ppBulletNumbered, 1, 2}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const BulletData& b = t.paragraphs[i].bullet;
+        EXPECT_EQ(b.visible, msoTrue);
+        EXPECT_EQ(b.type, expected[i].type);
+        if (expected[i].style < 0) continue;
+        EXPECT_EQ(b.style, expected[i].style);
+        EXPECT_EQ(b.startValue, expected[i].start);
+    }
 }
 
 TEST(LoaderText, TabStopsComeFromTheTextsRulerOrElseTheMasterStyle) {

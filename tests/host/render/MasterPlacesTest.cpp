@@ -1,7 +1,7 @@
 // What a slide shows beyond its shapes' frames: dates, footers and slide numbers where their
 // master has a placeholder for them (a master whose footer placeholder was deleted shows no
-// footer, one made without any placeholder shows them where a new master would), and text that
-// overflows its frame.
+// footer, one made without any placeholder shows them where a new master would), the master's
+// graphics unless the slide leaves them off, and text that overflows its frame.
 
 #include "powerpoint/render/HostRender.h"
 
@@ -100,4 +100,24 @@ TEST(MasterPlaces, TextOverflowingItsFrameUpwardIsDrawnWhole) {
         }
     EXPECT_GT(inside, 0);
     EXPECT_GT(above, inside);  // two lines above the frame, one in it
+}
+
+TEST(MasterPlaces, ASlideLeavingOffTheMastersGraphicsKeepsItsFooter) {
+    CHostDocumentRef doc = CHostDocument::Create();
+    CHostShape* logo = doc->Master()->shapes.emplace_back(doc->Make<CHostShape>(doc.Get(), doc->Master()));
+    logo->data.type = msoAutoShape;
+    logo->data.left = 600;
+    logo->data.top = 20;
+    logo->data.width = logo->data.height = 60;
+    logo->data.fill.visible = msoTrue;
+    logo->data.fill.foreColor.rgb = 0x0000FF;  // red
+    AddPlaceholder(doc.Get(), ppPlaceholderFooter, 100, 300);
+    CHostSlide* slide = doc->AddSlide();
+    for (const MsoTriState shown : {msoTrue, msoFalse}) {
+        SCOPED_TRACE(shown == msoTrue ? "shown" : "left off");
+        slide->displayMasterShapes = shown;
+        const render::Raster r = render::RenderSlideRaster(SlideDrawingOf(slide), 720, 540);
+        EXPECT_EQ(r.At(630, 50) == 0xFF0000FFu, shown == msoTrue);  // (r, g, b, a)
+        EXPECT_GT(WhatTheFooterDraws(slide).count, 0);
+    }
 }

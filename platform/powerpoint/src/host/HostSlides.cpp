@@ -49,6 +49,7 @@ CHostSlide* DuplicateSlide(CHostSlide* source) {
     copy->transition = source->transition;
     copy->tags = source->tags;
     copy->followMasterBackground = source->followMasterBackground;
+    copy->displayMasterShapes = source->displayMasterShapes;
     copy->background = source->background;
     std::vector<std::pair<CHostShape*, CHostShape*>> mapping;
     for (CHostShape* shape : source->shapes) {

@@ -188,6 +188,9 @@ public:
     std::map<std::uint32_t, LONG> slideNumbersById;
     std::map<std::uint32_t, std::wstring> slideTitlesById;
     Host::HeadersFootersData documentHeadersFooters;
+    // "Don't show on title slide": title slides that take the document's headers and footers
+    // show no date, footer or slide number.
+    bool omitOnTitleSlides = false;
     std::uint32_t maxShapeId = 0;
     std::map<std::uint32_t, COptTable> masterShapes;  // by shape id
     // Pictures and sounds are copied into every shape that shows them; a file that names one

@@ -824,12 +824,15 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     if (opt.Flag(prop::kGroupShapeBooleanProperties, 1, false)) d.visible = msoFalse;
 
     // Fill and line; lines and picture frames (pictures and the previews of embedded objects)
-    // are unfilled, and picture frames unframed, unless they say otherwise.
+    // are unfilled, and picture frames unframed, unless they say otherwise. A placeholder is
+    // neither unless it or its master placeholder says so: one whose master has no placeholder
+    // of its kind (or no master at all) shows only its text, as a new master's placeholders do.
     const bool pictureFrame = d.type == msoPicture || spt == 75;
-    const bool filledByDefault = !(d.type == msoLine || pictureFrame || d.connector == msoTrue);
+    const bool placeholderShape = d.type == msoPlaceholder;
+    const bool filledByDefault = !(d.type == msoLine || pictureFrame || d.connector == msoTrue || placeholderShape);
     std::vector<std::uint8_t> fillPicture;
     ReadFill(opt, inheritedOpt, m_sheet, filledByDefault, m_ctx, d.fill, &fillPicture);
-    ReadLine(opt, inheritedOpt, m_sheet, !pictureFrame, d.line);
+    ReadLine(opt, inheritedOpt, m_sheet, !pictureFrame && !placeholderShape, d.line);
     ReadShadow(opt, inheritedOpt, m_sheet, d.shadow);
 
     // Picture (also the preview of OLE objects and media).

@@ -57,11 +57,13 @@ void ReadStyleRuns(const CPptRecord& style, std::size_t textLength, std::vector<
     }
 }
 
-// Numbering of the later-version extension, one entry per paragraph run.
-void ReadStyle9(const CPptRecord& atom, std::vector<ParaRun>& paras) {
+// Numbering of the later-version extension. Its entries go with the character runs, not the
+// paragraph runs (each carries character formats too): entry k belongs to character run k.
+std::vector<TextPF> ReadStyle9(const CPptRecord& atom) {
+    std::vector<TextPF> entries;
     const CPptByteView b = atom.GetBytes();
     std::size_t at = 0;
-    for (std::size_t i = 0; b.Has(at, 4); ++i) {
+    while (b.Has(at, 4)) {
         const std::uint32_t pm = b.U32(at);
         at += 4;
         TextPF extra;
@@ -78,12 +80,12 @@ void ReadStyle9(const CPptRecord& atom, std::vector<ParaRun>& paras) {
             if (!(pm & 0x2000000)) extra.numbered = true;
             at += 4;
         }
-        if (!b.Has(at, 4)) return;
+        if (!b.Has(at, 4)) break;
         const std::uint32_t cm = b.U32(at);
         at += 4;
         if (cm & 0x100000) at += 1;
         if (cm & 0x4000000) at += 4;
-        if (!b.Has(at, 4)) return;
+        if (!b.Has(at, 4)) break;
         const std::uint32_t sm = b.U32(at);
         at += 4;
         if (sm & 0x1) at += 2;
@@ -92,17 +94,23 @@ void ReadStyle9(const CPptRecord& atom, std::vector<ParaRun>& paras) {
         if (sm & 0x40) at += 2;
         if (sm & 0x20) at += 4;
         if (sm & 0x100) {
-            if (!b.Has(at, 4)) return;
+            if (!b.Has(at, 4)) break;
             at += 4 + 4 * static_cast<std::size_t>(std::min<std::uint32_t>(b.U32(at), 0x10000));
         }
-        if (at > b.size()) return;
-        if (i < paras.size() && extra.hasNumbering) {
-            paras[i].pf.hasNumbering = true;
-            paras[i].pf.numbered = extra.numbered;
-            paras[i].pf.numberScheme = extra.numberScheme;
-            paras[i].pf.numberStart = extra.numberStart;
-        }
+        if (at > b.size()) break;
+        entries.push_back(extra);
     }
+    return entries;
+}
+
+// The index of the character run that holds character `position`; the last run's past its end.
+std::size_t CharRunAt(const std::vector<CharRun>& chars, std::size_t position) {
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        end += chars[k].count;
+        if (position < end) return k;
+    }
+    return chars.empty() ? 0 : chars.size() - 1;
 }
 
 // The text type whose styles a type falls back on.
@@ -419,7 +427,7 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
             paras.push_back(run);
         }
     }
-    if (source.style9) ReadStyle9(*source.style9, paras);
+    const std::vector<TextPF> numbering = source.style9 ? ReadStyle9(*source.style9) : std::vector<TextPF>();
 
     const std::size_t n = out.text.size();
     out.charFonts.clear();
@@ -442,6 +450,16 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
         if (paraRun < paras.size()) {
             pf = paras[paraRun].pf;
             level = std::min<int>(4, paras[paraRun].level);
+        }
+        // A paragraph is numbered as the character run it starts in says.
+        if (!numbering.empty()) {
+            const std::size_t k = CharRunAt(chars, start);
+            if (k < numbering.size() && numbering[k].hasNumbering) {
+                pf.hasNumbering = true;
+                pf.numbered = numbering[k].numbered;
+                pf.numberScheme = numbering[k].numberScheme;
+                pf.numberStart = numbering[k].numberStart;
+            }
         }
         ResolvePF(ctx, master, type, level, pf);
 

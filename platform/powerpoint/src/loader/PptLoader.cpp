@@ -275,9 +275,12 @@ void ReadSlides(CLoadContext& ctx) {
         }
         MasterState* master = nullptr;
         std::uint16_t slideFlags = 0;
+        bool hasAtom = false, titleSlide = false;
         if (RecordPtr atom = FirstChild(rec.get(), libpptparser::kRecordSlideAtom)) {
             master = ctx.FindMaster(atom->GetBytes().U32(12));
             slideFlags = atom->GetBytes().U16(20);
+            hasAtom = true;
+            titleSlide = atom->GetBytes().U32(0) == 0;  // the title slide layout
         } else {
             ctx.Warn(L"slide " + std::to_wstring(e.slideId) + L" has no slide atom");
         }
@@ -289,6 +292,9 @@ void ReadSlides(CLoadContext& ctx) {
             slide->name = L"Slide" + std::to_wstring(slide->slideId);
         }
         if (master) slide->master = master->host;
+        // A slide may leave its master's graphics off ("omit background graphics"); one without
+        // its atom shows them.
+        slide->displayMasterShapes = !hasAtom || (slideFlags & 0x1) ? msoTrue : msoFalse;
         ctx.slidesById[static_cast<std::uint32_t>(slide->slideId)] = slide;
 
         SheetState sheet;
@@ -308,7 +314,10 @@ void ReadSlides(CLoadContext& ctx) {
         sheet.scheme = slide->colorScheme;
 
         slide->headersFooters = ctx.documentHeadersFooters;
-        ReadHeadersFooters(ctx, rec.get(), -1, slide->headersFooters);
+        if (!ReadHeadersFooters(ctx, rec.get(), -1, slide->headersFooters) && titleSlide && ctx.omitOnTitleSlides) {
+            HeadersFootersData& hf = slide->headersFooters;
+            hf.dateAndTime.visible = hf.footer.visible = hf.slideNumber.visible = msoFalse;
+        }
         sheet.headersFooters = slide->headersFooters;
         ReadTransition(*rec, slide->transition);
         ReadTags(rec.get(), slide->tags);
@@ -410,6 +419,7 @@ LoadResult Load(std::vector<std::uint8_t> bytes, const std::wstring& fullPath, c
             ctx.slideWidth = static_cast<float>(MasterUnitsToPoints(w));
             ctx.slideHeight = static_cast<float>(MasterUnitsToPoints(h));
         }
+        ctx.omitOnTitleSlides = b.U8(37) != 0;
     }
     doc->Master()->width = ctx.slideWidth;
     doc->Master()->height = ctx.slideHeight;

@@ -763,8 +763,9 @@ render::SlideDrawing SlideDrawingOf(CHostSlide* slide, std::vector<CHostShape*>*
                    : L"Slide " + std::to_wstring(own->SlideIndex()) + L"'s background";
     });
     if (drawing.background.kind == render::FillKind::None) drawing.background = render::FillData::Solid(0xFFFFFF);
-    // The master's own graphics lie under the slide's shapes; its placeholders do not show.
-    if (master)
+    // The master's own graphics lie under the slide's shapes, unless the slide leaves them off; its
+    // placeholders do not show.
+    if (master && slide->displayMasterShapes != msoFalse)
         for (CHostShape* shape : master->shapes)
             if (shape->data.type != msoPlaceholder && shape->data.visible != msoFalse && !shape->IsDeleted()) {
                 drawing.shapes.push_back(

@@ -565,6 +565,9 @@ public:
     std::vector<TagData> tags;
     MsoTriState followMasterBackground = msoTrue;
     BackgroundData background;  // shown when it does not follow the master
+    // False: the master's own graphics (its shapes that are not placeholders) are left off this
+    // slide; the date, footer and slide number still show where the master puts them.
+    MsoTriState displayMasterShapes = msoTrue;
     // For a copy made by Slide.Duplicate, the user's slide it was copied from.
     CHostSlide* copiedFrom = nullptr;
 };
