@@ -9,7 +9,7 @@ using namespace layouttest;
 
 namespace {
 
-enum class Expect { Left, Center, Right };
+enum class Expect { Left, Center, Right, CenterWithBlanks, RightWithBlanks };
 
 struct LineCase {
     const char* name;
@@ -61,14 +61,18 @@ TEST(TextLayout, WrapsAndAlignsLines) {
          {L"aa    ", L"bb"},
          Expect::Left},
         {"centred", L"centred text", 300, AlignCenter, true, {L"centred text"}, Expect::Center},
-        {"centred lines wrap too",
+        {"centred lines wrap too, the blank at the wrap hanging",
          L"one two three",
          Advance(L"one two", s) + 1,
          AlignCenter,
          true,
          {L"one two ", L"three"},
          Expect::Center},
-        {"right-aligned, trailing blank hangs", L"right ", 300, AlignRight, true, {L"right "}, Expect::Right},
+        {"right-aligned, a blank ending the paragraph counts", L"right ", 300, AlignRight, true, {L"right "},
+         Expect::RightWithBlanks},
+        {"centred, a blank before a line break counts", L"one \vtwo", 300, AlignCenter, true, {L"one \v", L"two"},
+         Expect::CenterWithBlanks},
+
         {"no wrap keeps one line",
          L"alpha beta gamma delta",
          40,
@@ -119,11 +123,12 @@ TEST(TextLayout, WrapsAndAlignsLines) {
         ASSERT_EQ(lines.size(), c.lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(TextOf(layout, lines[i].span), c.lines[i]);
-            const float visible = Advance(Visible(c.lines[i]), s);
+            const bool blanksCount = c.expect == Expect::CenterWithBlanks || c.expect == Expect::RightWithBlanks;
+            const float visible = Advance(blanksCount ? c.lines[i] : Visible(c.lines[i]), s);
             float left = kLeft;
-            if (c.expect == Expect::Center)
+            if (c.expect == Expect::Center || c.expect == Expect::CenterWithBlanks)
                 left += (c.width - visible) / 2;
-            else if (c.expect == Expect::Right)
+            else if (c.expect == Expect::Right || c.expect == Expect::RightWithBlanks)
                 left += c.width - visible;
             EXPECT_NEAR(lines[i].bounds.left, left, kEps) << i;
             // The line's box runs over all its characters, blanks included.

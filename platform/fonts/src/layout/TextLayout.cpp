@@ -433,7 +433,7 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
         const bool lastLine = !hard && j >= p.contentEnd;
         const int lineEnd = lastLine ? paraEnd : j;
 
-        // Pen positions, then alignment of what is visible (trailing blanks hang).
+        // Pen positions, then alignment of what the line shows.
         float pen = start;
         int contentEnd = i;
         for (int k = i; k < lineEnd; ++k) {
@@ -442,7 +442,12 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
             pen += adv[k];
             if (!IsBlank(text[k]) && !IsLineBreak(text[k])) contentEnd = k + 1;
         }
-        float visible = contentEnd > i ? u[contentEnd - 1] + adv[contentEnd - 1] - start : 0.0f;
+        // Blanks at a wrap hang past the margin; those that end the paragraph or come before a
+        // line break are the line's own and count when it is centred or set right.
+        int alignedEnd = contentEnd;
+        if ((lastLine || hard) && contentEnd > i)
+            while (alignedEnd < lineEnd && IsBlank(text[alignedEnd])) ++alignedEnd;
+        float visible = alignedEnd > i ? u[alignedEnd - 1] + adv[alignedEnd - 1] - start : 0.0f;
         float spare = avail - visible;
         float shift = 0;
         switch (f.alignment) {
