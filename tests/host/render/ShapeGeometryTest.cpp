@@ -462,3 +462,53 @@ TEST(ShapeTable, FlipsApplyAfterTheTurn) {
     EXPECT_EQ(Alpha(r, 90, 10), 255u);
     EXPECT_EQ(Alpha(r, 10, 90), 0u);
 }
+
+namespace {
+
+// Red, green, blue and alpha of a pixel, each within `tolerance` of the expected.
+void ExpectPixel(const Raster& r, int x, int y, std::uint32_t rgba, double tolerance = 1) {
+    const std::uint32_t got = r.At(x, y);
+    for (int shift = 0; shift < 32; shift += 8)
+        EXPECT_NEAR(double((got >> shift) & 0xFF), double((rgba >> shift) & 0xFF), tolerance)
+            << x << "," << y << ": " << std::hex << got << " for " << rgba;
+}
+
+}  // namespace
+
+TEST(ShapeTable, ShadedPartsShowTheFillLighterOrDarker) {
+    // Fill (102, 153, 255): darker keeps the hue and scales the value; lighter also pales it.
+    constexpr std::uint32_t kBlue = 0x6699FFFF;
+    struct Case {
+        const char* name;
+        int shapeType;
+        std::vector<std::pair<std::pair<int, int>, std::uint32_t>> pixels;
+    } cases[] = {
+        {"curved right arrow: the band's far side 30% darker, its front as filled",
+         102,
+         {{{70, 8}, 0x476BB3FF}, {{95, 64}, kBlue}}},
+        {"curved down arrow: the band's rising leg is its far side", 105, {{{10, 40}, 0x476BB3FF}, {{72, 40}, kBlue}}},
+        {"can: the lid 40% lighter", 22, {{{50, 10}, 0xA3C2FFFF}, {{50, 50}, kBlue}}},
+        {"cube: top lighter, side darker, front as filled",
+         16,
+         {{{50, 10}, 0x85ADFFFF}, {{90, 40}, 0x527ACCFF}, {{30, 50}, kBlue}}},
+        {"rectangle: no parts of its own", 1, {{{50, 40}, kBlue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeDrawing s;
+        s.shapeType = c.shapeType;
+        s.frame = {0, 0, 100, 80};
+        s.fill = FillData::Solid(0xFF9966);
+        const Raster r = RenderShapeRaster(s, 1, 1);
+        for (const auto& [at, rgba] : c.pixels) ExpectPixel(r, at.first, at.second, rgba);
+    }
+    // A fill one sees through is laid once: the lid is as see-through as the body (colours
+    // within the rounding of half-covered pixels).
+    ShapeDrawing can;
+    can.shapeType = 22;
+    can.frame = {0, 0, 100, 80};
+    can.fill = FillData::Solid(0xFF9966, 0.5);
+    const Raster r = RenderShapeRaster(can, 1, 1);
+    ExpectPixel(r, 50, 10, 0xA3C2FF80, 2);
+    ExpectPixel(r, 50, 50, 0x6699FF80, 2);
+}
