@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace render;
@@ -269,10 +270,35 @@ TEST(ShapeTable, PointsOfPresetShapesAtTheirAdjustValues) {
          100,
          {{0, 25}, {50, 25}, {50, 0}, {100, 50}, {50, 100}, {50, 75}, {0, 75}}},
         {"elbow connector at a third", 34, {7200}, 90, 30, {{0, 0}, {30, 0}, {30, 30}, {90, 30}}},
+        // Striped arrow: the format's values are where the head starts and the shaft's top edge.
+        {"striped right arrow takes the format's defaults",
+         93,
+         {},
+         100,
+         100,
+         {{0, 25}, {3.125, 25}, {3.125, 75}, {0, 75}, {6.25, 25}, {12.5, 25}, {12.5, 75}, {6.25, 75},
+          {15.625, 25}, {75, 25}, {75, 0}, {100, 50}, {75, 100}, {75, 75}, {15.625, 75}}},
+        // Bent arrow: a head of fixed size from where the first value says, the shaft's top at the
+        // second, a quarter ellipse from the left edge up to the shaft.
+        {"bent arrow",
+         91,
+         {},
+         216,
+         216,
+         {{0, 216}, {0, 121.6}, {124.27, 29}, {151, 29}, {151, 0}, {216, 60.79}, {151, 121.58}, {151, 92.58},
+          {124.27, 92.58}, {63.58, 121.6}, {63.58, 216}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectPoints(Preset(c.type, c.adjust, c.w, c.h), c.points);
+    }
+    // A brace's values are the size of its curls, then where its point lies: here a quarter down.
+    for (int type : {87, 88}) {
+        SCOPED_TRACE(type);
+        const auto points = Points(Preset(type, {3600, 5400}, 20, 100));
+        const auto tip = type == 87 ? *std::min_element(points.begin(), points.end())
+                                    : *std::max_element(points.begin(), points.end());
+        EXPECT_NEAR(tip.second, 25, 1e-6);
     }
     // A rounded rectangle keeps round corners on a wide frame: the radius is a share of the
     // shorter side in both directions.
