@@ -264,6 +264,30 @@ TEST(LoaderShapes, GeometryAndDrawingPropertiesBecomeHostValues) {
     EXPECT_EQ(shapes[1]->data.visible, msoTrue);
 }
 
+TEST(LoaderShapes, DottedLinesAreRoundOnlyWithRoundEnds) {
+    // The file's dash styles; a line's ends are flat unless it says otherwise, and flat dots are
+    // squares.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint32_t>> props;
+        MsoLineDashStyle expected;
+    } cases[] = {
+        {"no dashing", {}, msoLineSolid},
+        {"dots", {{0x01CE, 2}}, msoLineSquareDot},
+        {"dots with round ends", {{0x01CE, 2}, {0x01D7, 0}}, msoLineRoundDot},
+        {"dots with square ends", {{0x01CE, 2}, {0x01D7, 1}}, msoLineSquareDot},
+        {"long dots with round ends", {{0x01CE, 5}, {0x01D7, 0}}, msoLineRoundDot},
+        {"dash dot", {{0x01CE, 8}}, msoLineDashDot},
+        {"long dash dot dot", {{0x01CE, 10}}, msoLineDashDotDot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deck deck;
+        deck.slides.push_back(Slide({SpShape(20, 1025, 0xA00, {Opt(c.props), ClientAnchor(0, 0, 800, 0)})}));
+        EXPECT_EQ(OnlyShape(LoadDeck(deck)).data.line.dashStyle, c.expected);
+    }
+}
+
 TEST(LoaderSheets, BackgroundsFollowTheMasterOrAreTheSlidesOwn) {
     Deck deck;
     deck.masterBackground = Opt({{0x0181, 0xFF0000}});  // blue (0x00BBGGRR)

@@ -76,6 +76,7 @@ enum PropertyId : std::uint16_t {
     kLineStartArrowLength = 0x01D3,
     kLineEndArrowWidth = 0x01D4,
     kLineEndArrowLength = 0x01D5,
+    kLineEndCapStyle = 0x01D7,  // round, square, flat (the default)
     kLineStyleBooleanProperties = 0x01FF,
 
     // Shadow.

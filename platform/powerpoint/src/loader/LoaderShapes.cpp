@@ -501,9 +501,15 @@ void ReadLine(const COptTable& opt, const COptTable* inherited, const SheetState
     line.weight = static_cast<float>(EmuToPoints(width));
     std::uint32_t dash = 0;
     Prop(opt, inherited, prop::kLineDashing, dash);
-    static const MsoLineDashStyle kDash[] = {msoLineSolid, msoLineDash, 3, 5, 6, 3, msoLineDash, 7, 5, 8, 6};
+    static const MsoLineDashStyle kDash[] = {msoLineSolid,      msoLineDash,        msoLineRoundDot,  msoLineDashDot,
+                                             msoLineDashDotDot, msoLineRoundDot,    msoLineDash,      msoLineLongDash,
+                                             msoLineDashDot,    msoLineLongDashDot, msoLineDashDotDot};
     line.dashStyle = dash < 11 ? kDash[dash] : msoLineSolid;
     std::uint32_t v = 0;
+    // Dots are round only with round ends; the ends are flat unless the line says otherwise, and
+    // flat dots are squares.
+    if (line.dashStyle == msoLineRoundDot && !(Prop(opt, inherited, prop::kLineEndCapStyle, v) && v == 0))
+        line.dashStyle = msoLineSquareDot;
     if (Prop(opt, inherited, prop::kLineStyle, v) && v <= 4) line.compound = static_cast<LONG>(v);
     // The file's arrowheads: none, triangle, stealth, diamond, oval, open.
     static const LONG kArrow[] = {1, 2, 4, 5, 6, 3};
