@@ -21,6 +21,13 @@ enum PropertyId : std::uint16_t {
     kCdirFont = 0x0089,
     kTextBooleanProperties = 0x00BF,
 
+    // Text effects: the text, its alignment, size (16.16 points) and font.
+    kGtextUnicode = 0x00C0,
+    kGtextAlign = 0x00C2,
+    kGtextSize = 0x00C3,
+    kGtextFont = 0x00C5,
+    kGeometryTextBooleanProperties = 0x00FF,
+
     // Picture.
     kCropFromTop = 0x0100,  // 16.16 fractions of the picture
     kCropFromBottom = 0x0101,

@@ -527,6 +527,21 @@ void ReadLine(const COptTable& opt, const COptTable* inherited, const SheetState
     size(prop::kLineEndArrowLength, line.endArrowheadLength);
 }
 
+// A text effect's text and its font. The file's alignments: stretched, centred, left, right,
+// letters or words spread.
+void ReadTextEffect(const COptTable& opt, TextEffectData& effect) {
+    effect.text = opt.String(prop::kGtextUnicode);
+    for (wchar_t& c : effect.text)
+        if (c == L'\r' || c == 0x0B) c = L'\n';
+    effect.fontName = opt.String(prop::kGtextFont);
+    std::uint32_t v = 0;
+    if (opt.Get(prop::kGtextSize, v)) effect.fontSize = static_cast<float>(std::clamp(Fixed(v), 1.0, 4000.0));
+    effect.fontBold = opt.Flag(prop::kGeometryTextBooleanProperties, 5, false) ? msoTrue : msoFalse;
+    effect.fontItalic = opt.Flag(prop::kGeometryTextBooleanProperties, 4, false) ? msoTrue : msoFalse;
+    static const LONG kAlignment[] = {6, 2, 1, 3, 4, 5};
+    if (opt.Get(prop::kGtextAlign, v) && v < 6) effect.alignment = kAlignment[v];
+}
+
 void ReadShadow(const COptTable& opt, const COptTable* inherited, const SheetState& sheet, ShadowData& shadow) {
     shadow.visible = BoolProp(opt, inherited, prop::kShadowStyleBooleanProperties, 1, false) ? msoTrue : msoFalse;
     std::uint32_t v = 0x808080;
@@ -837,6 +852,7 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     ReadFill(opt, inheritedOpt, m_sheet, filledByDefault, m_ctx, d.fill, &fillPicture);
     ReadLine(opt, inheritedOpt, m_sheet, !pictureFrame, d.line);
     ReadShadow(opt, inheritedOpt, m_sheet, d.shadow);
+    if (d.type == msoTextEffect) ReadTextEffect(opt, d.textEffect);
 
     // Picture (also the preview of OLE objects and media).
     if (opt.Get(prop::kPib, v)) {
