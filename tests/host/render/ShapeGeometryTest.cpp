@@ -276,8 +276,21 @@ TEST(ShapeTable, PointsOfPresetShapesAtTheirAdjustValues) {
          {},
          100,
          100,
-         {{0, 25}, {3.125, 25}, {3.125, 75}, {0, 75}, {6.25, 25}, {12.5, 25}, {12.5, 75}, {6.25, 75},
-          {15.625, 25}, {75, 25}, {75, 0}, {100, 50}, {75, 100}, {75, 75}, {15.625, 75}}},
+         {{0, 25},
+          {3.125, 25},
+          {3.125, 75},
+          {0, 75},
+          {6.25, 25},
+          {12.5, 25},
+          {12.5, 75},
+          {6.25, 75},
+          {15.625, 25},
+          {75, 25},
+          {75, 0},
+          {100, 50},
+          {75, 100},
+          {75, 75},
+          {15.625, 75}}},
         // Bent arrow: a head of fixed size from where the first value says, the shaft's top at the
         // second, a quarter ellipse from the left edge up to the shaft.
         {"bent arrow",
@@ -285,8 +298,17 @@ TEST(ShapeTable, PointsOfPresetShapesAtTheirAdjustValues) {
          {},
          216,
          216,
-         {{0, 216}, {0, 121.6}, {124.27, 29}, {151, 29}, {151, 0}, {216, 60.79}, {151, 121.58}, {151, 92.58},
-          {124.27, 92.58}, {63.58, 121.6}, {63.58, 216}}},
+         {{0, 216},
+          {0, 121.6},
+          {124.27, 29},
+          {151, 29},
+          {151, 0},
+          {216, 60.79},
+          {151, 121.58},
+          {151, 92.58},
+          {124.27, 92.58},
+          {63.58, 121.6},
+          {63.58, 216}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,6 +334,80 @@ TEST(ShapeTable, PointsOfPresetShapesAtTheirAdjustValues) {
     EXPECT_NEAR(tri.textRects[0].top, 40, 1e-6);
     ASSERT_EQ(tri.connectionSites.size(), 4u);
     EXPECT_NEAR(tri.connectionSites[0].first, 50, 1e-6);
+}
+
+TEST(ShapeTable, CalloutsBentUpArrowsAndWavesTakeTheFormatsValues) {
+    // Values in the file format's own sense, at 100 units a point of a 216-point frame.
+    const double bar = 21600.0 * 12343 / 18514 / 100;  // the bent-up arrow's bar, as its formulas round it
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<double> adjust;
+        std::vector<std::pair<double, double>> points;
+    } cases[] = {
+        // Arrow callouts: the box's edge, the head's side, where the head starts, the shaft's side.
+        {"right arrow callout",
+         78,
+         {},
+         {{0, 0},
+          {0, 216},
+          {144, 216},
+          {144, 135},
+          {180, 135},
+          {180, 162},
+          {216, 108},
+          {180, 54},
+          {180, 81},
+          {144, 81},
+          {144, 0}}},
+        {"right arrow callout, box to the middle",
+         78,
+         {10800},
+         {{0, 0},
+          {0, 216},
+          {108, 216},
+          {108, 135},
+          {180, 135},
+          {180, 162},
+          {216, 108},
+          {180, 54},
+          {180, 81},
+          {108, 81},
+          {108, 0}}},
+        {"up arrow callout",
+         79,
+         {},
+         {{0, 72},
+          {81, 72},
+          {81, 36},
+          {54, 36},
+          {108, 0},
+          {162, 36},
+          {135, 36},
+          {135, 72},
+          {216, 72},
+          {216, 216},
+          {0, 216}}},
+        // The bent-up arrow: the head's left corner, the shaft's right edge, the head's base.
+        {"bent-up arrow",
+         90,
+         {},
+         {{154.285, 0},
+          {92.57, 72},
+          {123.43, 72},
+          {123.43, bar},
+          {0, bar},
+          {0, 216},
+          {185.14, 216},
+          {185.14, 72},
+          {216, 72}}},
+        // The wave: its top edge this far down, the bottom edge as far up; the curves' ends.
+        {"wave", 64, {}, {{216, 28.09}, {0, 28.09}, {0, 187.91}, {216, 187.91}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectPoints(Preset(c.type, c.adjust, 216, 216), c.points);
+    }
 }
 
 TEST(ShapeTable, DrawnShapesMatchTheirOutlines) {
