@@ -102,9 +102,15 @@ void AddOutline(const Outline& o, Geometry& g) {
     for (const OutlinePath& p : o.paths) {
         std::vector<Seg>* to = p.filled ? (p.stroked ? &g.fill : &g.fillOnly) : (p.stroked ? &g.strokeOnly : nullptr);
         if (!to) continue;
+        Geometry::Shaded* shaded = nullptr;
+        if (p.filled && p.shade != 0) {
+            g.shaded.push_back({{}, std::clamp(p.shade, -1.0, 1.0), p.stroked});
+            shaded = &g.shaded.back();
+        }
         for (const OutlineSeg& s : p.segs) {
             Seg seg{static_cast<Seg::Kind>(s.kind), {{s.x[0], s.y[0]}, {s.x[1], s.y[1]}, {s.x[2], s.y[2]}}};
             to->push_back(seg);
+            if (shaded) shaded->segs.push_back(seg);
         }
     }
 }
@@ -401,6 +407,25 @@ Geometry BuildGeometry(const ShapeDrawing& s, double w, double h) {
             g.strokeMargin = std::max(g.strokeMargin, ArrowReach(s.line));
     }
     return g;
+}
+
+// The value of the colour moves towards 1 or 0 by the fraction, its hue kept; lightening also
+// takes the same fraction off its saturation.
+std::uint32_t ShadeColor(std::uint32_t bgr, double shade) {
+    double c[3] = {(bgr & 0xFF) / 255.0, ((bgr >> 8) & 0xFF) / 255.0, ((bgr >> 16) & 0xFF) / 255.0};
+    const double v = std::max({c[0], c[1], c[2]});
+    for (double& k : c) {
+        if (shade < 0) {
+            k *= 1 + shade;
+        } else {
+            const double value = shade + (1 - shade) * v;
+            k = v > 0 ? value * (1 - (1 - shade) * (v - k) / v) : value;
+        }
+    }
+    std::uint32_t out = 0;
+    for (int i = 0; i < 3; ++i)
+        out |= static_cast<std::uint32_t>(std::lround(std::clamp(c[i], 0.0, 1.0) * 255)) << (8 * i);
+    return out;
 }
 
 }  // namespace detail

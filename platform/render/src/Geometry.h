@@ -25,10 +25,20 @@ struct Geometry {
     enum Simple { None, Rect, Ellipse } simple = None;  // whole outline is one primitive
     // Half the extent that strokes and arrowheads reach beyond the outline, in points.
     double strokeMargin = 0;
+    // Filled sub-paths (also in fill or fillOnly) that show their fill lighter or darker.
+    struct Shaded {
+        std::vector<Seg> segs;
+        double shade;  // brightness change, -1..1
+        bool stroked;  // also outlined with the line
+    };
+    std::vector<Shaded> shaded;
 };
 
 // The outline of a shape of the given kind in a box of w x h points.
 Geometry BuildGeometry(const ShapeDrawing& shape, double w, double h);
+
+// A colour (0x00BBGGRR) shown lighter (shade > 0) or darker (shade < 0) by that fraction.
+std::uint32_t ShadeColor(std::uint32_t bgr, double shade);
 
 }  // namespace detail
 }  // namespace render

@@ -579,6 +579,55 @@ double BoxShadeAngle(const ShapeDrawing& s) {
     return angle - NormalRotation(s.rotation);
 }
 
+// Whether every part of the fill covers what lies under it.
+bool Opaque(const FillData& fill) {
+    if (Alpha(fill.transparency) < 1 || (fill.transparency2 >= 0 && Alpha(fill.transparency2) < 1)) return false;
+    return std::none_of(fill.stops.begin(), fill.stops.end(),
+                        [](const GradientStop& g) { return Finite(g.transparency) && g.transparency > 0; });
+}
+
+// The parts of a preset shape that show the fill lighter or darker, painted over the fill (or,
+// when the fill lets the slide through, where it was left out). Colours are shaded as they are
+// given; pictures, textures and shades that follow the outline are veiled with white or black.
+void PaintShadedParts(cairo_t* cr, const Geometry& g, const FillData& fill, double w, double h, bool overFill) {
+    const cairo_fill_rule_t rule = g.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+    const bool recolour = fill.kind == FillKind::Solid || fill.kind == FillKind::Pattern ||
+                          (fill.kind == FillKind::Gradient && fill.gradient != GradientKind::Path);
+    for (const Geometry::Shaded& part : g.shaded) {
+        cairo_set_fill_rule(cr, rule);
+        AppendPath(cr, part.segs);
+        if (recolour) {
+            FillData shaded = fill;
+            shaded.color = ShadeColor(fill.color, part.shade);
+            shaded.color2 = ShadeColor(fill.color2, part.shade);
+            for (GradientStop& stop : shaded.stops) stop.color = ShadeColor(stop.color, part.shade);
+            FillCurrentPath(cr, shaded, w, h);
+            continue;
+        }
+        cairo_save(cr);
+        cairo_clip(cr);
+        if (!overFill) {
+            AppendPath(cr, g.fill);
+            AppendPath(cr, g.fillOnly);
+            FillCurrentPath(cr, fill, w, h);
+        }
+        SetColor(cr, part.shade < 0 ? 0x000000 : 0xFFFFFF, std::fabs(part.shade) * Alpha(fill.transparency));
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+}
+
+// Leaves the shaded parts out of the clip, so that a fill one sees through is not laid twice there.
+void ClipOutShadedParts(cairo_t* cr, const Geometry& g) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2);
+    for (const Geometry::Shaded& part : g.shaded) AppendPath(cr, part.segs);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+}
+
 void PaintGeometry(cairo_t* cr, const ShapeDrawing& s, const Geometry& g, const cairo_matrix_t& box, double lineScale,
                    const ShadowData* shadow) {
     const double w = s.frame.width, h = s.frame.height;
@@ -586,6 +635,17 @@ void PaintGeometry(cairo_t* cr, const ShapeDrawing& s, const Geometry& g, const 
     cairo_set_matrix(cr, &box);
     const bool filled = g.fillable && s.fill.kind != FillKind::None && w > 0 && h > 0;
     if (filled || (shadow && s.kind == ShapeKind::Picture)) {
+        FillData fill = s.fill;
+        if (fill.kind == FillKind::Gradient && fill.gradient == GradientKind::Linear)
+            fill.gradientAngle = BoxShadeAngle(s);
+        const bool shaded = !shadow && filled && !g.shaded.empty();
+        // An opaque fill is simply painted over where a part is shaded; one that lets the slide
+        // through leaves those parts to their own shade.
+        const bool clipped = shaded && !Opaque(fill);
+        if (clipped) {
+            cairo_save(cr);
+            ClipOutShadedParts(cr, g);
+        }
         for (const std::vector<Seg>* part : {&g.fill, &g.fillOnly}) {
             if (part->empty()) continue;
             AppendPath(cr, *part);
@@ -593,14 +653,12 @@ void PaintGeometry(cairo_t* cr, const ShapeDrawing& s, const Geometry& g, const 
             if (shadow) {
                 SetColor(cr, shadow->color, Alpha(shadow->transparency) * Alpha(s.fill.transparency));
                 cairo_fill(cr);
-            } else if (s.fill.kind == FillKind::Gradient && s.fill.gradient == GradientKind::Linear) {
-                FillData fill = s.fill;
-                fill.gradientAngle = BoxShadeAngle(s);
-                FillCurrentPath(cr, fill, w, h);
             } else {
-                FillCurrentPath(cr, s.fill, w, h);
+                FillCurrentPath(cr, fill, w, h);
             }
         }
+        if (clipped) cairo_restore(cr);
+        if (shaded) PaintShadedParts(cr, g, fill, w, h, !clipped);
     }
     if (!shadow && s.kind == ShapeKind::Picture) DrawPicture(cr, s.picture, w, h);
 

@@ -164,6 +164,17 @@ const AdjustRow kAdjustMaps[] = {
 };
 #undef SHAPE_ADJUST_MAPS
 
+struct ShadeRow {
+    int type;
+    const char* shades;  // percent of brightness, one a filled sub-path
+};
+
+#define SHAPE_SHADES
+const ShadeRow kShades[] = {
+#include "ShapeTemplates.inc"
+};
+#undef SHAPE_SHADES
+
 const TemplateRow* FindTemplate(int type) {
     for (const TemplateRow& row : kTemplates)
         if (row.type == type) return &row;
@@ -351,6 +362,13 @@ bool BuildTemplate(const TemplateRow& row, ShapeGeometry& g) {
         }
     g.filled = !(row.flags & kNotFilled);
     g.stroked = !(row.flags & kNotStroked);
+    for (const ShadeRow& shade : kShades)
+        if (shade.type == row.type)
+            for (const std::string& v : Split(shade.shades, ',')) {
+                double percent = 0;
+                if (!ParseNumber(v, percent) || std::fabs(percent) > 100) return false;
+                g.shades.push_back(percent / 100);
+            }
     return true;
 }
 
@@ -930,6 +948,9 @@ bool EvaluateGeometry(const ShapeGeometry& g, const std::vector<double>& adjust,
         for (OutlinePath& p : out.paths) p.filled = false;
     if (!g.stroked)
         for (OutlinePath& p : out.paths) p.stroked = false;
+    std::size_t filledIndex = 0;
+    for (OutlinePath& p : out.paths)
+        if (p.filled && !g.shades.empty()) p.shade = g.shades[std::min(filledIndex++, g.shades.size() - 1)];
     const double sx = g.geoRight != g.geoLeft ? width / (g.geoRight - g.geoLeft) : 0;
     const double sy = g.geoBottom != g.geoTop ? height / (g.geoBottom - g.geoTop) : 0;
     for (const GeometryRect& r : g.textRects)

@@ -422,6 +422,23 @@ std::vector<std::uint8_t> RenderShapeWmf(const ShapeDrawing& shape, double scale
         for (const Poly& p : Flatten(g.fillOnly, m, tolerance))
             if (p.pts.size() >= 3) w.Record(WmfFunction::kPolygon, PointsParams(p.pts));
     }
+    const bool shaded = brushOn && g.fillable && !g.shaded.empty();
+    if (shaded) {
+        // Parts shown lighter or darker: a brush of their own each (object 5), outlined again
+        // where the template outlines them.
+        for (const Geometry::Shaded& part : g.shaded) {
+            const std::uint32_t c = ShadeColor(brushColor, part.shade);
+            w.Record(WmfFunction::kCreateBrushIndirect,
+                     {0, static_cast<std::uint16_t>(c & 0xFFFF), static_cast<std::uint16_t>(c >> 16), 0});
+            w.Record(WmfFunction::kSelectObject,
+                     {static_cast<std::uint16_t>(lineOn && g.strokeFill && part.stroked ? 0 : 2)});
+            w.Record(WmfFunction::kSelectObject, {5});
+            for (const Poly& p : Flatten(part.segs, m, tolerance))
+                if (p.pts.size() >= 3) w.Record(WmfFunction::kPolygon, PointsParams(p.pts));
+            w.Record(WmfFunction::kSelectObject, {4});
+            w.Record(WmfFunction::kDeleteObject, {5});
+        }
+    }
     if (lineOn) {
         w.Record(WmfFunction::kSelectObject, {0});
         w.Record(WmfFunction::kSelectObject, {4});
@@ -436,7 +453,7 @@ std::vector<std::uint8_t> RenderShapeWmf(const ShapeDrawing& shape, double scale
     }
     // Deselecting is not possible in a metafile; the player frees objects with the file.
     for (std::uint16_t i = 0; i < 5; ++i) w.Record(WmfFunction::kDeleteObject, {i});
-    return w.Finish(Clamp16(widthPx * k), Clamp16(heightPx * k), static_cast<std::uint16_t>(96 * k), 5);
+    return w.Finish(Clamp16(widthPx * k), Clamp16(heightPx * k), static_cast<std::uint16_t>(96 * k), shaded ? 6 : 5);
 }
 
 void RenderShapeWmf(const ShapeDrawing& shape, double scaleX, double scaleY, const std::filesystem::path& path) {

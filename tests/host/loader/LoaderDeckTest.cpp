@@ -264,6 +264,55 @@ TEST(LoaderShapes, GeometryAndDrawingPropertiesBecomeHostValues) {
     EXPECT_EQ(shapes[1]->data.visible, msoTrue);
 }
 
+TEST(LoaderShapes, DottedLinesAreRoundOnlyWithRoundEnds) {
+    // The file's dash styles; a line's ends are flat unless it says otherwise, and flat dots are
+    // squares.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint32_t>> props;
+        MsoLineDashStyle expected;
+    } cases[] = {
+        {"no dashing", {}, msoLineSolid},
+        {"dots", {{0x01CE, 2}}, msoLineSquareDot},
+        {"dots with round ends", {{0x01CE, 2}, {0x01D7, 0}}, msoLineRoundDot},
+        {"dots with square ends", {{0x01CE, 2}, {0x01D7, 1}}, msoLineSquareDot},
+        {"long dots with round ends", {{0x01CE, 5}, {0x01D7, 0}}, msoLineRoundDot},
+        {"dash dot", {{0x01CE, 8}}, msoLineDashDot},
+        {"long dash dot dot", {{0x01CE, 10}}, msoLineDashDotDot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deck deck;
+        deck.slides.push_back(Slide({SpShape(20, 1025, 0xA00, {Opt(c.props), ClientAnchor(0, 0, 800, 0)})}));
+        EXPECT_EQ(OnlyShape(LoadDeck(deck)).data.line.dashStyle, c.expected);
+    }
+}
+
+TEST(LoaderShapes, TextEffectsKeepTheirTextAndFont) {
+    // The effect's text (its breaks read as line feeds), font, size, bold and alignment.
+    const Bytes text = testrec::Utf16(u"Fin\rdu jeu"), font = testrec::Utf16(u"Arial Black");
+    Bytes complex = text;
+    complex.insert(complex.end(), font.begin(), font.end());
+    Deck deck;
+    deck.slides.push_back(Slide({SpShape(136, 1025, 0xA00,
+                                         {Opt({{0x80C0, static_cast<uint32_t>(text.size())},
+                                               {0x00C2, 3},          // right
+                                               {0x00C3, 54u << 16},  // 54 points
+                                               {0x80C5, static_cast<uint32_t>(font.size())},
+                                               {0x00FF, 0x00200020}},  // bold
+                                              complex),
+                                          ClientAnchor(0, 0, 800, 400)})}));
+    const LoadResult r = LoadDeck(deck);
+    const ShapeData& d = OnlyShape(r).data;
+    EXPECT_EQ(d.type, msoTextEffect);
+    EXPECT_EQ(d.textEffect.text, L"Fin\ndu jeu");
+    EXPECT_EQ(d.textEffect.fontName, L"Arial Black");
+    EXPECT_FLOAT_EQ(d.textEffect.fontSize, 54.0f);
+    EXPECT_EQ(d.textEffect.fontBold, msoTrue);
+    EXPECT_EQ(d.textEffect.fontItalic, msoFalse);
+    EXPECT_EQ(d.textEffect.alignment, 3);
+}
+
 TEST(LoaderSheets, BackgroundsFollowTheMasterOrAreTheSlidesOwn) {
     Deck deck;
     deck.masterBackground = Opt({{0x0181, 0xFF0000}});  // blue (0x00BBGGRR)

@@ -542,3 +542,36 @@ TEST(HostRender, RepeatedExportsShowEveryChange) {
         shapeBefore = shapeAfter;
     }
 }
+
+TEST(HostRender, TextEffectsShowTheirTextAsTheirOutline) {
+    // Letters stretched to the frame, each line an equal share of its height: "II" is two stems
+    // at the frame's edges with a gap between; a narrower line takes the same stretch, centred
+    // unless the effect stretches every line to the width.
+    struct Case {
+        const char* name;
+        std::wstring text;
+        LONG alignment;
+        std::vector<std::pair<int, int>> filled, clear;
+    } cases[] = {
+        {"one line", L"II", 2, {{2, 2}, {2, 97}, {97, 50}}, {{50, 50}}},
+        {"a narrower line centred", L"I\nII", 2, {{50, 25}, {2, 75}, {97, 75}}, {{5, 25}, {95, 25}, {50, 75}}},
+        {"a narrower line stretched", L"I\nII", 6, {{5, 25}, {95, 25}, {2, 75}}, {{50, 75}}},
+        {"no text: nothing drawn", L"", 2, {}, {{2, 2}, {50, 50}, {97, 97}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deck d;
+        d.box->data.type = msoTextEffect;
+        d.box->data.shapeType = 136;
+        d.box->data.width = d.box->data.height = 100;
+        d.box->data.textEffect.text = c.text;
+        d.box->data.textEffect.fontName = L"Arial";
+        d.box->data.textEffect.alignment = c.alignment;
+        const render::Raster r = render::RenderShapeRaster(ShapeDrawingOf(d.box), 1, 1);
+        for (auto [x, y] : c.filled) {
+            EXPECT_EQ(255u, Alpha(r.At(x, y))) << x << "," << y;
+            EXPECT_EQ(0xFF0000u, Rgb(r.At(x, y)));  // the shape's fill
+        }
+        for (auto [x, y] : c.clear) EXPECT_EQ(0u, Alpha(r.At(x, y))) << x << "," << y;
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace render;
@@ -269,10 +270,57 @@ TEST(ShapeTable, PointsOfPresetShapesAtTheirAdjustValues) {
          100,
          {{0, 25}, {50, 25}, {50, 0}, {100, 50}, {50, 100}, {50, 75}, {0, 75}}},
         {"elbow connector at a third", 34, {7200}, 90, 30, {{0, 0}, {30, 0}, {30, 30}, {90, 30}}},
+        // Striped arrow: the format's values are where the head starts and the shaft's top edge.
+        {"striped right arrow takes the format's defaults",
+         93,
+         {},
+         100,
+         100,
+         {{0, 25},
+          {3.125, 25},
+          {3.125, 75},
+          {0, 75},
+          {6.25, 25},
+          {12.5, 25},
+          {12.5, 75},
+          {6.25, 75},
+          {15.625, 25},
+          {75, 25},
+          {75, 0},
+          {100, 50},
+          {75, 100},
+          {75, 75},
+          {15.625, 75}}},
+        // Bent arrow: a head of fixed size from where the first value says, the shaft's top at the
+        // second, a quarter ellipse from the left edge up to the shaft.
+        {"bent arrow",
+         91,
+         {},
+         216,
+         216,
+         {{0, 216},
+          {0, 121.6},
+          {124.27, 29},
+          {151, 29},
+          {151, 0},
+          {216, 60.79},
+          {151, 121.58},
+          {151, 92.58},
+          {124.27, 92.58},
+          {63.58, 121.6},
+          {63.58, 216}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectPoints(Preset(c.type, c.adjust, c.w, c.h), c.points);
+    }
+    // A brace's values are the size of its curls, then where its point lies: here a quarter down.
+    for (int type : {87, 88}) {
+        SCOPED_TRACE(type);
+        const auto points = Points(Preset(type, {3600, 5400}, 20, 100));
+        const auto tip = type == 87 ? *std::min_element(points.begin(), points.end())
+                                    : *std::max_element(points.begin(), points.end());
+        EXPECT_NEAR(tip.second, 25, 1e-6);
     }
     // A rounded rectangle keeps round corners on a wide frame: the radius is a share of the
     // shorter side in both directions.
@@ -286,6 +334,101 @@ TEST(ShapeTable, PointsOfPresetShapesAtTheirAdjustValues) {
     EXPECT_NEAR(tri.textRects[0].top, 40, 1e-6);
     ASSERT_EQ(tri.connectionSites.size(), 4u);
     EXPECT_NEAR(tri.connectionSites[0].first, 50, 1e-6);
+}
+
+TEST(ShapeTable, CalloutsBentUpArrowsAndWavesTakeTheFormatsValues) {
+    // Values in the file format's own sense, at 100 units a point of a 216-point frame.
+    const double bar = 21600.0 * 12343 / 18514 / 100;  // the bent-up arrow's bar, as its formulas round it
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<double> adjust;
+        std::vector<std::pair<double, double>> points;
+    } cases[] = {
+        // Arrow callouts: the box's edge, the head's side, where the head starts, the shaft's side.
+        {"right arrow callout",
+         78,
+         {},
+         {{0, 0},
+          {0, 216},
+          {144, 216},
+          {144, 135},
+          {180, 135},
+          {180, 162},
+          {216, 108},
+          {180, 54},
+          {180, 81},
+          {144, 81},
+          {144, 0}}},
+        {"right arrow callout, box to the middle",
+         78,
+         {10800},
+         {{0, 0},
+          {0, 216},
+          {108, 216},
+          {108, 135},
+          {180, 135},
+          {180, 162},
+          {216, 108},
+          {180, 54},
+          {180, 81},
+          {108, 81},
+          {108, 0}}},
+        {"up arrow callout",
+         79,
+         {},
+         {{0, 72},
+          {81, 72},
+          {81, 36},
+          {54, 36},
+          {108, 0},
+          {162, 36},
+          {135, 36},
+          {135, 72},
+          {216, 72},
+          {216, 216},
+          {0, 216}}},
+        // The bent-up arrow: the head's left corner, the shaft's right edge, the head's base.
+        {"bent-up arrow",
+         90,
+         {},
+         {{154.285, 0},
+          {92.57, 72},
+          {123.43, 72},
+          {123.43, bar},
+          {0, bar},
+          {0, 216},
+          {185.14, 216},
+          {185.14, 72},
+          {216, 72}}},
+        // Arrows on several arms: a head's side, the shaft's side, where the heads start.
+        {"left-up arrow",
+         89,
+         {},
+         {{154.285, 0},
+          {92.57, 61.71},
+          {123.43, 61.71},
+          {123.43, 123.43},
+          {61.71, 123.43},
+          {61.71, 92.57},
+          {0, 154.285},
+          {61.71, 216},
+          {61.71, 185.14},
+          {185.14, 185.14},
+          {185.14, 61.71},
+          {216, 61.71}}},
+        {"quad arrow", 76, {}, {{108, 0},       {64.8, 43.2},   {86.4, 43.2},   {86.4, 86.4},   {43.2, 86.4},
+                                {43.2, 64.8},   {0, 108},       {43.2, 151.2},  {43.2, 129.6},  {86.4, 129.6},
+                                {86.4, 172.8},  {64.8, 172.8},  {108, 216},     {151.2, 172.8}, {129.6, 172.8},
+                                {129.6, 129.6}, {172.8, 129.6}, {172.8, 151.2}, {216, 108},     {172.8, 64.8},
+                                {172.8, 86.4},  {129.6, 86.4},  {129.6, 43.2},  {151.2, 43.2}}},
+        // The wave: its top edge this far down, the bottom edge as far up; the curves' ends.
+        {"wave", 64, {}, {{216, 28.09}, {0, 28.09}, {0, 187.91}, {216, 187.91}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectPoints(Preset(c.type, c.adjust, 216, 216), c.points);
+    }
 }
 
 TEST(ShapeTable, DrawnShapesMatchTheirOutlines) {
@@ -461,4 +604,54 @@ TEST(ShapeTable, FlipsApplyAfterTheTurn) {
     r = RenderShapeRaster(s, 1, 1);
     EXPECT_EQ(Alpha(r, 90, 10), 255u);
     EXPECT_EQ(Alpha(r, 10, 90), 0u);
+}
+
+namespace {
+
+// Red, green, blue and alpha of a pixel, each within `tolerance` of the expected.
+void ExpectPixel(const Raster& r, int x, int y, std::uint32_t rgba, double tolerance = 1) {
+    const std::uint32_t got = r.At(x, y);
+    for (int shift = 0; shift < 32; shift += 8)
+        EXPECT_NEAR(double((got >> shift) & 0xFF), double((rgba >> shift) & 0xFF), tolerance)
+            << x << "," << y << ": " << std::hex << got << " for " << rgba;
+}
+
+}  // namespace
+
+TEST(ShapeTable, ShadedPartsShowTheFillLighterOrDarker) {
+    // Fill (102, 153, 255): darker keeps the hue and scales the value; lighter also pales it.
+    constexpr std::uint32_t kBlue = 0x6699FFFF;
+    struct Case {
+        const char* name;
+        int shapeType;
+        std::vector<std::pair<std::pair<int, int>, std::uint32_t>> pixels;
+    } cases[] = {
+        {"curved right arrow: the band's far side 30% darker, its front as filled",
+         102,
+         {{{70, 8}, 0x476BB3FF}, {{95, 64}, kBlue}}},
+        {"curved down arrow: the band's rising leg is its far side", 105, {{{10, 40}, 0x476BB3FF}, {{72, 40}, kBlue}}},
+        {"can: the lid 40% lighter", 22, {{{50, 10}, 0xA3C2FFFF}, {{50, 50}, kBlue}}},
+        {"cube: top lighter, side darker, front as filled",
+         16,
+         {{{50, 10}, 0x85ADFFFF}, {{90, 40}, 0x527ACCFF}, {{30, 50}, kBlue}}},
+        {"rectangle: no parts of its own", 1, {{{50, 40}, kBlue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeDrawing s;
+        s.shapeType = c.shapeType;
+        s.frame = {0, 0, 100, 80};
+        s.fill = FillData::Solid(0xFF9966);
+        const Raster r = RenderShapeRaster(s, 1, 1);
+        for (const auto& [at, rgba] : c.pixels) ExpectPixel(r, at.first, at.second, rgba);
+    }
+    // A fill one sees through is laid once: the lid is as see-through as the body (colours
+    // within the rounding of half-covered pixels).
+    ShapeDrawing can;
+    can.shapeType = 22;
+    can.frame = {0, 0, 100, 80};
+    can.fill = FillData::Solid(0xFF9966, 0.5);
+    const Raster r = RenderShapeRaster(can, 1, 1);
+    ExpectPixel(r, 50, 10, 0xA3C2FF80, 2);
+    ExpectPixel(r, 50, 50, 0x6699FF80, 2);
 }

@@ -393,3 +393,28 @@ TEST(RenderWmf, PicturesAndFillsBeyondABrushKeepTheirPixels) {
         }
     }
 }
+
+TEST(RenderWmf, ShadedPartsKeepTheirShade) {
+    // The metafile of a can and of a curved arrow, played back, shows the parts as the picture does.
+    struct Case {
+        int shapeType;
+        int x, y;  // in the shaded part
+    } cases[] = {{22, 50, 10}, {102, 70, 8}, {16, 90, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shapeType);
+        ShapeDrawing s = Shape(ShapeKind::AutoShape, 1, 100, 80);
+        s.shapeType = c.shapeType;
+        s.frame = {0, 0, 100, 80};
+        s.line.visible = false;
+        const auto bytes = RenderShapeWmf(s, 1, 1);
+        EXPECT_EQ(Read(bytes).numberOfObjects, 6);
+        ShapeDrawing pic;
+        pic.kind = ShapeKind::Picture;
+        pic.frame = s.frame;
+        pic.picture.bytes = bytes;
+        const std::uint32_t played = RenderShapeRaster(pic, 1, 1).At(c.x, c.y);
+        const std::uint32_t drawn = RenderShapeRaster(s, 1, 1).At(c.x, c.y);
+        EXPECT_EQ(played, drawn);
+        EXPECT_NE(played, 0x996633FFu);  // not the fill as it is
+    }
+}

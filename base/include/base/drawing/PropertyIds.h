@@ -21,6 +21,13 @@ enum PropertyId : std::uint16_t {
     kCdirFont = 0x0089,
     kTextBooleanProperties = 0x00BF,
 
+    // Text effects: the text, its alignment, size (16.16 points) and font.
+    kGtextUnicode = 0x00C0,
+    kGtextAlign = 0x00C2,
+    kGtextSize = 0x00C3,
+    kGtextFont = 0x00C5,
+    kGeometryTextBooleanProperties = 0x00FF,
+
     // Picture.
     kCropFromTop = 0x0100,  // 16.16 fractions of the picture
     kCropFromBottom = 0x0101,
@@ -76,6 +83,7 @@ enum PropertyId : std::uint16_t {
     kLineStartArrowLength = 0x01D3,
     kLineEndArrowWidth = 0x01D4,
     kLineEndArrowLength = 0x01D5,
+    kLineEndCapStyle = 0x01D7,  // round, square, flat (the default)
     kLineStyleBooleanProperties = 0x01FF,
 
     // Shadow.

@@ -501,9 +501,15 @@ void ReadLine(const COptTable& opt, const COptTable* inherited, const SheetState
     line.weight = static_cast<float>(EmuToPoints(width));
     std::uint32_t dash = 0;
     Prop(opt, inherited, prop::kLineDashing, dash);
-    static const MsoLineDashStyle kDash[] = {msoLineSolid, msoLineDash, 3, 5, 6, 3, msoLineDash, 7, 5, 8, 6};
+    static const MsoLineDashStyle kDash[] = {msoLineSolid,      msoLineDash,        msoLineRoundDot,  msoLineDashDot,
+                                             msoLineDashDotDot, msoLineRoundDot,    msoLineDash,      msoLineLongDash,
+                                             msoLineDashDot,    msoLineLongDashDot, msoLineDashDotDot};
     line.dashStyle = dash < 11 ? kDash[dash] : msoLineSolid;
     std::uint32_t v = 0;
+    // Dots are round only with round ends; the ends are flat unless the line says otherwise, and
+    // flat dots are squares.
+    if (line.dashStyle == msoLineRoundDot && !(Prop(opt, inherited, prop::kLineEndCapStyle, v) && v == 0))
+        line.dashStyle = msoLineSquareDot;
     if (Prop(opt, inherited, prop::kLineStyle, v) && v <= 4) line.compound = static_cast<LONG>(v);
     // The file's arrowheads: none, triangle, stealth, diamond, oval, open.
     static const LONG kArrow[] = {1, 2, 4, 5, 6, 3};
@@ -519,6 +525,21 @@ void ReadLine(const COptTable& opt, const COptTable* inherited, const SheetState
     size(prop::kLineStartArrowLength, line.beginArrowheadLength);
     size(prop::kLineEndArrowWidth, line.endArrowheadWidth);
     size(prop::kLineEndArrowLength, line.endArrowheadLength);
+}
+
+// A text effect's text and its font. The file's alignments: stretched, centred, left, right,
+// letters or words spread.
+void ReadTextEffect(const COptTable& opt, TextEffectData& effect) {
+    effect.text = opt.String(prop::kGtextUnicode);
+    for (wchar_t& c : effect.text)
+        if (c == L'\r' || c == 0x0B) c = L'\n';
+    effect.fontName = opt.String(prop::kGtextFont);
+    std::uint32_t v = 0;
+    if (opt.Get(prop::kGtextSize, v)) effect.fontSize = static_cast<float>(std::clamp(Fixed(v), 1.0, 4000.0));
+    effect.fontBold = opt.Flag(prop::kGeometryTextBooleanProperties, 5, false) ? msoTrue : msoFalse;
+    effect.fontItalic = opt.Flag(prop::kGeometryTextBooleanProperties, 4, false) ? msoTrue : msoFalse;
+    static const LONG kAlignment[] = {6, 2, 1, 3, 4, 5};
+    if (opt.Get(prop::kGtextAlign, v) && v < 6) effect.alignment = kAlignment[v];
 }
 
 void ReadShadow(const COptTable& opt, const COptTable* inherited, const SheetState& sheet, ShadowData& shadow) {
@@ -834,6 +855,7 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     ReadFill(opt, inheritedOpt, m_sheet, filledByDefault, m_ctx, d.fill, &fillPicture);
     ReadLine(opt, inheritedOpt, m_sheet, !pictureFrame && !placeholderShape, d.line);
     ReadShadow(opt, inheritedOpt, m_sheet, d.shadow);
+    if (d.type == msoTextEffect) ReadTextEffect(opt, d.textEffect);
 
     // Picture (also the preview of OLE objects and media).
     if (opt.Get(prop::kPib, v)) {

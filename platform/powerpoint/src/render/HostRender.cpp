@@ -120,6 +120,139 @@ void AddGlyph(cairo_t* cr, FT_Face face, char32_t code, double x, double y, doub
     cairo_restore(cr);
 }
 
+// ---- Text effects ------------------------------------------------------------------------------
+
+// Glyph outlines as freeform segments, in font units (y up), the pen at (x, 0).
+struct CGlyphPath {
+    std::vector<render::PathSegment> segs;
+    double x = 0;
+    double curX = 0, curY = 0;
+    void Add(render::PathSegment::Kind kind, std::initializer_list<render::Point> pts) {
+        render::PathSegment seg;
+        seg.kind = kind;
+        std::size_t i = 0;
+        for (const render::Point& p : pts) seg.p[i++] = {p.x + x, p.y};
+        segs.push_back(seg);
+    }
+};
+
+int PathMoveTo(const FT_Vector* to, void* user) {
+    auto* p = static_cast<CGlyphPath*>(user);
+    if (!p->segs.empty()) p->Add(render::PathSegment::Close, {});
+    p->Add(render::PathSegment::MoveTo, {{double(to->x), double(to->y)}});
+    p->curX = double(to->x);
+    p->curY = double(to->y);
+    return 0;
+}
+
+int PathLineTo(const FT_Vector* to, void* user) {
+    auto* p = static_cast<CGlyphPath*>(user);
+    p->Add(render::PathSegment::LineTo, {{double(to->x), double(to->y)}});
+    p->curX = double(to->x);
+    p->curY = double(to->y);
+    return 0;
+}
+
+int PathConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+    auto* p = static_cast<CGlyphPath*>(user);
+    const double cx = double(control->x), cy = double(control->y), x = double(to->x), y = double(to->y);
+    p->Add(render::PathSegment::CurveTo, {{p->curX + 2.0 / 3.0 * (cx - p->curX), p->curY + 2.0 / 3.0 * (cy - p->curY)},
+                                          {x + 2.0 / 3.0 * (cx - x), y + 2.0 / 3.0 * (cy - y)},
+                                          {x, y}});
+    p->curX = x;
+    p->curY = y;
+    return 0;
+}
+
+int PathCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    auto* p = static_cast<CGlyphPath*>(user);
+    p->Add(render::PathSegment::CurveTo,
+           {{double(c1->x), double(c1->y)}, {double(c2->x), double(c2->y)}, {double(to->x), double(to->y)}});
+    p->curX = double(to->x);
+    p->curY = double(to->y);
+    return 0;
+}
+
+// A text effect shows its text as its outline. Each line takes an equal share of the frame's
+// height, its letters' ink from top to bottom; the widest line's ink spans the frame's width
+// and the others take the same stretch, placed by the alignment (or stretched to the width).
+// Coordinates are points from the frame's top-left corner; empty when no face draws the text.
+std::vector<render::Path> TextEffectPaths(const TextEffectData& effect, double width, double height) {
+    std::vector<render::Path> out;
+    if (effect.text.empty() || !(width > 0) || !(height > 0)) return out;
+    std::vector<std::wstring> lines(1);
+    for (wchar_t c : effect.text) {
+        if (c == L'\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(c);
+    }
+    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    CGlyphFaces& faces = CGlyphFaces::Instance();
+    std::lock_guard<std::mutex> lock(faces.Mutex());
+    FT_Face face = faces.Get(effect.fontName, effect.fontBold != msoFalse, effect.fontItalic != msoFalse);
+    if (!face) face = faces.Get(L"Arial", effect.fontBold != msoFalse, effect.fontItalic != msoFalse);
+    if (!face) return out;
+    struct Line {
+        CGlyphPath path;
+        double left = 0, right = 0;  // ink, font units
+        bool inked = false;
+    };
+    std::vector<Line> laid(lines.size());
+    double top = 0, bottom = 0, widest = 0;
+    bool inked = false;
+    static const FT_Outline_Funcs funcs = {PathMoveTo, PathLineTo, PathConicTo, PathCubicTo, 0, 0};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Line& line = laid[i];
+        FT_UInt previous = 0;
+        for (wchar_t c : lines[i]) {
+            FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
+            if (index == 0 && c < 0x100) index = FT_Get_Char_Index(face, static_cast<FT_ULong>(c) | 0xF000);
+            if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+            if (previous && index && FT_HAS_KERNING(face)) {
+                FT_Vector kern{0, 0};
+                if (FT_Get_Kerning(face, previous, index, FT_KERNING_UNSCALED, &kern) == 0) line.path.x += kern.x;
+            }
+            previous = index;
+            if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_points > 0) {
+                FT_BBox box;
+                FT_Outline_Get_CBox(&face->glyph->outline, &box);
+                const double l = line.path.x + box.xMin, r = line.path.x + box.xMax;
+                line.left = line.inked ? std::min(line.left, l) : l;
+                line.right = line.inked ? std::max(line.right, r) : r;
+                top = inked ? std::max(top, double(box.yMax)) : double(box.yMax);
+                bottom = inked ? std::min(bottom, double(box.yMin)) : double(box.yMin);
+                line.inked = inked = true;
+                const std::size_t before = line.path.segs.size();
+                FT_Outline_Decompose(&face->glyph->outline, &funcs, &line.path);
+                if (line.path.segs.size() > before) line.path.Add(render::PathSegment::Close, {});
+            }
+            line.path.x += double(face->glyph->advance.x);
+        }
+        if (line.inked) widest = std::max(widest, line.right - line.left);
+    }
+    if (!inked || !(widest > 0) || !(top > bottom)) return out;
+    const double band = height / double(laid.size()), sy = band / (top - bottom);
+    for (std::size_t i = 0; i < laid.size(); ++i) {
+        const Line& line = laid[i];
+        if (!line.inked || line.right <= line.left) continue;
+        const bool stretch = effect.alignment < 1 || effect.alignment > 3;
+        const double sx = stretch ? width / (line.right - line.left) : width / widest;
+        const double room = width - (line.right - line.left) * sx;
+        const double offset = effect.alignment == 1 ? 0 : effect.alignment == 3 ? room : room / 2;
+        render::Path path;
+        for (render::PathSegment seg : line.path.segs) {
+            for (render::Point& p : seg.p) {
+                p.x = offset + (p.x - line.left) * sx;
+                p.y = band * double(i) + (top - p.y) * sy;
+            }
+            path.segments.push_back(seg);
+        }
+        out.push_back(std::move(path));
+    }
+    return out;
+}
+
 // Collects the outlines of one colour and fills them together: one fill per colour change
 // instead of one per glyph.
 class CInk {
@@ -498,6 +631,13 @@ render::ShapeDrawing DrawingOf(const ShapeData& d) {
         s.freeform.vertices.clear();
         s.freeform.segments.clear();
         s.freeform.guides.clear();
+    }
+    if (d.type == msoTextEffect) {
+        s.paths = TextEffectPaths(d.textEffect, s.frame.width, s.frame.height);
+        if (!s.paths.empty()) {
+            s.kind = render::ShapeKind::Freeform;
+            s.freeform = render::FreeformData();
+        }
     }
     s.shadow.visible = d.shadow.visible != msoFalse;
     s.shadow.offsetX = d.shadow.offsetX;

@@ -130,6 +130,10 @@ struct ShapeGeometry {
     std::vector<std::pair<Operand, Operand>> connectionSites;
     double geoLeft = 0, geoTop = 0, geoRight = 21600, geoBottom = 21600;
     bool filled = true, stroked = true;
+    // How much lighter (> 0) or darker (< 0) each filled sub-path shows its fill, in order, as a
+    // fraction: a cube's faces, a can's lid, the far side of a curved arrow. The last value holds
+    // for the filled sub-paths after it; empty: all take the fill as it is.
+    std::vector<double> shades;
 };
 
 // The template of a preset shape type (the file's shape type numbers); false for a type the
@@ -174,6 +178,7 @@ struct OutlineSeg {
 struct OutlinePath {
     std::vector<OutlineSeg> segs;
     bool filled = true, stroked = true;
+    double shade = 0;  // the geometry's shade of this sub-path (filled ones only)
 };
 struct Outline {
     std::vector<OutlinePath> paths;

@@ -426,6 +426,17 @@ protected:
     CHostNode* m_owner;
 };
 
+// A text effect's own text, which the shape shows as its outline, in its fill and line.
+struct TextEffectData {
+    std::wstring text;  // lines end with a line feed
+    std::wstring fontName;
+    float fontSize = 36.0f;
+    MsoTriState fontBold = msoFalse, fontItalic = msoFalse;
+    // Lines narrower than the widest: 1 left, 2 centred, 3 right; spread (4, 5) or stretched (6)
+    // to the width.
+    LONG alignment = 2;
+};
+
 struct ShapeData {
     MsoShapeType type = msoAutoShape;
     MsoAutoShapeType autoShapeType = msoShapeRectangle;
@@ -447,6 +458,7 @@ struct ShapeData {
     OleData ole;
     SoundData sound;
     TextData text;
+    TextEffectData textEffect;  // text effects only
     AnimationData animation;
     ActionData click, over;
     std::vector<TagData> tags;

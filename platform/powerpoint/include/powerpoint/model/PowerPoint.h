@@ -189,7 +189,16 @@ enum : LONG {
 };
 
 using MsoLineDashStyle = LONG;
-enum : LONG { msoLineSolid = 1, msoLineDash = 4 };
+enum : LONG {
+    msoLineSolid = 1,
+    msoLineSquareDot = 2,
+    msoLineRoundDot = 3,
+    msoLineDash = 4,
+    msoLineDashDot = 5,
+    msoLineDashDotDot = 6,
+    msoLineLongDash = 7,
+    msoLineLongDashDot = 8
+};
 
 using MsoPictureColorType = LONG;
 enum : LONG { msoPictureAutomatic = 1, msoPictureGrayscale = 2, msoPictureBlackAndWhite = 3, msoPictureWatermark = 4 };
