@@ -9,9 +9,15 @@ set(BC_TEST_AREAS foundation movie compiler parser host text effects addin e2e)
 # Every test, and every program a test starts, reads a machine-wide registry of the build's own
 # (empty unless a test makes one), never the one a set-up wrote; in the sanitizer build also the
 # project's leak suppressions (third-party libraries only).
+# intercept_tls_get_addr=0: the sanitizer runtime of this compiler takes a thread-local block of
+# a loaded library (the components keep thread_local caches) whose address happens to lie 16
+# bytes into a page for one with an old C library's header, reads a length from before it, and
+# the leak checker's tracer crashes at exit ("Tracer caught signal 11") now and then. Left off,
+# the blocks are still reached through the threads' own descriptors. scripts/bc.sh and
+# fuzz/run.sh pass the same options.
 set(BC_TEST_ENVIRONMENT "BRINDLECAST_MACHINE_REGISTRY=${CMAKE_BINARY_DIR}/tests-machine-registry")
 if(BC_SANITIZE)
-  list(APPEND BC_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  list(APPEND BC_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:intercept_tls_get_addr=0")
 endif()
 set(BC_TEST_PROPERTIES ENVIRONMENT "${BC_TEST_ENVIRONMENT}")
 

@@ -89,7 +89,7 @@ mkdir -p "$BUILD/fuzz-artifacts"
 # room for a picture at the renderer's size limit, which takes seconds under the sanitizers.
 run_one() {
   local t="$1" log="$BUILD/fuzz-$1.log"
-  if ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp" \
+  if ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:intercept_tls_get_addr=0" \
      "$BUILD/bin/$t" "$CORPUS/$t" "${LIMIT[@]}" -max_len="$(max_len "$t")" \
        -timeout=25 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "${SEED_ARGS[@]}" \
        -artifact_prefix="$BUILD/fuzz-artifacts/$t-" >"$log" 2>&1; then

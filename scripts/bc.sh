@@ -206,7 +206,7 @@ case "${1:-}" in
       register "$BUILD-asan"
       ln -sfn "$BUILD/node-tools" "$BUILD-asan/node-tools"
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp" run_ctest "$BUILD-asan" || status=1
+        LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:intercept_tls_get_addr=0" run_ctest "$BUILD-asan" || status=1
     fi
     # The plain build's summary closes the run.
     echo "== Tests =="
