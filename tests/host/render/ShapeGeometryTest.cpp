@@ -431,6 +431,187 @@ TEST(ShapeTable, CalloutsBentUpArrowsAndWavesTakeTheFormatsValues) {
     }
 }
 
+TEST(ShapeTable, RibbonsUTurnArrowAndDoubleWaveTakeTheFormatsValues) {
+    // The first sub-path's points, at 100 units a point of a 216-point frame.
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<double> adjust;
+        std::vector<std::pair<double, double>> points;
+    } cases[] = {
+        // Ribbons: where the middle band's left edge lies, then the band's top (down) or bottom (up).
+        {"down ribbon",
+         53,
+         {},
+         {{0, 0},
+          {74.25, 0},
+          {81, 6.75},
+          {81, 27},
+          {135, 27},
+          {135, 6.75},
+          {141.75, 0},
+          {216, 0},
+          {189, 94.5},
+          {216, 189},
+          {162, 189},
+          {162, 209.25},
+          {155.25, 216},
+          {60.75, 216},
+          {54, 209.25},
+          {54, 189},
+          {0, 189},
+          {27, 94.5}}},
+        {"down ribbon, a narrow band lower down",
+         53,
+         {8100, 5400},
+         {{0, 0},
+          {101.25, 0},
+          {108, 13.5},
+          {108, 54},
+          {108, 54},
+          {108, 13.5},
+          {114.75, 0},
+          {216, 0},
+          {189, 81},
+          {216, 162},
+          {135, 162},
+          {135, 202.5},
+          {128.25, 216},
+          {87.75, 216},
+          {81, 202.5},
+          {81, 162},
+          {0, 162},
+          {27, 81}}},
+        {"up ribbon",
+         54,
+         {},
+         {{0, 216},
+          {74.25, 216},
+          {81, 209.25},
+          {81, 189},
+          {135, 189},
+          {135, 209.25},
+          {141.75, 216},
+          {216, 216},
+          {189, 121.5},
+          {216, 27},
+          {162, 27},
+          {162, 6.75},
+          {155.25, 0},
+          {60.75, 0},
+          {54, 6.75},
+          {54, 27},
+          {0, 27},
+          {27, 121.5}}},
+        // Ellipse ribbons: the band's edge, its middle's depth, how far the ends are bent.
+        {"curved down ribbon",
+         107,
+         {},
+         {{0, 162},
+          {54, 182.6},
+          {54, 209.6},
+          {162, 209.6},
+          {162, 182.6},
+          {216, 162},
+          {189, 93.29},
+          {216, 0},
+          {216, 0},
+          {135, 25.42},
+          {135, 52.42},
+          {81, 52.42},
+          {81, 25.42},
+          {0, 0},
+          {27, 93.29}}},
+        {"curved up ribbon",
+         108,
+         {},
+         {{0, 54},
+          {54, 33.4},
+          {54, 6.4},
+          {162, 6.4},
+          {162, 33.4},
+          {216, 54},
+          {189, 122.71},
+          {216, 216},
+          {216, 216},
+          {135, 190.58},
+          {135, 163.58},
+          {81, 163.58},
+          {81, 190.58},
+          {0, 216},
+          {27, 122.71}}},
+        // The U-turn arrow has no values; a file's are left aside.
+        {"U-turn arrow",
+         101,
+         {5000, 5000},
+         {{156.62, 142.85},
+          {216, 83.1},
+          {186.3, 83.1},
+          {92.5, 0},
+          {0, 84.85},
+          {0, 216},
+          {61.1, 216},
+          {61.1, 83.1},
+          {89.07, 58.42},
+          {97.25, 58.42},
+          {125.2, 83.1},
+          {97.25, 83.1}}},
+        // The double wave, as the wave: its top edge this far down, then the shift across.
+        {"double wave", 188, {}, {{216, 14.04}, {108, 14.04}, {0, 14.04}, {0, 201.96}, {108, 201.96}, {216, 201.96}}},
+        {"double wave shifted",
+         188,
+         {1404, 12960},
+         {{172.8, 14.04}, {86.4, 14.04}, {0, 14.04}, {43.2, 201.96}, {129.6, 201.96}, {216, 201.96}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outline o = Preset(c.type, c.adjust, 216, 216);
+        ASSERT_FALSE(o.paths.empty());
+        o.paths.resize(1);
+        // Two decimals are what the arc ends above were worked out to.
+        const auto got = Points(o);
+        ASSERT_EQ(got.size(), c.points.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].first, c.points[i].first, 0.006) << "point " << i;
+            EXPECT_NEAR(got[i].second, c.points[i].second, 0.006) << "point " << i;
+        }
+    }
+    // A ribbon's folds behind the band are filled sub-paths of their own, shown darker.
+    const Outline ribbon = Preset(53, {}, 216, 216);
+    ASSERT_EQ(ribbon.paths.size(), 5u);
+    for (size_t i : {1, 2}) {
+        EXPECT_TRUE(ribbon.paths[i].filled);
+        EXPECT_LT(ribbon.paths[i].shade, 0);
+    }
+}
+
+TEST(ShapeTable, SmileyMouthLiesWhereItsValueSays) {
+    // The value is the height of the mouth's middle: 17520 a smile, 16515 straight, 15510 a frown,
+    // whose corners then lie as low as the smile's middle.
+    struct Case {
+        double value, middle, corners;
+    } cases[] = {{17520, 175.2, 155.1}, {16515, 165.15, 165.15}, {15510, 155.1, 175.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Outline o = Preset(96, {c.value}, 216, 216);
+        ASSERT_EQ(o.paths.size(), 4u);
+        const OutlinePath& mouth = o.paths.back();
+        EXPECT_FALSE(mouth.filled);
+        ASSERT_EQ(mouth.segs.size(), 2u);
+        const OutlineSeg &start = mouth.segs[0], &curve = mouth.segs[1];
+        ASSERT_EQ(curve.kind, OutlineSeg::Curve);
+        EXPECT_NEAR(start.y[0], c.corners, 1e-6);
+        EXPECT_NEAR(curve.y[2], c.corners, 1e-6);
+        EXPECT_NEAR((start.y[0] + 3 * curve.y[0] + 3 * curve.y[1] + curve.y[2]) / 8, c.middle, 1e-6);
+    }
+    // The face, then its two eyes, filled darker.
+    const Outline face = Preset(96, {}, 216, 216);
+    for (size_t i : {1, 2}) {
+        EXPECT_TRUE(face.paths[i].filled);
+        EXPECT_LT(face.paths[i].shade, 0);
+    }
+}
+
 TEST(ShapeTable, DrawnShapesMatchTheirOutlines) {
     // A picture of each shape: inside points filled, outside points clear.
     struct Case {
