@@ -184,10 +184,10 @@ TEST(ShapeTable, EveryTemplateEvaluatesAndAutoShapeTypesMapBothWays) {
 }
 
 TEST(ShapeTable, EveryPresetTypeDrawsItsOwnOutline) {
-    // Types whose outline the format defines as the frame itself (a blank action button's bevel
-    // lies inside it); text effects, whose path is the line their text follows and which draw no
-    // outline of their own; all others must draw something that is not the frame.
-    auto isFrameType = [](int t) { return t == 1 || t == 75 || t == 109 || t == 189 || t == 201 || t == 202; };
+    // Types whose outline the format defines as the frame itself; text effects, whose path is the
+    // line their text follows and which draw no outline of their own; all others must draw
+    // something that is not the frame (a blank action button its bevelled edges).
+    auto isFrameType = [](int t) { return t == 1 || t == 75 || t == 109 || t == 201 || t == 202; };
     auto isTextEffect = [](int t) { return (t >= 24 && t <= 31) || (t >= 136 && t <= 175); };
     const double w = 100, h = 80;
     // Straight lines between the frame's four corners only, each of them reached.
@@ -612,6 +612,49 @@ TEST(ShapeTable, SmileyMouthLiesWhereItsValueSays) {
     }
 }
 
+TEST(ShapeTable, ActionButtonsHaveBevelledEdgesAndTheirIcon) {
+    // The frame, then its top, right, bottom and left edges, as wide as the value, lit from the top
+    // left; the icon sits in a square at the middle whose size follows the value.
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<double> adjust;
+        double inset;                                 // the edges' width in points
+        std::vector<std::pair<double, double>> icon;  // the sixth sub-path's points
+    } cases[] = {
+        {"blank", 189, {}, 13.5, {}},
+        {"blank with wide edges", 189, {5400}, 54, {}},
+        {"next", 194, {}, 13.5, {{40.5, 40.5}, {175.5, 108}, {40.5, 175.5}}},
+        {"next with wider edges", 194, {2700}, 27, {{54, 54}, {162, 108}, {54, 162}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outline o = Preset(c.type, c.adjust, 216, 216);
+        ASSERT_EQ(o.paths.size(), c.icon.empty() ? 5u : 6u);
+        const double in = c.inset, out = 216 - c.inset;
+        const std::vector<std::vector<std::pair<double, double>>> edges = {
+            {{0, 0}, {216, 0}, {out, in}, {in, in}},
+            {{216, 0}, {216, 216}, {out, out}, {out, in}},
+            {{216, 216}, {0, 216}, {in, out}, {out, out}},
+            {{0, 216}, {0, 0}, {in, in}, {in, out}},
+        };
+        const double shades[] = {0.2, -0.4, -0.2, 0.4};
+        for (size_t i = 0; i < edges.size(); ++i) {
+            SCOPED_TRACE(i);
+            Outline edge;
+            edge.paths = {o.paths[i + 1]};
+            ExpectPoints(edge, edges[i]);
+            EXPECT_DOUBLE_EQ(edge.paths[0].shade, shades[i]);
+        }
+        if (c.icon.empty()) continue;
+        Outline icon;
+        icon.paths = {o.paths[5]};
+        ExpectPoints(icon, c.icon);
+        EXPECT_TRUE(icon.paths[0].filled);
+        EXPECT_DOUBLE_EQ(icon.paths[0].shade, -0.4);
+    }
+}
+
 TEST(ShapeTable, DrawnShapesMatchTheirOutlines) {
     // A picture of each shape: inside points filled, outside points clear.
     struct Case {
@@ -815,6 +858,14 @@ TEST(ShapeTable, ShadedPartsShowTheFillLighterOrDarker) {
         {"cube: top lighter, side darker, front as filled",
          16,
          {{{50, 10}, 0x85ADFFFF}, {{90, 40}, 0x527ACCFF}, {{30, 50}, kBlue}}},
+        {"action button: edges lit from the top left, the face as filled, the icon darker",
+         194,
+         {{{50, 2}, 0x85ADFFFF},
+          {{98, 40}, 0x3D5C99FF},
+          {{50, 78}, 0x527ACCFF},
+          {{2, 40}, 0xA3C2FFFF},
+          {{10, 40}, kBlue},
+          {{40, 40}, 0x3D5C99FF}}},
         {"rectangle: no parts of its own", 1, {{{50, 40}, kBlue}}},
     };
     for (const Case& c : cases) {
