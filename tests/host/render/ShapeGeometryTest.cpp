@@ -43,14 +43,23 @@ Outline Preset(int type, std::vector<double> fileAdjust, double w, double h) {
     return o;
 }
 
-void ExpectPoints(const Outline& o, const std::vector<std::pair<double, double>>& expected) {
+void ExpectPoints(const Outline& o, const std::vector<std::pair<double, double>>& expected, double tolerance = 1e-6) {
     const auto got = Points(o);
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_NEAR(got[i].first, expected[i].first, 1e-6) << "point " << i;
-        EXPECT_NEAR(got[i].second, expected[i].second, 1e-6) << "point " << i;
+        EXPECT_NEAR(got[i].first, expected[i].first, tolerance) << "point " << i;
+        EXPECT_NEAR(got[i].second, expected[i].second, tolerance) << "point " << i;
     }
 }
+
+// A preset at its values in a 216-point frame (100 file units a point) and the points it must
+// pass through, in order.
+struct PresetPoints {
+    const char* name;
+    int type;
+    std::vector<double> adjust;
+    std::vector<std::pair<double, double>> points;
+};
 
 std::uint32_t Alpha(const Raster& r, int x, int y) { return r.At(x, y) & 0xFF; }
 
@@ -339,12 +348,7 @@ TEST(ShapeTable, PointsOfPresetShapesAtTheirAdjustValues) {
 TEST(ShapeTable, CalloutsBentUpArrowsAndWavesTakeTheFormatsValues) {
     // Values in the file format's own sense, at 100 units a point of a 216-point frame.
     const double bar = 21600.0 * 12343 / 18514 / 100;  // the bent-up arrow's bar, as its formulas round it
-    struct Case {
-        const char* name;
-        int type;
-        std::vector<double> adjust;
-        std::vector<std::pair<double, double>> points;
-    } cases[] = {
+    const PresetPoints cases[] = {
         // Arrow callouts: the box's edge, the head's side, where the head starts, the shaft's side.
         {"right arrow callout",
          78,
@@ -425,7 +429,7 @@ TEST(ShapeTable, CalloutsBentUpArrowsAndWavesTakeTheFormatsValues) {
         // The wave: its top edge this far down, the bottom edge as far up; the curves' ends.
         {"wave", 64, {}, {{216, 28.09}, {0, 28.09}, {0, 187.91}, {216, 187.91}}},
     };
-    for (const Case& c : cases) {
+    for (const PresetPoints& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectPoints(Preset(c.type, c.adjust, 216, 216), c.points);
     }
@@ -433,12 +437,7 @@ TEST(ShapeTable, CalloutsBentUpArrowsAndWavesTakeTheFormatsValues) {
 
 TEST(ShapeTable, RibbonsUTurnArrowAndDoubleWaveTakeTheFormatsValues) {
     // The first sub-path's points, at 100 units a point of a 216-point frame.
-    struct Case {
-        const char* name;
-        int type;
-        std::vector<double> adjust;
-        std::vector<std::pair<double, double>> points;
-    } cases[] = {
+    const PresetPoints cases[] = {
         // Ribbons: where the middle band's left edge lies, then the band's top (down) or bottom (up).
         {"down ribbon",
          53,
@@ -563,18 +562,12 @@ TEST(ShapeTable, RibbonsUTurnArrowAndDoubleWaveTakeTheFormatsValues) {
          {1404, 12960},
          {{172.8, 14.04}, {86.4, 14.04}, {0, 14.04}, {43.2, 201.96}, {129.6, 201.96}, {216, 201.96}}},
     };
-    for (const Case& c : cases) {
+    for (const PresetPoints& c : cases) {
         SCOPED_TRACE(c.name);
         Outline o = Preset(c.type, c.adjust, 216, 216);
         ASSERT_FALSE(o.paths.empty());
         o.paths.resize(1);
-        // Two decimals are what the arc ends above were worked out to.
-        const auto got = Points(o);
-        ASSERT_EQ(got.size(), c.points.size());
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_NEAR(got[i].first, c.points[i].first, 0.006) << "point " << i;
-            EXPECT_NEAR(got[i].second, c.points[i].second, 0.006) << "point " << i;
-        }
+        ExpectPoints(o, c.points, 0.006);  // two decimals are what the arc ends above were worked out to
     }
     // A ribbon's folds behind the band are filled sub-paths of their own, shown darker.
     const Outline ribbon = Preset(53, {}, 216, 216);
