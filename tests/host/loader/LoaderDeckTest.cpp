@@ -311,6 +311,14 @@ TEST(LoaderShapes, TextEffectsKeepTheirTextAndFont) {
     EXPECT_EQ(d.textEffect.fontBold, msoTrue);
     EXPECT_EQ(d.textEffect.fontItalic, msoFalse);
     EXPECT_EQ(d.textEffect.alignment, 3);
+
+    // A damaged file's endless text is cut to its start.
+    const std::u16string endless(100000, u'x');
+    const Bytes big = testrec::Utf16(endless);
+    Deck damaged;
+    damaged.slides.push_back(Slide({SpShape(
+        136, 1025, 0xA00, {Opt({{0x80C0, static_cast<uint32_t>(big.size())}}, big), ClientAnchor(0, 0, 800, 400)})}));
+    EXPECT_EQ(OnlyShape(LoadDeck(damaged)).data.textEffect.text.size(), 1024u);
 }
 
 TEST(LoaderSheets, BackgroundsFollowTheMasterOrAreTheSlidesOwn) {
@@ -804,8 +812,8 @@ TEST(LoaderFills, TheShadeAngleGivesTheDirectionOnTheSlide) {
     for (const Case& c : cases) {
         const auto fixed = static_cast<uint32_t>(static_cast<int32_t>(c.stored * 65536));
         Deck deck;
-        deck.slides.push_back(Slide(
-            {SpShape(1, 1025, 0xA00, {Opt({{0x180, 7}, {0x18B, fixed}}), ClientAnchor(0, 0, 80, 80)})}));
+        deck.slides.push_back(
+            Slide({SpShape(1, 1025, 0xA00, {Opt({{0x180, 7}, {0x18B, fixed}}), ClientAnchor(0, 0, 80, 80)})}));
         const LoadResult loaded = LoadDeck(deck);
         EXPECT_FLOAT_EQ(OnlyShape(loaded).data.fill.gradientAngle, c.angle) << "stored " << c.stored;
     }

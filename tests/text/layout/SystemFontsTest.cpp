@@ -54,9 +54,12 @@ TEST(SystemFonts, SubstitutesTheNamesUsersExpect) {
         const wchar_t* asked;
         const wchar_t* expected;
     } cases[] = {
-        {L"Arial", L"Liberation Sans"},         {L"times new roman", L"Liberation Serif"},
-        {L" Courier New ", L"Liberation Mono"}, {L"DejaVu Sans", L"DejaVu Sans"},
-        {L"Arial Black", L"Arial Black"},       {L"StarSymbol", L"OpenSymbol"},
+        {L"Arial", L"Liberation Sans"},
+        {L"times new roman", L"Liberation Serif"},
+        {L" Courier New ", L"Liberation Mono"},
+        {L"DejaVu Sans", L"DejaVu Sans"},
+        {L"Arial Black", L"Arial Black"},
+        {L"StarSymbol", L"OpenSymbol"},
         {L"", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(SubstituteFaceName(c.asked), c.expected) << std::wstring(c.asked).c_str();

@@ -68,9 +68,19 @@ TEST(TextLayout, WrapsAndAlignsLines) {
          true,
          {L"one two ", L"three"},
          Expect::Center},
-        {"right-aligned, a blank ending the paragraph counts", L"right ", 300, AlignRight, true, {L"right "},
+        {"right-aligned, a blank ending the paragraph counts",
+         L"right ",
+         300,
+         AlignRight,
+         true,
+         {L"right "},
          Expect::RightWithBlanks},
-        {"centred, a blank before a line break counts", L"one \vtwo", 300, AlignCenter, true, {L"one \v", L"two"},
+        {"centred, a blank before a line break counts",
+         L"one \vtwo",
+         300,
+         AlignCenter,
+         true,
+         {L"one \v", L"two"},
          Expect::CenterWithBlanks},
 
         {"no wrap keeps one line",
@@ -552,7 +562,9 @@ TEST(TextLayout, TheBaselineKeepsItsDescentRoomWhenLinesCloseUp) {
     const struct {
         float within;
         float baseline;  // from the line's top
-    } cases[] = {{1.0f, single * share}, {0.8f, 0.8f * single - under}, {0.5f, 0.5f * single - under},
+    } cases[] = {{1.0f, single * share},
+                 {0.8f, 0.8f * single - under},
+                 {0.5f, 0.5f * single - under},
                  {1.5f, 1.5f * single * share}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.within);

@@ -51,7 +51,8 @@ struct LineData {
     float v = 0;        // flow offset of the line's leading edge
     float natural = 0;  // single spacing of its tallest font
     float caretU = 0;   // where its text starts once aligned (the caret of an empty line)
-    float textAscent = 0, textDescent = 0;  // of the tallest piece of text, the bullet left out
+    // Of the tallest piece of text, the bullet left out.
+    float textAscent = 0, textDescent = 0;
 };
 
 TextBox Union(const TextBox& a, const TextBox& b) {
@@ -728,9 +729,9 @@ BulletPlacement CTextLayout::BulletOf(int paragraph) {
     // A character bullet is centred on the first line's text: one of another size or face stands
     // as far above the text's middle as below it (one like the text sits on its baseline).
     const LineData& data = m->lineData[p.firstLine];
-    const float raise = ((data.textAscent + data.textDescent) -
-                         (p.bulletMetrics->AscentEm() + p.bulletMetrics->DescentEm()) * p.bulletSize) / 2;
-    TextBox origin = m->Map(p.bulletU, 0, v + line.baseline - raise, 0);
+    const float textMiddle = (data.textAscent + data.textDescent) / 2;
+    const float bulletMiddle = (p.bulletMetrics->AscentEm() + p.bulletMetrics->DescentEm()) * p.bulletSize / 2;
+    TextBox origin = m->Map(p.bulletU, 0, v + line.baseline - (textMiddle - bulletMiddle), 0);
     out.originX = origin.left;
     out.originY = origin.top;
     out.size = p.bulletSize;

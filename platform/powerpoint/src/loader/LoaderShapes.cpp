@@ -529,8 +529,13 @@ void ReadLine(const COptTable& opt, const COptTable* inherited, const SheetState
 
 // A text effect's text and its font. The file's alignments: stretched, centred, left, right,
 // letters or words spread.
+// A text effect shows a few words as outlines; a damaged file may claim a book's worth, of which
+// only the start is kept.
+constexpr std::size_t kMaxTextEffectChars = 1024;
+
 void ReadTextEffect(const COptTable& opt, TextEffectData& effect) {
     effect.text = opt.String(prop::kGtextUnicode);
+    if (effect.text.size() > kMaxTextEffectChars) effect.text.resize(kMaxTextEffectChars);
     for (wchar_t& c : effect.text)
         if (c == L'\r' || c == 0x0B) c = L'\n';
     effect.fontName = opt.String(prop::kGtextFont);
