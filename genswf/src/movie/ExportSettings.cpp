@@ -6,6 +6,7 @@
 #include "genswf/ppt/PptMaster.h"
 #include "genswf/ppt/PptPresentation.h"
 #include "genswf/utils/Exceptions.h"
+#include "ppt/PptHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,10 +88,7 @@ void CExportSettings::ReadSlides(PowerPoint::SlideRange* range) {
     if (slides->get_Count(&count) < 0) THROW_PPT_EXCEPTION();
     std::vector<int> exported;
     for (LONG i = 1; i <= count; ++i) {
-        VARIANT index;
-        VariantInit(&index);
-        index.vt = VT_I4;
-        index.lVal = i;
+        VARIANT index = PositionVariant(i);
         CComPtr<PowerPoint::_Slide> slide;
         if (slides->Item(index, &slide) < 0 || !slide) THROW_PPT_EXCEPTION();
         LONG slideIndex = 0;

@@ -5,6 +5,7 @@
 #include "genswf/shapes/ShapeHolder.h"
 #include "genswf/slides/Slide.h"
 #include "genswf/utils/Exceptions.h"
+#include "ppt/PptHelpers.h"
 
 #include <map>
 
@@ -26,10 +27,7 @@ CShapes::CShapes(CSlide* slide) : m_slide(slide) {
     // Equal positions keep collection order.
     std::multimap<LONG, std::shared_ptr<CBasicShapeHandle>> byPosition;
     for (LONG i = 1; i <= count; ++i) {
-        VARIANT index;
-        VariantInit(&index);
-        index.vt = VT_I4;
-        index.lVal = i;
+        VARIANT index = PositionVariant(i);
         CComPtr<PowerPoint::Shape> shape;
         if (m_shapes->Item(index, &shape) < 0 || !shape) throw CPPTException(PPTExceptionMessage(__FILE__, 35));
         std::shared_ptr<CBasicShapeHandle> handle = CreateBasicShapeHandle(slide, shape, static_cast<int>(i - 1));
