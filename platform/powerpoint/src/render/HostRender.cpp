@@ -71,63 +71,114 @@ private:
     std::map<std::tuple<std::wstring, bool, bool>, Entry> m_faces;
 };
 
-int MoveTo(const FT_Vector* to, void* user) {
-    cairo_t* cr = static_cast<cairo_t*>(user);
-    cairo_close_path(cr);
-    cairo_move_to(cr, double(to->x), double(to->y));
-    return 0;
-}
+// Where a glyph's outline goes (a cairo path, or a shape's outline segments), in font units; the
+// quadratic pieces of TrueType outlines arrive as cubic ones.
+class COutlineSink {
+public:
+    virtual ~COutlineSink() = default;
+    virtual void Move(double x, double y) = 0;
+    virtual void Line(double x, double y) = 0;
+    virtual void Cubic(double x1, double y1, double x2, double y2, double x, double y) = 0;
 
-int LineTo(const FT_Vector* to, void* user) {
-    cairo_line_to(static_cast<cairo_t*>(user), double(to->x), double(to->y));
-    return 0;
-}
+    // Adds the outline of the glyph loaded in the face's slot.
+    void Add(FT_Face face) {
+        static const FT_Outline_Funcs funcs = {MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+        FT_Outline_Decompose(&face->glyph->outline, &funcs, this);
+    }
 
-int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
-    cairo_t* cr = static_cast<cairo_t*>(user);
-    double x0 = 0, y0 = 0;
-    cairo_get_current_point(cr, &x0, &y0);
-    const double cx = double(control->x), cy = double(control->y);
-    cairo_curve_to(cr, x0 + 2.0 / 3.0 * (cx - x0), y0 + 2.0 / 3.0 * (cy - y0),
-                   double(to->x) + 2.0 / 3.0 * (cx - double(to->x)), double(to->y) + 2.0 / 3.0 * (cy - double(to->y)),
-                   double(to->x), double(to->y));
-    return 0;
-}
+private:
+    double m_x = 0, m_y = 0;  // the pen
 
-int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-    cairo_curve_to(static_cast<cairo_t*>(user), double(c1->x), double(c1->y), double(c2->x), double(c2->y),
-                   double(to->x), double(to->y));
-    return 0;
+    static COutlineSink& Of(void* user) { return *static_cast<COutlineSink*>(user); }
+    static int MoveTo(const FT_Vector* to, void* user) {
+        COutlineSink& s = Of(user);
+        s.m_x = double(to->x);
+        s.m_y = double(to->y);
+        s.Move(s.m_x, s.m_y);
+        return 0;
+    }
+    static int LineTo(const FT_Vector* to, void* user) {
+        COutlineSink& s = Of(user);
+        s.m_x = double(to->x);
+        s.m_y = double(to->y);
+        s.Line(s.m_x, s.m_y);
+        return 0;
+    }
+    static int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+        COutlineSink& s = Of(user);
+        const double cx = double(control->x), cy = double(control->y), x = double(to->x), y = double(to->y);
+        s.Cubic(s.m_x + 2.0 / 3.0 * (cx - s.m_x), s.m_y + 2.0 / 3.0 * (cy - s.m_y), x + 2.0 / 3.0 * (cx - x),
+                y + 2.0 / 3.0 * (cy - y), x, y);
+        s.m_x = x;
+        s.m_y = y;
+        return 0;
+    }
+    static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        COutlineSink& s = Of(user);
+        s.m_x = double(to->x);
+        s.m_y = double(to->y);
+        s.Cubic(double(c1->x), double(c1->y), double(c2->x), double(c2->y), s.m_x, s.m_y);
+        return 0;
+    }
+};
+
+class CCairoOutline : public COutlineSink {
+public:
+    explicit CCairoOutline(cairo_t* cr) : m_cr(cr) {}
+    void Move(double x, double y) override {
+        cairo_close_path(m_cr);
+        cairo_move_to(m_cr, x, y);
+    }
+    void Line(double x, double y) override { cairo_line_to(m_cr, x, y); }
+    void Cubic(double x1, double y1, double x2, double y2, double x, double y) override {
+        cairo_curve_to(m_cr, x1, y1, x2, y2, x, y);
+    }
+
+private:
+    cairo_t* m_cr;
+};
+
+// The glyph of a character; symbol fonts keep their codes at 0xF000 and up.
+FT_UInt GlyphIndex(FT_Face face, char32_t code) {
+    FT_UInt index = FT_Get_Char_Index(face, code);
+    if (index == 0 && code < 0x100) index = FT_Get_Char_Index(face, code | 0xF000);
+    return index;
 }
 
 // Adds one character's outline to the path, its pen at (x, y), turned by `angle` radians about it.
 void AddGlyph(cairo_t* cr, FT_Face face, char32_t code, double x, double y, double size, double angle) {
-    FT_UInt index = FT_Get_Char_Index(face, code);
-    if (index == 0 && code < 0x100)
-        index = FT_Get_Char_Index(face, code | 0xF000);  // symbol fonts keep their codes up there
+    const FT_UInt index = GlyphIndex(face, code);
     if (index == 0 || size <= 0 || !std::isfinite(size)) return;
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->units_per_EM == 0)
         return;
-    static const FT_Outline_Funcs funcs = {MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
     const double k = size / double(face->units_per_EM);
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, angle);
     cairo_scale(cr, k, -k);
-    FT_Outline_Decompose(&face->glyph->outline, &funcs, cr);
+    CCairoOutline(cr).Add(face);
     cairo_close_path(cr);
     cairo_restore(cr);
 }
 
 // ---- Text effects ------------------------------------------------------------------------------
 
-// Glyph outlines as freeform segments, in font units (y up), the pen at (x, 0).
-struct CGlyphPath {
+// Glyph outlines as freeform segments, in font units (y up), each glyph's pen at (x, 0).
+class CGlyphPath : public COutlineSink {
+public:
     std::vector<render::PathSegment> segs;
     double x = 0;
-    double curX = 0, curY = 0;
-    void Add(render::PathSegment::Kind kind, std::initializer_list<render::Point> pts) {
+
+    void Move(double px, double py) override {
+        if (!segs.empty()) Push(render::PathSegment::Close, {});
+        Push(render::PathSegment::MoveTo, {{px, py}});
+    }
+    void Line(double px, double py) override { Push(render::PathSegment::LineTo, {{px, py}}); }
+    void Cubic(double x1, double y1, double x2, double y2, double px, double py) override {
+        Push(render::PathSegment::CurveTo, {{x1, y1}, {x2, y2}, {px, py}});
+    }
+    void Push(render::PathSegment::Kind kind, std::initializer_list<render::Point> pts) {
         render::PathSegment seg;
         seg.kind = kind;
         std::size_t i = 0;
@@ -135,43 +186,6 @@ struct CGlyphPath {
         segs.push_back(seg);
     }
 };
-
-int PathMoveTo(const FT_Vector* to, void* user) {
-    auto* p = static_cast<CGlyphPath*>(user);
-    if (!p->segs.empty()) p->Add(render::PathSegment::Close, {});
-    p->Add(render::PathSegment::MoveTo, {{double(to->x), double(to->y)}});
-    p->curX = double(to->x);
-    p->curY = double(to->y);
-    return 0;
-}
-
-int PathLineTo(const FT_Vector* to, void* user) {
-    auto* p = static_cast<CGlyphPath*>(user);
-    p->Add(render::PathSegment::LineTo, {{double(to->x), double(to->y)}});
-    p->curX = double(to->x);
-    p->curY = double(to->y);
-    return 0;
-}
-
-int PathConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
-    auto* p = static_cast<CGlyphPath*>(user);
-    const double cx = double(control->x), cy = double(control->y), x = double(to->x), y = double(to->y);
-    p->Add(render::PathSegment::CurveTo, {{p->curX + 2.0 / 3.0 * (cx - p->curX), p->curY + 2.0 / 3.0 * (cy - p->curY)},
-                                          {x + 2.0 / 3.0 * (cx - x), y + 2.0 / 3.0 * (cy - y)},
-                                          {x, y}});
-    p->curX = x;
-    p->curY = y;
-    return 0;
-}
-
-int PathCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-    auto* p = static_cast<CGlyphPath*>(user);
-    p->Add(render::PathSegment::CurveTo,
-           {{double(c1->x), double(c1->y)}, {double(c2->x), double(c2->y)}, {double(to->x), double(to->y)}});
-    p->curX = double(to->x);
-    p->curY = double(to->y);
-    return 0;
-}
 
 // A text effect shows its text as its outline. Each line takes an equal share of the frame's
 // height, its letters' ink from top to bottom; the widest line's ink spans the frame's width
@@ -201,13 +215,11 @@ std::vector<render::Path> TextEffectPaths(const TextEffectData& effect, double w
     std::vector<Line> laid(lines.size());
     double top = 0, bottom = 0, widest = 0;
     bool inked = false;
-    static const FT_Outline_Funcs funcs = {PathMoveTo, PathLineTo, PathConicTo, PathCubicTo, 0, 0};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Line& line = laid[i];
         FT_UInt previous = 0;
         for (wchar_t c : lines[i]) {
-            FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
-            if (index == 0 && c < 0x100) index = FT_Get_Char_Index(face, static_cast<FT_ULong>(c) | 0xF000);
+            const FT_UInt index = GlyphIndex(face, char32_t(c));
             if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
             if (previous && index && FT_HAS_KERNING(face)) {
                 FT_Vector kern{0, 0};
@@ -224,8 +236,8 @@ std::vector<render::Path> TextEffectPaths(const TextEffectData& effect, double w
                 bottom = inked ? std::min(bottom, double(box.yMin)) : double(box.yMin);
                 line.inked = inked = true;
                 const std::size_t before = line.path.segs.size();
-                FT_Outline_Decompose(&face->glyph->outline, &funcs, &line.path);
-                if (line.path.segs.size() > before) line.path.Add(render::PathSegment::Close, {});
+                line.path.Add(face);
+                if (line.path.segs.size() > before) line.path.Push(render::PathSegment::Close, {});
             }
             line.path.x += double(face->glyph->advance.x);
         }
