@@ -527,12 +527,12 @@ void ReadLine(const COptTable& opt, const COptTable* inherited, const SheetState
     size(prop::kLineEndArrowLength, line.endArrowheadLength);
 }
 
-// A text effect's text and its font. The file's alignments: stretched, centred, left, right,
-// letters or words spread.
 // A text effect shows a few words as outlines; a damaged file may claim a book's worth, of which
 // only the start is kept.
 constexpr std::size_t kMaxTextEffectChars = 1024;
 
+// A text effect's text and its font. The file's alignments: stretched, centred, left, right,
+// letters or words spread.
 void ReadTextEffect(const COptTable& opt, TextEffectData& effect) {
     effect.text = opt.String(prop::kGtextUnicode);
     if (effect.text.size() > kMaxTextEffectChars) effect.text.resize(kMaxTextEffectChars);

@@ -103,16 +103,6 @@ std::vector<TextPF> ReadStyle9(const CPptRecord& atom) {
     return entries;
 }
 
-// The index of the character run that holds character `position`; the last run's past its end.
-std::size_t CharRunAt(const std::vector<CharRun>& chars, std::size_t position) {
-    std::size_t end = 0;
-    for (std::size_t k = 0; k < chars.size(); ++k) {
-        end += chars[k].count;
-        if (position < end) return k;
-    }
-    return chars.empty() ? 0 : chars.size() - 1;
-}
-
 // The text type whose styles a type falls back on.
 int BaseType(int type) {
     switch (type) {
@@ -436,6 +426,12 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
     // Paragraph levels and formats, then characters at their paragraph's level.
     std::size_t paraRun = 0, paraRunEnd = paras.empty() ? SIZE_MAX : paras[0].count;
     std::size_t charRun = 0, charRunEnd = chars.empty() ? SIZE_MAX : chars[0].count;
+    auto charRunAt = [&](std::size_t position) {  // moves on to the run that holds the position
+        while (charRun < chars.size() && position >= charRunEnd) {
+            ++charRun;
+            charRunEnd = charRun < chars.size() ? charRunEnd + chars[charRun].count : SIZE_MAX;
+        }
+    };
     std::size_t start = 0;
     while (true) {
         std::size_t end = out.text.find(L'\r', start);
@@ -451,9 +447,11 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
             pf = paras[paraRun].pf;
             level = std::min<int>(4, paras[paraRun].level);
         }
-        // A paragraph is numbered as the character run it starts in says.
+        // A paragraph is numbered as the character run it starts in says (the last run's past
+        // the runs' end).
         if (!numbering.empty()) {
-            const std::size_t k = CharRunAt(chars, start);
+            charRunAt(start);
+            const std::size_t k = chars.empty() ? 0 : std::min(charRun, chars.size() - 1);
             if (k < numbering.size() && numbering[k].hasNumbering) {
                 pf.hasNumbering = true;
                 pf.numbered = numbering[k].numbered;
@@ -473,10 +471,7 @@ void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,
         std::size_t fontRun = SIZE_MAX;
         std::size_t pending = 0;  // characters in `font` not added yet: fonts go in a run at a time
         for (std::size_t i = start; i <= end && i < n + 1; ++i) {
-            while (charRun < chars.size() && i >= charRunEnd) {
-                ++charRun;
-                charRunEnd = charRun < chars.size() ? charRunEnd + chars[charRun].count : SIZE_MAX;
-            }
+            charRunAt(i);
             if (charRun != fontRun) {
                 if (pending > 0) out.charFonts.Splice(out.charFonts.size(), 0, pending, font);
                 pending = 0;

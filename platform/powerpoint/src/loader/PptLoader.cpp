@@ -277,10 +277,11 @@ void ReadSlides(CLoadContext& ctx) {
         std::uint16_t slideFlags = 0;
         bool hasAtom = false, titleSlide = false;
         if (RecordPtr atom = FirstChild(rec.get(), libpptparser::kRecordSlideAtom)) {
-            master = ctx.FindMaster(atom->GetBytes().U32(12));
-            slideFlags = atom->GetBytes().U16(20);
+            const CPptByteView b = atom->GetBytes();
+            master = ctx.FindMaster(b.U32(12));
+            slideFlags = b.U16(20);
             hasAtom = true;
-            titleSlide = atom->GetBytes().U32(0) == 0;  // the title slide layout
+            titleSlide = b.U32(0) == 0;  // the title slide layout
         } else {
             ctx.Warn(L"slide " + std::to_wstring(e.slideId) + L" has no slide atom");
         }
