@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace render {
 
@@ -635,9 +636,14 @@ void PaintGeometry(cairo_t* cr, const ShapeDrawing& s, const Geometry& g, const 
     cairo_set_matrix(cr, &box);
     const bool filled = g.fillable && s.fill.kind != FillKind::None && w > 0 && h > 0;
     if (filled || (shadow && s.kind == ShapeKind::Picture)) {
-        FillData fill = s.fill;
-        if (fill.kind == FillKind::Gradient && fill.gradient == GradientKind::Linear)
-            fill.gradientAngle = BoxShadeAngle(s);
+        // Only a linear shade is laid differently in the box; other fills (a texture's picture
+        // among them) are painted as they are, not copied.
+        std::optional<FillData> turned;
+        if (s.fill.kind == FillKind::Gradient && s.fill.gradient == GradientKind::Linear) {
+            turned = s.fill;
+            turned->gradientAngle = BoxShadeAngle(s);
+        }
+        const FillData& fill = turned ? *turned : s.fill;
         const bool shaded = !shadow && filled && !g.shaded.empty();
         // An opaque fill is simply painted over where a part is shaded; one that lets the slide
         // through leaves those parts to their own shade.
