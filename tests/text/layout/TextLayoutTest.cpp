@@ -335,7 +335,7 @@ TEST(TextLayout, BulletsHangBeforeTheTextAtEachIndentLevel) {
         }
     }
 
-    // No bullet on an empty paragraph; a larger bullet makes the first line taller.
+    // No bullet on an empty paragraph; a larger bullet leaves the line's pitch to its text.
     TextLayoutInput in = Input(300);
     ParagraphFormat f;
     f.bullet.visible = true;
@@ -346,7 +346,7 @@ TEST(TextLayout, BulletsHangBeforeTheTextAtEachIndentLevel) {
     layout.SetInput(in);
     EXPECT_FALSE(layout.BulletOf(0).shown);
     EXPECT_TRUE(layout.BulletOf(1).shown);
-    EXPECT_NEAR(layout.Lines()[1].extent, Spacing(40), kEps);
+    EXPECT_NEAR(layout.Lines()[1].extent, Spacing(s), kEps);
     EXPECT_NEAR(layout.Lines()[0].extent, Spacing(s), kEps);
 }
 
@@ -586,28 +586,37 @@ TEST(TextLayout, TheBaselineKeepsItsDescentRoomWhenLinesCloseUp) {
 }
 
 // A character bullet of another size or face is centred on its first line's text; one like the
-// text sits on the text's baseline.
+// text, and a number of any size, sits on the text's baseline. A bullet larger than its text
+// does not push the lines apart.
 TEST(TextLayout, ABulletOfAnotherSizeIsCentredOnItsLine) {
     REQUIRE_FONTS();
     const float s = 24.0f;
     auto text = Metrics();
     const float textMiddle = (text->AscentEm() + text->DescentEm()) * s / 2;  // above the baseline
-    for (float bulletSize : {24.0f, 12.0f, 8.0f, 36.0f}) {
-        SCOPED_TRACE(bulletSize);
-        ParagraphFormat f;
-        f.bullet.visible = true;
-        f.bullet.text = L"\u2022";
-        f.bullet.size = bulletSize;
-        TextLayoutInput in = Input(400);
-        in.AddRun(L"text", Style(s), f);
-        CTextLayout layout;
-        layout.SetInput(in);
-        const BulletPlacement b = layout.BulletOf(0);
-        ASSERT_TRUE(b.shown);
-        const float baseline = kTop + layout.Lines()[0].baseline;
-        const float bulletMiddle = (b.metrics->AscentEm() + b.metrics->DescentEm()) * b.size / 2;
-        EXPECT_NEAR(b.originY - bulletMiddle, baseline - textMiddle, 1e-3);  // the middles meet
-        if (bulletSize == s) EXPECT_NEAR(b.originY, baseline, 1e-3);
-        if (bulletSize < s) EXPECT_LT(b.originY, baseline - 1);  // raised off the baseline
-    }
+    for (bool numbered : {false, true})
+        for (float bulletSize : {24.0f, 12.0f, 8.0f, 36.0f}) {
+            SCOPED_TRACE(testing::Message() << bulletSize << (numbered ? " number" : " character"));
+            ParagraphFormat f;
+            f.bullet.visible = true;
+            f.bullet.text = numbered ? L"2." : L"\u2022";
+            f.bullet.numbered = numbered;
+            f.bullet.size = bulletSize;
+            TextLayoutInput in = Input(400);
+            in.AddRun(L"text\vmore", Style(s), f);
+            CTextLayout layout;
+            layout.SetInput(in);
+            const BulletPlacement b = layout.BulletOf(0);
+            ASSERT_TRUE(b.shown);
+            ASSERT_EQ(layout.Lines().size(), 2u);
+            for (const LineInfo& line : layout.Lines()) EXPECT_NEAR(line.extent, layouttest::Spacing(s), 1e-3);
+            const float baseline = kTop + layout.Lines()[0].baseline;
+            const float bulletMiddle = (b.metrics->AscentEm() + b.metrics->DescentEm()) * b.size / 2;
+            if (numbered) {
+                EXPECT_NEAR(b.originY, baseline, 1e-3);
+                continue;
+            }
+            EXPECT_NEAR(b.originY - bulletMiddle, baseline - textMiddle, 1e-3);  // the middles meet
+            if (bulletSize == s) EXPECT_NEAR(b.originY, baseline, 1e-3);
+            if (bulletSize < s) EXPECT_LT(b.originY, baseline - 1);  // raised off the baseline
+        }
 }

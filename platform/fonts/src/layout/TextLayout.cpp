@@ -71,7 +71,7 @@ bool RunStyle::operator==(const RunStyle& o) const {
 
 bool Bullet::operator==(const Bullet& o) const {
     return visible == o.visible && text == o.text && fontName == o.fontName && bold == o.bold && italic == o.italic &&
-           size == o.size;
+           size == o.size && numbered == o.numbered;
 }
 
 bool ParagraphFormat::operator==(const ParagraphFormat& o) const {
@@ -316,7 +316,13 @@ void CTextLayout::Impl::LineMetrics(LineInfo& line, LineData& data, const Paragr
     }
     data.textAscent = line.ascent;
     data.textDescent = line.descent;
-    if (withBullet && p.bulletShown) consider(*p.bulletMetrics, p.bulletSize);
+    // A bullet of a taller face places the baseline, but the pitch is the text's own: a bullet
+    // larger than its text does not push the line apart.
+    if (withBullet && p.bulletShown) {
+        const float natural = data.natural;
+        consider(*p.bulletMetrics, p.bulletSize);
+        data.natural = natural;
+    }
 
     const ParagraphFormat& f = input.paragraphs[line.paragraph].format;
     float within = std::max(0.0f, Finite(f.spaceWithin, 1.0f));
@@ -727,11 +733,13 @@ BulletPlacement CTextLayout::BulletOf(int paragraph) {
     out.text = m->input.paragraphs[paragraph].format.bullet.text;
     out.bounds = m->Map(p.bulletU, p.bulletWidth, v, line.extent);
     // A character bullet is centred on the first line's text: one of another size or face stands
-    // as far above the text's middle as below it (one like the text sits on its baseline).
+    // as far above the text's middle as below it (one like the text sits on its baseline). A
+    // number sits on the baseline whatever its size, as the text does.
     const LineData& data = m->lineData[p.firstLine];
     const float textMiddle = (data.textAscent + data.textDescent) / 2;
     const float bulletMiddle = (p.bulletMetrics->AscentEm() + p.bulletMetrics->DescentEm()) * p.bulletSize / 2;
-    TextBox origin = m->Map(p.bulletU, 0, v + line.baseline - (textMiddle - bulletMiddle), 0);
+    const float raise = m->input.paragraphs[paragraph].format.bullet.numbered ? 0.0f : textMiddle - bulletMiddle;
+    TextBox origin = m->Map(p.bulletU, 0, v + line.baseline - raise, 0);
     out.originX = origin.left;
     out.originY = origin.top;
     out.size = p.bulletSize;

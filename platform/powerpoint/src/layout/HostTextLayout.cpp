@@ -211,6 +211,7 @@ fonts::layout::TextLayoutInput LayoutInputOf(const ShapeData& shape) {
             f.bullet.bold = face.bold != msoFalse;
             f.bullet.italic = face.italic != msoFalse;
             f.bullet.size = b.relativeSize * first.size;
+            f.bullet.numbered = b.type == ppBulletNumbered;
         }
         formats.push_back(f);
     }
