@@ -226,6 +226,29 @@ TEST(TextLayout, TabsGoToTheNextStopOfTheRuler) {
     }
 }
 
+// A tab where the line wraps does not hang at its end: it starts the next line and takes that
+// line's text to its stop, as authors align wrapped lines with tabs. Blanks before it still hang.
+TEST(TextLayout, ATabWhereTheLineWrapsStartsTheNextLine) {
+    REQUIRE_FONTS();
+    const float s = 20.0f;
+    const std::wstring first = L"\tone two ";
+    for (const std::wstring& text : {first + L"\tthree", first + L"\t  three", first + L"  \tthree"}) {
+        SCOPED_TRACE(testing::Message() << text.size());
+        // Room for the first line's text, not for the tab after it to reach its stop.
+        TextLayoutInput in = Input(72 + Advance(L"one two three", s) - 1);
+        in.AddRun(text, Style(s));
+        CTextLayout layout;
+        layout.SetInput(in);
+        const auto& lines = layout.Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const int tab = int(text.rfind(L'\t'));
+        EXPECT_EQ(lines[1].span.start, tab);
+        EXPECT_NEAR(layout.Char(tab).bounds.left, kLeft, kEps);
+        EXPECT_NEAR(layout.Char(int(text.find(L"three"))).bounds.left,
+                    kLeft + 72 + (text.find(L"\t  ") != std::wstring::npos ? Advance(L"  ", s) : 0), kEps);
+    }
+}
+
 TEST(TextLayout, RunsOfDifferentSizesShareTheTallestLine) {
     REQUIRE_FONTS();
     TextLayoutInput in = Input(400);

@@ -409,7 +409,7 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
 
         int j = i, lastBreak = -1;
         float width = 0;
-        bool content = false, hard = false;
+        bool content = false, hard = false, afterTab = false;
         while (j < p.contentEnd) {
             wchar_t c = text[j];
             if (IsLineBreak(c)) {
@@ -425,9 +425,15 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
             }
             width += w;
             ++j;
-            if (blank) {
-                if (content) lastBreak = j;
+            if (c == L'\t') {
+                // A tab never hangs at the end of a wrapped line: the line breaks before it, and
+                // the next line starts at the tab's stop (as authors align their wrapped lines).
+                if (content) lastBreak = j - 1;
+                afterTab = true;
+            } else if (blank) {
+                if (content && !afterTab) lastBreak = j;
             } else {
+                afterTab = false;
                 // A word may also break after a hyphen inside it ("außer-betrieblich"), not
                 // before a number ("-5", "1-2").
                 const bool inWord = j - 2 >= i && !IsBlank(text[j - 2]) && !IsLineBreak(text[j - 2]);
