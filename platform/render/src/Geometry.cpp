@@ -131,12 +131,6 @@ int ShapeTypeOf(const ShapeDrawing& s) {
     return ShapeTypeOfAutoShape(s.autoShapeType);
 }
 
-std::vector<double> RawAdjust(const ShapeDrawing& s) {
-    std::vector<double> raw;
-    for (double a : s.adjustments) raw.push_back(std::isfinite(a) ? std::round(a * 21600) : NAN);
-    return raw;
-}
-
 // A preset shape's outline from the template table; false for a type without a template (or
 // whose formulas fail), which the caller draws as its frame.
 bool PresetShape(const ShapeDrawing& s, double w, double h, Geometry& g) {
@@ -426,6 +420,12 @@ std::uint32_t ShadeColor(std::uint32_t bgr, double shade) {
     for (int i = 0; i < 3; ++i)
         out |= static_cast<std::uint32_t>(std::lround(std::clamp(c[i], 0.0, 1.0) * 255)) << (8 * i);
     return out;
+}
+
+std::vector<double> RawAdjust(const ShapeDrawing& s) {
+    std::vector<double> raw;
+    for (double a : s.adjustments) raw.push_back(std::isfinite(a) ? std::round(a * 21600) : NAN);
+    return raw;
 }
 
 }  // namespace detail

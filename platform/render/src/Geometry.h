@@ -34,6 +34,9 @@ struct Geometry {
     std::vector<Shaded> shaded;
 };
 
+// A shape's adjust values as its template reads them (21600ths of the frame, as stored).
+std::vector<double> RawAdjust(const ShapeDrawing& s);
+
 // The outline of a shape of the given kind in a box of w x h points.
 Geometry BuildGeometry(const ShapeDrawing& shape, double w, double h);
 

@@ -575,3 +575,33 @@ TEST(HostRender, TextEffectsShowTheirTextAsTheirOutline) {
         for (auto [x, y] : c.clear) EXPECT_EQ(0u, Alpha(r.At(x, y))) << x << "," << y;
     }
 }
+
+TEST(HostRender, TextEffectsBendAlongTheirTypesTextPath) {
+    // "II" stretched to the frame, then bent into the band between the type's guides: a slant
+    // lifts one stem and lowers the other; an arch poured downwards keeps its letters upright
+    // (their tops on its inner, higher arc), so the stems' feet stand at the frame's sides.
+    struct Case {
+        const char* name;
+        int shapeType;
+        std::vector<double> adjust;
+        std::vector<std::pair<int, int>> filled, clear;
+    } cases[] = {
+        {"slant up", 172, {}, {{3, 85}, {97, 15}}, {{3, 15}, {97, 85}}},
+        {"slant down", 173, {}, {{3, 15}, {97, 85}}, {{3, 85}, {97, 15}}},
+        {"slant up, the file's adjust value", 172, {6000 / 21600.0}, {{3, 35}, {97, 15}}, {{3, 20}, {97, 85}}},
+        {"arch down, poured", 149, {}, {{8, 55}, {92, 55}}, {{50, 5}, {50, 50}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deck d;
+        d.box->data.type = msoTextEffect;
+        d.box->data.shapeType = c.shapeType;
+        d.box->data.adjustments.assign(c.adjust.begin(), c.adjust.end());
+        d.box->data.width = d.box->data.height = 100;
+        d.box->data.textEffect.text = L"II";
+        d.box->data.textEffect.fontName = L"Arial";
+        const render::Raster r = render::RenderShapeRaster(ShapeDrawingOf(d.box), 1, 1);
+        for (auto [x, y] : c.filled) EXPECT_EQ(255u, Alpha(r.At(x, y))) << x << "," << y;
+        for (auto [x, y] : c.clear) EXPECT_EQ(0u, Alpha(r.At(x, y))) << x << "," << y;
+    }
+}

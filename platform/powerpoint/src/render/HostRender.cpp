@@ -646,6 +646,7 @@ render::ShapeDrawing DrawingOf(const ShapeData& d) {
     }
     if (d.type == msoTextEffect) {
         s.paths = TextEffectPaths(d.textEffect, s.frame.width, s.frame.height);
+        render::BendTextToPath(s, s.paths);
         if (!s.paths.empty()) {
             s.kind = render::ShapeKind::Freeform;
             s.freeform = render::FreeformData();
