@@ -72,7 +72,8 @@ public:
                 for (int i = 1; i <= kSteps; ++i) {
                     const double t = double(i) / kSteps, m = 1 - t;
                     const double a = m * m * m, b = 3 * m * m * t, c = 3 * m * t * t, d = t * t * t;
-                    Add({a * p0.x + b * s.x[0] + c * s.x[1] + d * s.x[2], a * p0.y + b * s.y[0] + c * s.y[1] + d * s.y[2]});
+                    Add({a * p0.x + b * s.x[0] + c * s.x[1] + d * s.x[2],
+                         a * p0.y + b * s.y[0] + c * s.y[1] + d * s.y[2]});
                 }
                 at = {s.x[2], s.y[2]};
                 break;
@@ -114,7 +115,8 @@ public:
 private:
     void Add(Point p) {
         if (!m_points.empty() && p.x == m_points.back().x && p.y == m_points.back().y) return;
-        m_run.push_back(m_points.empty() ? 0.0 : m_run.back() + std::hypot(p.x - m_points.back().x, p.y - m_points.back().y));
+        m_run.push_back(m_points.empty() ? 0.0
+                                         : m_run.back() + std::hypot(p.x - m_points.back().x, p.y - m_points.back().y));
         m_points.push_back(p);
     }
 

@@ -250,8 +250,8 @@ private:
 // Bends a text effect's letters along its shape type's text path: `paths` (points from the
 // frame's top-left, the letters spanning the frame as drawn straight) are mapped so that the
 // frame's top edge follows the higher of the template's first and last guides and its bottom
-// edge the lower, each at the same fraction of its length. False, and the paths unchanged, for a type whose text runs straight
-// or along one guide, or whose template fails.
+// edge the lower, each at the same fraction of its length. False, and the paths unchanged, for
+// a type whose text runs straight or along one guide, or whose template fails.
 bool BendTextToPath(const ShapeDrawing& shape, std::vector<Path>& paths);
 
 // A picture in memory: straight (not premultiplied) RGBA, 4 bytes a pixel, rows top first.

@@ -50,7 +50,7 @@ struct Bullet {
     std::wstring text;      // what is drawn: the character, or the number with its punctuation
     std::wstring fontName;  // empty: the font of the paragraph's first character
     bool bold = false, italic = false;
-    float size = 0.0f;  // points; 0: the size of the paragraph's first character
+    float size = 0.0f;      // points; 0: the size of the paragraph's first character
     bool numbered = false;  // a number, set on the baseline as text is
     bool operator==(const Bullet& o) const;
 };
