@@ -608,6 +608,36 @@ TEST(TextLayout, TheBaselineKeepsItsDescentRoomWhenLinesCloseUp) {
     }
 }
 
+// A bullet in a text face that stands taller than the text's lowers its first line and the line
+// grows by as much, so that every baseline of the paragraph is one pitch below the one before.
+TEST(TextLayout, ABulletInATallerFaceLowersItsFirstLineOnly) {
+    REQUIRE_FONTS();
+    const float s = 20.0f;
+    auto mono = Metrics(L"Courier New"), sans = Metrics(L"Arial");
+    ASSERT_GT(sans->AscentEm() / sans->LineHeightEm(), mono->AscentEm() / mono->LineHeightEm() + 0.01f);
+    auto lay = [&](bool bullet) {
+        ParagraphFormat f;
+        f.bullet.visible = bullet;
+        f.bullet.text = L"\u2022";
+        f.bullet.fontName = L"Arial";
+        TextLayoutInput in = Input(400);
+        in.AddRun(L"one\vtwo\vthree", Style(s, L"Courier New"), f);
+        auto layout = std::make_unique<CTextLayout>();
+        layout->SetInput(in);
+        return layout;
+    };
+    auto plain = lay(false), bulleted = lay(true);
+    const auto& lines = bulleted->Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_GT(lines[0].baseline, plain->Lines()[0].baseline + 0.5f);
+    EXPECT_NEAR(lines[0].extent - Spacing(s), lines[0].baseline - plain->Lines()[0].baseline, 1e-3);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_NEAR(lines[i].extent, Spacing(s), 1e-3);
+        EXPECT_NEAR(lines[i].bounds.top + lines[i].baseline - (lines[i - 1].bounds.top + lines[i - 1].baseline),
+                    Spacing(s), 1e-3);
+    }
+}
+
 // A character bullet of another size or face is centred on its first line's text; one like the
 // text, and a number of any size, sits on the text's baseline. A bullet larger than its text
 // does not push the lines apart.

@@ -287,6 +287,9 @@ TextBox CTextLayout::Impl::Map(float u0, float du, float v0, float dv) const {
     }
 }
 
+// Below this a bullet's lowering of its line is rounding, not a taller face.
+constexpr float kEpsilonPt = 1e-3f;
+
 void CTextLayout::Impl::LineMetrics(LineInfo& line, LineData& data, const ParagraphInfo& p, bool withBullet) {
     // The tallest piece sets the line: the first of the greatest line height wins, the bullet
     // (laid out last) only when strictly taller. Marks count only on a line of nothing else.
@@ -316,13 +319,6 @@ void CTextLayout::Impl::LineMetrics(LineInfo& line, LineData& data, const Paragr
     }
     data.textAscent = line.ascent;
     data.textDescent = line.descent;
-    // A bullet of a taller face places the baseline, but the pitch is the text's own: a bullet
-    // larger than its text does not push the line apart.
-    if (withBullet && p.bulletShown) {
-        const float natural = data.natural;
-        consider(*p.bulletMetrics, p.bulletSize);
-        data.natural = natural;
-    }
 
     const ParagraphFormat& f = input.paragraphs[line.paragraph].format;
     float within = std::max(0.0f, Finite(f.spaceWithin, 1.0f));
@@ -330,9 +326,29 @@ void CTextLayout::Impl::LineMetrics(LineInfo& line, LineData& data, const Paragr
     // Placed so that the baseline divides the pitch as ascent divides the tallest piece's height:
     // whoever reads the bounds back derives the baseline the same way. Lines closer than single
     // spacing keep a single line's room under the baseline and lose the difference above it.
-    line.baseline = line.lineHeight > 0 ? line.extent * line.ascent / line.lineHeight : 0.0f;
-    if (f.lineRuleWithin && within < 1.0f && line.lineHeight > 0)
-        line.baseline = line.extent - data.natural * -line.descent / line.lineHeight;
+    auto seat = [&] {
+        line.baseline = line.lineHeight > 0 ? line.extent * line.ascent / line.lineHeight : 0.0f;
+        if (f.lineRuleWithin && within < 1.0f && line.lineHeight > 0)
+            line.baseline = line.extent - data.natural * -line.descent / line.lineHeight;
+    };
+    seat();
+    // A character bullet in a text face that stands taller than the text lowers the first line
+    // by the difference, the line growing with it: the lines after it keep their pitch. A larger
+    // bullet in the text's own proportions, a number, and a bullet from a symbol face (drawn here
+    // by a stand-in whose metrics the file's author never saw) leave the line as the text sets it.
+    const bool textFace = p.bulletShown && !p.bulletMetrics->HasSymbolCharmap() && !p.bulletMetrics->IsSynthetic();
+    if (withBullet && textFace && !f.bullet.numbered) {
+        const LineInfo text = line;
+        line.ascent = p.bulletMetrics->AscentEm() * p.bulletSize;
+        line.descent = p.bulletMetrics->DescentEm() * p.bulletSize;
+        line.lineHeight = p.bulletMetrics->LineHeightEm() * p.bulletSize;
+        seat();
+        const float lower = line.baseline - text.baseline;
+        if (lower > kEpsilonPt)
+            line.extent = text.extent + lower;
+        else
+            line = text;
+    }
 }
 
 // The advance of the tab at `k` with the pen at `at` (from the inner edge where lines start): to
