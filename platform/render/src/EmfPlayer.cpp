@@ -223,7 +223,7 @@ struct DcState {
     Brush brush;
     Font font;
     std::uint32_t textAlign = 0, textColor = 0, bkColor = 0xFFFFFF;
-    bool opaqueBk = true, winding = false;
+    bool opaqueBk = true, winding = false, arcClockwise = false;
     double curX = 0, curY = 0;
 };
 
@@ -443,24 +443,7 @@ private:
             cairo_close_path(m_cr);
             cairo_restore(m_cr);
         } else if (kind == 44) {
-            const double rx = std::min(std::fabs(r.I32(24)) / 2, std::fabs(rt - l) / 2);
-            const double ry = std::min(std::fabs(r.I32(28)) / 2, std::fabs(b - t) / 2);
-            const double x0 = std::min(l, rt), x1 = std::max(l, rt), y0 = std::min(t, b), y1 = std::max(t, b);
-            if (rx <= 0 || ry <= 0) {
-                cairo_rectangle(m_cr, x0, y0, x1 - x0, y1 - y0);
-            } else {
-                const double k = 0.5523;
-                cairo_move_to(m_cr, x0 + rx, y0);
-                cairo_line_to(m_cr, x1 - rx, y0);
-                cairo_curve_to(m_cr, x1 - rx + k * rx, y0, x1, y0 + ry - k * ry, x1, y0 + ry);
-                cairo_line_to(m_cr, x1, y1 - ry);
-                cairo_curve_to(m_cr, x1, y1 - ry + k * ry, x1 - rx + k * rx, y1, x1 - rx, y1);
-                cairo_line_to(m_cr, x0 + rx, y1);
-                cairo_curve_to(m_cr, x0 + rx - k * rx, y1, x0, y1 - ry + k * ry, x0, y1 - ry);
-                cairo_line_to(m_cr, x0, y0 + ry);
-                cairo_curve_to(m_cr, x0, y0 + ry - k * ry, x0 + rx - k * rx, y0, x0 + rx, y0);
-                cairo_close_path(m_cr);
-            }
+            AddRoundRect(m_cr, l, t, rt, b, r.I32(24), r.I32(28));
         } else {
             cairo_rectangle(m_cr, l, t, rt - l, b - t);
         }
@@ -757,6 +740,29 @@ private:
         case 44:
             Box(r, r.type);
             break;
+        case 45:    // arc
+        case 46:    // chord
+        case 47:    // pie
+        case 55: {  // arc from the pen, which moves to its end
+            GdiArc arc;
+            arc.kind = r.type == 45   ? GdiArc::Arc
+                       : r.type == 46 ? GdiArc::Chord
+                       : r.type == 47 ? GdiArc::Pie
+                                      : GdiArc::ArcTo;
+            arc.left = r.I32(8), arc.top = r.I32(12), arc.right = r.I32(16), arc.bottom = r.I32(20);
+            arc.xStart = r.I32(24), arc.yStart = r.I32(28), arc.xEnd = r.I32(32), arc.yEnd = r.I32(36);
+            arc.clockwise = m_dc.arcClockwise;
+            if (arc.kind == GdiArc::ArcTo && (!m_inPath || !cairo_has_current_point(m_cr)))
+                cairo_move_to(m_cr, m_dc.curX, m_dc.curY);
+            AddGdiArc(m_cr, arc);
+            if (arc.kind == GdiArc::ArcTo && cairo_has_current_point(m_cr))
+                cairo_get_current_point(m_cr, &m_dc.curX, &m_dc.curY);
+            Finish(arc.kind == GdiArc::Chord || arc.kind == GdiArc::Pie);
+            break;
+        }
+        case 57:  // arc direction: 1 counter-clockwise, 2 clockwise
+            m_dc.arcClockwise = r.U32(8) == 2;
+            break;
         case 2:
         case 3:
         case 4:
@@ -812,6 +818,9 @@ private:
         case 30:
             r.AddRectangle(m_cr, 8);
             cairo_clip(m_cr);
+            break;
+        case 29:
+            ExcludeClipRectangle(m_cr, r.I32(8), r.I32(12), r.I32(16), r.I32(20));
             break;
         case 75:
             ClipRegion(r);

@@ -91,6 +91,21 @@ void Report(const std::string& text);
 // Plays a metafile into the box (0, 0, w, h) of the current user space.
 void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap& tone);
 
+// An elliptical arc of a box between the rays from its centre through a start and an end point,
+// as the metafile records give it (logical coordinates).
+struct GdiArc {
+    enum Kind { Arc, ArcTo, Chord, Pie } kind = Arc;  // ArcTo: a line from the pen to its start
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double xStart = 0, yStart = 0, xEnd = 0, yEnd = 0;
+    bool clockwise = false;  // as shown; counter-clockwise unless the metafile said otherwise
+};
+// Adds the arc to the path (a chord and a pie closed), in the current user space.
+void AddGdiArc(cairo_t* cr, const GdiArc& arc);
+// Adds a rectangle whose corners are quarter ellipses of the corner size (width, height).
+void AddRoundRect(cairo_t* cr, double left, double top, double right, double bottom, double cornerW, double cornerH);
+// Narrows the clip to what lies outside the rectangle; the path is cleared.
+void ExcludeClipRectangle(cairo_t* cr, double left, double top, double right, double bottom);
+
 // Whether the bytes open with an enhanced metafile header that PlayEmf takes.
 bool EmfHeaderReadable(const std::vector<std::uint8_t>& bytes);
 // Plays an enhanced metafile into the box (0, 0, w, h); false when the bytes are not one.

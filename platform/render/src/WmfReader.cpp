@@ -223,6 +223,17 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
             window.extX = r.Param(1);
             applyMapping();
             break;
+        case WmfFunction::kOffsetWindowOrg:
+            window.orgY += r.Param(0);
+            window.orgX += r.Param(1);
+            applyMapping();
+            break;
+        case WmfFunction::kScaleWindowExt:  // y denominator, y numerator, x denominator, x numerator
+            if (r.params.size() < 4 || r.Param(0) == 0 || r.Param(2) == 0) break;
+            window.extY = window.extY * r.Param(1) / r.Param(0);
+            window.extX = window.extX * r.Param(3) / r.Param(2);
+            applyMapping();
+            break;
         case WmfFunction::kSetPolyFillMode:
             s.winding = r.Param(0) == 2;
             break;
@@ -330,10 +341,26 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
                             std::max(std::fabs(bottom - top) / 2, 1e-3));
                 cairo_arc(cr, 0, 0, 1, 0, 2 * 3.14159265358979323846);
                 cairo_restore(cr);
+            } else if (r.function == WmfFunction::kRoundRect) {
+                AddRoundRect(cr, left, top, right, bottom, r.Param(1), r.Param(0));
             } else {
                 cairo_rectangle(cr, left, top, right - left, bottom - top);
             }
             fillAndStroke(true);
+            break;
+        }
+        case WmfFunction::kArc:
+        case WmfFunction::kChord:
+        case WmfFunction::kPie: {  // end point, start point, box; each from the last parameter back
+            if (r.params.size() < 8) break;
+            GdiArc arc;
+            arc.kind = r.function == WmfFunction::kArc     ? GdiArc::Arc
+                       : r.function == WmfFunction::kChord ? GdiArc::Chord
+                                                           : GdiArc::Pie;
+            arc.yEnd = r.Param(0), arc.xEnd = r.Param(1), arc.yStart = r.Param(2), arc.xStart = r.Param(3);
+            arc.bottom = r.Param(4), arc.right = r.Param(5), arc.top = r.Param(6), arc.left = r.Param(7);
+            AddGdiArc(cr, arc);
+            fillAndStroke(arc.kind != GdiArc::Arc);
             break;
         }
         case WmfFunction::kSetTextColor:
@@ -358,6 +385,10 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
             cairo_clip(cr);
             break;
         }
+        case WmfFunction::kExcludeClipRect:
+            if (r.params.size() < 4) break;
+            ExcludeClipRectangle(cr, r.Param(3), r.Param(2), r.Param(1), r.Param(0));
+            break;
         case WmfFunction::kPatBlt: {  // a rectangle in the brush (or white or black, as the operation says)
             if (r.params.size() < 6) break;
             const std::uint32_t rop = r.params[0] | (std::uint32_t(r.params[1]) << 16);

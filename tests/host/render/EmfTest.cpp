@@ -245,3 +245,40 @@ TEST(RenderEmf, DamagedMetafilesNeverReadPastTheirBytes) {
     EXPECT_NE(log[0].find("cannot be drawn"), std::string::npos) << log[0];
     SetRenderLog(nullptr);
 }
+
+// The enhanced records of the same outlines, in logical units of 0..1000: a pie, chord and arc
+// from three o'clock counter-clockwise to twelve (the top-right quarter), or clockwise once the
+// picture says so; an excluded rectangle keeps later drawing out of it.
+TEST(RenderEmf, ArcsAndExcludedClips) {
+    const std::vector<std::int32_t> quarter = {0, 0, 1000, 1000, 1000, 500, 500, 0};  // box, start, end
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        std::vector<std::int32_t> values;
+        bool clockwise;
+        std::vector<std::pair<int, int>> filled, clear;
+    } cases[] = {
+        {"pie", 47, quarter, false, {{60, 40}, {80, 20}}, {{25, 25}, {75, 75}, {25, 75}}},
+        {"pie drawn clockwise", 47, quarter, true, {{25, 25}, {75, 75}, {25, 75}}, {{80, 20}}},
+        {"chord", 46, quarter, false, {{80, 20}}, {{60, 40}, {25, 25}}},
+        {"arc", 45, quarter, false, {{85, 15}}, {{80, 20}, {15, 15}}},
+        {"excluded clip", 29, {250, 250, 750, 750}, false, {{10, 10}, {90, 50}}, {{50, 50}, {30, 70}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        b.Record(17, {8})                     // anisotropic mapping
+            .Record(9, {1000, 1000})          // window extent
+            .Record(11, {100, 100})           // viewport extent
+            .Record(39, {1, 0, 0x0000FF, 0})  // red brush in slot 1
+            .Record(37, {1})
+            .Record(38, {2, 0, 40, 0, 0x0000FF})  // red pen, 40 units wide, in slot 2
+            .Record(37, {2});
+        if (c.clockwise) b.Record(57, {2});
+        b.Record(c.type, c.values);
+        if (c.type == 29) b.Record(43, {0, 0, 1000, 1000});
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        for (auto [x, y] : c.filled) EXPECT_EQ(r.At(x, y), 0xFF0000FFu) << x << "," << y;
+        for (auto [x, y] : c.clear) EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << x << "," << y;
+    }
+}

@@ -418,3 +418,46 @@ TEST(RenderWmf, ShadedPartsKeepTheirShade) {
         EXPECT_NE(played, 0x996633FFu);  // not the fill as it is
     }
 }
+
+// Arcs, chords and pies run counter-clockwise from the ray through their start point to the ray
+// through their end point (here from three o'clock to twelve: the top-right quarter); rounded
+// rectangles cut their corners; an excluded rectangle keeps later drawing out of it.
+TEST(RenderWmf, ArcsRoundCornersAndExcludedClips) {
+    const std::vector<std::uint16_t> quarter = {0, 50, 50, 100, 100, 100, 0, 0};  // end, start, box
+    struct Case {
+        const char* name;
+        WmfFunction function;
+        std::vector<std::uint16_t> params;
+        std::vector<std::pair<int, int>> filled, clear;
+    } cases[] = {
+        {"pie", WmfFunction::kPie, quarter, {{60, 40}, {80, 20}}, {{25, 25}, {75, 75}, {25, 75}, {97, 3}}},
+        {"chord", WmfFunction::kChord, quarter, {{80, 20}}, {{60, 40}, {25, 25}, {75, 75}}},
+        {"arc", WmfFunction::kArc, quarter, {{85, 15}}, {{80, 20}, {15, 15}, {85, 85}}},
+        {"rounded rectangle",
+         WmfFunction::kRoundRect,
+         {40, 40, 100, 100, 0, 0},
+         {{50, 2}, {2, 50}, {50, 50}},
+         {{2, 2}, {97, 97}}},
+        {"excluded clip", WmfFunction::kExcludeClipRect, {75, 75, 25, 25}, {{10, 10}, {90, 50}}, {{50, 50}, {30, 70}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfBuilder b;
+        b.Record(WmfFunction::kSetWindowOrg, {0, 0})
+            .Record(WmfFunction::kSetWindowExt, {100, 100})
+            .Record(WmfFunction::kCreateBrushIndirect, {0, 0x00FF, 0, 0})  // red brush, object 0
+            .Record(WmfFunction::kSelectObject, {0})
+            .Record(WmfFunction::kCreatePenIndirect, {0, 4, 0, 0x00FF, 0})  // red pen, 4 wide, object 1
+            .Record(WmfFunction::kSelectObject, {1})
+            .Record(c.function, c.params);
+        if (c.function == WmfFunction::kExcludeClipRect)
+            b.Record(WmfFunction::kPatBlt, {0x0021, 0x00F0, 100, 100, 0, 0});
+        ShapeDrawing s;
+        s.kind = ShapeKind::Picture;
+        s.frame = {0, 0, 100, 100};
+        s.picture.bytes = b.Bytes();
+        const Raster r = RenderShapeRaster(s, 1, 1);
+        for (auto [x, y] : c.filled) EXPECT_EQ(r.At(x, y), 0xFF0000FFu) << x << "," << y;
+        for (auto [x, y] : c.clear) EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << x << "," << y;
+    }
+}
