@@ -1,6 +1,9 @@
 #include "base/encodings/TextEncoding.h"
 
+#include <iconv.h>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace base::encodings {
 
@@ -277,6 +280,78 @@ std::string Latin1FromWide(const std::wstring& text, char replacement) {
     std::string out;
     out.reserve(text.size());
     for (wchar_t c : text) out += CodeUnit(c) <= 0xFF ? static_cast<char>(c) : replacement;
+    return out;
+}
+
+unsigned CodePageOfCharset(int charset) {
+    switch (charset) {
+    case 0:  // ANSI
+    case 1:  // default
+        return kCodePageWindows1252;
+    case 128:  // Shift-JIS
+        return 932;
+    case 129:  // Hangul
+        return 949;
+    case 130:  // Johab
+        return 1361;
+    case 134:  // GB 2312
+        return 936;
+    case 136:  // Big5
+        return 950;
+    case 161:  // Greek
+        return 1253;
+    case 162:  // Turkish
+        return 1254;
+    case 163:  // Vietnamese
+        return 1258;
+    case 177:  // Hebrew
+        return 1255;
+    case 178:  // Arabic
+        return 1256;
+    case 186:  // Baltic
+        return 1257;
+    case 204:  // Cyrillic
+        return 1251;
+    case 222:  // Thai
+        return 874;
+    case 238:  // Central European
+        return 1250;
+    default:
+        return 0;
+    }
+}
+
+std::wstring WideFromCharsetBytes(const std::string& bytes, int charset) {
+    if (charset == kCharsetSymbol) return WideFromLatin1(bytes);
+    const unsigned codePage = CodePageOfCharset(charset);
+    if (codePage == 0 || codePage == kCodePageWindows1252 || bytes.empty()) return WideFromCp1252(bytes);
+    const std::string name = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return WideFromCp1252(bytes);
+    std::wstring out;
+    std::string in = bytes;
+    char* src = in.data();
+    std::size_t left = in.size();
+    std::vector<char> buffer(4 * (in.size() + 1));
+    while (left > 0) {
+        char* dst = buffer.data();
+        std::size_t room = buffer.size();
+        const std::size_t done = iconv(cd, &src, &left, &dst, &room);
+        for (const char* p = buffer.data(); p + 4 <= dst; p += 4) {
+            const char32_t c = char32_t(std::uint8_t(p[0])) | char32_t(std::uint8_t(p[1])) << 8 |
+                               char32_t(std::uint8_t(p[2])) << 16 | char32_t(std::uint8_t(p[3])) << 24;
+            out.push_back(static_cast<wchar_t>(c));
+        }
+        if (done == static_cast<std::size_t>(-1) && left > 0) {
+            // A byte the code page does not define (or a lead byte without its trail): as
+            // Windows-1252, and on after it.
+            out += WideFromCp1252(std::string(1, *src));
+            ++src;
+            --left;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "Internal.h"
 
 #include "base/bytes/ByteView.h"
+#include "base/encodings/TextEncoding.h"
 #include "fonts/FreeType.h"
 #include "fonts/SystemFonts.h"
 
@@ -500,8 +501,11 @@ private:
         const std::uint32_t offString = r.U32(48), options = r.U32(52), offDx = r.U32(72);
         if (count == 0 || !r.Has(offString, std::size_t(count) * (wide ? 2 : 1))) return;
         std::wstring text;
-        for (std::uint32_t i = 0; i < count; ++i)
-            text.push_back(wide ? wchar_t(r.U16(offString + 2 * i)) : wchar_t(r.p[offString + i]));
+        if (wide)
+            for (std::uint32_t i = 0; i < count; ++i) text.push_back(wchar_t(r.U16(offString + 2 * i)));
+        else  // 8-bit text is in its font's character set
+            text = base::encodings::WideFromCharsetBytes(
+                std::string(reinterpret_cast<const char*>(r.p + offString), count), m_dc.font.charset);
         std::vector<double> dx;
         if (offDx != 0 && r.Has(offDx, std::size_t(count) * 4))
             for (std::uint32_t i = 0; i < count; ++i) dx.push_back(r.I32(offDx + 4 * i));
@@ -725,6 +729,7 @@ private:
                 f.weight = r.I32(28);
                 f.italic = r.Has(32, 1) && r.p[32] != 0;
                 f.underline = r.Has(33, 1) && r.p[33] != 0;
+                f.charset = r.Has(35, 1) ? r.p[35] : 0;
                 for (std::size_t i = 0; i < 32 && r.Has(40 + 2 * i, 2); ++i) {
                     const wchar_t c = wchar_t(r.U16(40 + 2 * i));
                     if (c == 0) break;

@@ -118,6 +118,7 @@ struct MetafileFont {
     int weight = 400;
     bool italic = false, underline = false;
     double escapement = 0;  // tenths of a degree, counter-clockwise
+    int charset = 0;        // of its 8-bit text (base::encodings::WideFromCharsetBytes)
     std::wstring face;
 };
 struct MetafileTextStyle {

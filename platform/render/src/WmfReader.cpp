@@ -4,6 +4,7 @@
 #include "Internal.h"
 
 #include "base/bytes/ByteView.h"
+#include "base/encodings/TextEncoding.h"
 #include "base/metafile/WmfDeviceContext.h"
 #include "base/metafile/WmfRecords.h"
 
@@ -87,6 +88,12 @@ std::vector<std::uint8_t> ParamBytes(const WmfRecord& r, size_t first) {
     return b;
 }
 
+// The first n bytes of a text record's string, read in its font's character set.
+std::wstring TextOf(const std::vector<std::uint8_t>& bytes, std::size_t n, const MetafileFont& font) {
+    return base::encodings::WideFromCharsetBytes(
+        std::string(bytes.begin(), bytes.begin() + static_cast<long>(std::min(n, bytes.size()))), font.charset);
+}
+
 MetafileFont FontOf(const WmfRecord& r) {
     MetafileFont f;
     f.height = r.Param(0);
@@ -94,6 +101,7 @@ MetafileFont FontOf(const WmfRecord& r) {
     f.weight = r.Param(4);
     f.italic = (r.Param(5) & 0xFF) != 0;
     f.underline = (static_cast<std::uint16_t>(r.Param(5)) >> 8) != 0;
+    f.charset = static_cast<std::uint16_t>(r.Param(6)) >> 8;
     // The face name: bytes from word 9 on, in the ANSI code page (Latin-1 is near enough here).
     for (std::uint8_t c : ParamBytes(r, 9)) {
         if (c == 0) break;
@@ -409,7 +417,7 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
                 const size_t words = (n + 1) / 2;
                 if (r.params.size() < 1 + words + 2) break;
                 const std::vector<std::uint8_t> bytes = ParamBytes(r, 1);
-                for (size_t i = 0; i < n; ++i) chars.push_back(static_cast<wchar_t>(bytes[i]));
+                chars = TextOf(bytes, n, text.font);
                 y = r.Param(1 + words);
                 x = r.Param(2 + words);
             } else {
@@ -429,7 +437,7 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
                     cairo_fill(cr);
                 }
                 const std::vector<std::uint8_t> bytes = ParamBytes(r, at);
-                for (size_t i = 0; i < n; ++i) chars.push_back(static_cast<wchar_t>(bytes[i]));
+                chars = TextOf(bytes, n, text.font);
                 at += words;
                 if (r.params.size() >= at + n)
                     for (size_t i = 0; i < n; ++i) dx.push_back(r.Param(at + i));

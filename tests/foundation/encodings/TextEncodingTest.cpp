@@ -261,3 +261,32 @@ TEST(TextEncoding, CodePagesAndTheirFallback) {
     EXPECT_EQ(CodePageFromWide(L"\u4E2D", 932), "?");
     EXPECT_EQ(CodePageFromWide(L"\u4E2D", kCodePageLatin1, '#'), "#");
 }
+
+// 8-bit text of a font reads in its character set's code page; the symbol set keeps its bytes.
+TEST(TextEncoding, FontCharacterSets) {
+    const struct {
+        int charset;
+        std::string bytes;
+        std::wstring wide;
+    } cases[] = {
+        {0, "\x93Hi\x94 \x96", L"\u201CHi\u201D \u2013"},  // ANSI: Windows-1252, not Latin-1
+        {1, "\x80", L"\u20AC"},
+        {kCharsetSymbol, "\x6C\x9F", L"\x6C\x9F"},
+        {204, "\xCF\xF0\xE8", L"\u041F\u0440\u0438"},  // Cyrillic
+        {161, "\xC1\xE1", L"\u0391\u03B1"},            // Greek
+        {238, "\x8A\xB9", L"\u0160\u0105"},            // Central European
+        {128,
+         "a\x82\xA0"
+         "b",
+         L"a\u3042b"},  // Shift-JIS, a double-byte character
+        {161,
+         "a\xAA"
+         "b",
+         L"a\u00AAb"},               // a byte Greek leaves undefined: as Windows-1252
+        {128, "a\x82", L"a\u201A"},  // a lead byte without its trail: the same
+        {99, "\x80", L"\u20AC"},     // a set without a code page
+    };
+    for (const auto& c : cases) EXPECT_EQ(WideFromCharsetBytes(c.bytes, c.charset), c.wide) << c.charset;
+    EXPECT_EQ(CodePageOfCharset(204), 1251u);
+    EXPECT_EQ(CodePageOfCharset(kCharsetSymbol), 0u);
+}

@@ -41,9 +41,11 @@ public:
         End();
         return *this;
     }
-    // A text record at (x, y) with advances of `advance` each.
-    EmfBuilder& Text(std::int32_t x, std::int32_t y, const std::u16string& text, std::int32_t advance) {
-        Begin(84);
+    // A text record at (x, y) with advances of `advance` each; `bytes`: an 8-bit one, each unit of
+    // the text one byte.
+    EmfBuilder& Text(std::int32_t x, std::int32_t y, const std::u16string& text, std::int32_t advance,
+                     bool bytes = false) {
+        Begin(bytes ? 83 : 84);
         Rect(0, 0, 0, 0);
         U32(1);  // graphics mode
         U32(0);
@@ -51,14 +53,14 @@ public:
         U32(x);
         U32(y);
         U32(static_cast<std::uint32_t>(text.size()));
-        const std::uint32_t offString = 76, offDx = offString + ((text.size() * 2 + 3) / 4) * 4;
+        const std::uint32_t offString = 76, offDx = offString + ((text.size() * (bytes ? 1 : 2) + 3) / 4) * 4;
         U32(offString);
         U32(0);  // options
         Rect(0, 0, 0, 0);
         U32(offDx);
         for (char16_t c : text) {
             m_bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-            m_bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+            if (!bytes) m_bytes.push_back(static_cast<std::uint8_t>(c >> 8));
         }
         while (m_bytes.size() % 4) m_bytes.push_back(0);
         for (std::size_t i = 0; i < text.size(); ++i) U32(static_cast<std::uint32_t>(advance));
@@ -66,13 +68,13 @@ public:
         return *this;
     }
     // A font of the given height (negative: the em) and face.
-    EmfBuilder& Font(std::uint32_t slot, std::int32_t height, const std::u16string& face) {
+    EmfBuilder& Font(std::uint32_t slot, std::int32_t height, const std::u16string& face, std::uint8_t charset = 0) {
         Begin(82);
         U32(slot);
         U32(static_cast<std::uint32_t>(height));
         for (int i = 0; i < 3; ++i) U32(0);  // width, escapement, orientation
         U32(400);                            // weight
-        U32(0);                              // italic, underline, strike-out, character set
+        U32(std::uint32_t(charset) << 24);   // italic, underline, strike-out, character set
         U32(0);
         for (std::size_t i = 0; i < 32; ++i) {
             const char16_t c = i < face.size() ? face[i] : 0;
@@ -280,5 +282,30 @@ TEST(RenderEmf, ArcsAndExcludedClips) {
         const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
         for (auto [x, y] : c.filled) EXPECT_EQ(r.At(x, y), 0xFF0000FFu) << x << "," << y;
         for (auto [x, y] : c.clear) EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << x << "," << y;
+    }
+}
+
+// 8-bit text reads in its font's character set: Cyrillic bytes draw the letters the same text
+// draws from its 16-bit record, and an ANSI font's curly quotes are Windows-1252's.
+TEST(RenderEmf, EightBitTextReadsInItsFontsCharacterSet) {
+    auto draw = [](std::uint8_t charset, const std::u16string& text, bool bytes) {
+        EmfBuilder b;
+        b.Font(1, -30, u"Liberation Sans", charset).Record(37, {1}).Record(22, {24}).Record(24, {0});
+        b.Text(10, 60, text, 25, bytes);
+        return RenderShapeRaster(Picture(b.Bytes()), 1, 1).rgba;
+    };
+    const struct {
+        const char* name;
+        std::uint8_t charset;
+        std::u16string bytes, wide;
+    } cases[] = {
+        {"Cyrillic", 204, u"\xCF\xF0\xE8", u"\u041F\u0440\u0438"},
+        {"ANSI quotes", 0, u"\x93" u"a\x94", u"\u201C" u"a\u201D"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> fromBytes = draw(c.charset, c.bytes, true);
+        EXPECT_EQ(fromBytes, draw(0, c.wide, false));
+        EXPECT_NE(fromBytes, draw(0, u"", false)) << "the letters are drawn";
     }
 }

@@ -83,4 +83,18 @@ constexpr unsigned kCodePageUtf8 = 65001;
 std::wstring WideFromCodePage(const std::string& text, unsigned codePage);
 std::string CodePageFromWide(const std::wstring& text, unsigned codePage, char replacement = '?');
 
+// --- Font character sets ---------------------------------------------------------------------
+
+constexpr int kCharsetSymbol = 2;
+
+// The Windows code page of a font's character set (a LOGFONT's lfCharSet): 1252 for the ANSI
+// and default sets, 1251 for Cyrillic, 932 for Shift-JIS and so on; 0 for the symbol set and
+// any set without one.
+unsigned CodePageOfCharset(int charset);
+// 8-bit text of a font in that character set: the symbol set keeps each byte as its own code
+// (the symbol faces' tables take them from there); the others through their code page, the
+// double-byte ones included. Bytes a code page leaves undefined, and a set this system cannot
+// convert, are taken as Windows-1252, so that no byte turns into nothing.
+std::wstring WideFromCharsetBytes(const std::string& bytes, int charset);
+
 }  // namespace base::encodings
