@@ -41,6 +41,15 @@ public:
         End();
         return *this;
     }
+    // Logical units of 0..1000 across the picture (anisotropic mapping, window and viewport
+    // extents) and a red brush in slot 1, selected.
+    EmfBuilder& LogicalThousandRedBrush() {
+        return Record(17, {8})
+            .Record(9, {1000, 1000})
+            .Record(11, {100, 100})
+            .Record(39, {1, 0, 0x0000FF, 0})
+            .Record(37, {1});
+    }
     // A text record at (x, y) with advances of `advance` each; `bytes`: an 8-bit one, each unit of
     // the text one byte.
     EmfBuilder& Text(std::int32_t x, std::int32_t y, const std::u16string& text, std::int32_t advance,
@@ -154,11 +163,7 @@ ShapeDrawing Picture(std::vector<std::uint8_t> bytes) {
 // bottom-right quarter, and a line of text in the bottom-left quarter.
 std::vector<std::uint8_t> Scene() {
     EmfBuilder b;
-    b.Record(17, {8})                     // anisotropic mapping
-        .Record(9, {1000, 1000})          // window extent
-        .Record(11, {100, 100})           // viewport extent
-        .Record(39, {1, 0, 0x0000FF, 0})  // red brush in slot 1
-        .Record(37, {1})
+    b.LogicalThousandRedBrush()
         .Record(37, {static_cast<std::int32_t>(0x80000008u)})  // the null pen
         .Record(43, {0, 0, 500, 1000})
         .Record(33, {})                   // save
@@ -269,11 +274,7 @@ TEST(RenderEmf, ArcsAndExcludedClips) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EmfBuilder b;
-        b.Record(17, {8})                     // anisotropic mapping
-            .Record(9, {1000, 1000})          // window extent
-            .Record(11, {100, 100})           // viewport extent
-            .Record(39, {1, 0, 0x0000FF, 0})  // red brush in slot 1
-            .Record(37, {1})
+        b.LogicalThousandRedBrush()
             .Record(38, {2, 0, 40, 0, 0x0000FF})  // red pen, 40 units wide, in slot 2
             .Record(37, {2});
         if (c.clockwise) b.Record(57, {2});
