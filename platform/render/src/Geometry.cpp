@@ -422,11 +422,7 @@ std::uint32_t ShadeColor(std::uint32_t bgr, double shade) {
     return out;
 }
 
-std::vector<double> RawAdjust(const ShapeDrawing& s) {
-    std::vector<double> raw;
-    for (double a : s.adjustments) raw.push_back(std::isfinite(a) ? std::round(a * 21600) : NAN);
-    return raw;
-}
+std::vector<double> RawAdjust(const ShapeDrawing& s) { return RawAdjustValues(s.adjustments); }
 
 }  // namespace detail
 

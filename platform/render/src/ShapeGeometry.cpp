@@ -961,4 +961,46 @@ bool EvaluateGeometry(const ShapeGeometry& g, const std::vector<double>& adjust,
     return !bad;
 }
 
+std::vector<double> RawAdjustValues(const std::vector<double>& fractions) {
+    std::vector<double> raw;
+    raw.reserve(fractions.size());
+    for (double a : fractions) raw.push_back(std::isfinite(a) ? std::round(a * 21600) : NAN);
+    return raw;
+}
+
+bool PresetTextRect(int shapeType, const std::vector<double>& fileAdjust, double width, double height,
+                    Outline::Box& out) {
+    // Text layout asks for a shape's rectangle whenever it checks the shape's text; the answers
+    // of the last shapes asked are kept.
+    struct Entry {
+        int type;
+        std::vector<double> adjust;
+        double width, height;
+        bool found;
+        Outline::Box box;
+    };
+    constexpr std::size_t kKept = 64;
+    thread_local std::vector<Entry> kept;
+    for (const Entry& e : kept)
+        if (e.type == shapeType && e.width == width && e.height == height && e.adjust == fileAdjust) {
+            out = e.box;
+            return e.found;
+        }
+    ShapeGeometry geometry;
+    std::vector<double> adjust;
+    Outline outline;
+    Entry e{shapeType, fileAdjust, width, height, false, {}};
+    if (PresetGeometry(shapeType, geometry) && !geometry.textRects.empty() &&
+        PresetAdjust(shapeType, fileAdjust, adjust) &&
+        EvaluateGeometry(geometry, adjust, width, height, 0.75, outline) && !outline.textRects.empty()) {
+        e.box = outline.textRects.front();
+        e.found = std::isfinite(e.box.left) && std::isfinite(e.box.top) && std::isfinite(e.box.right) &&
+                  std::isfinite(e.box.bottom) && e.box.right > e.box.left && e.box.bottom > e.box.top;
+    }
+    if (kept.size() >= kKept) kept.erase(kept.begin());
+    kept.push_back(e);
+    out = e.box;
+    return e.found;
+}
+
 }  // namespace render

@@ -363,6 +363,48 @@ TEST(HostLayout, AnchorsAndInsetsMoveTheBlock) {
     }
 }
 
+// An AutoShape's text lies in its type's text rectangle, the insets inside it: an oval's is the
+// box inscribed in it (3163 to 18437 of 21600 each way), and a right arrow's runs from its tail to
+// its head, so that mirroring the arrow moves the text with it. A text box keeps its whole frame.
+TEST(HostLayout, AnAutoShapesTextLiesInItsTypesTextRectangle) {
+    struct Case {
+        const char* name;
+        MsoShapeType type;
+        MsoAutoShapeType autoShape;
+        bool flipped;
+        float left, top, width;  // of the inner box
+    };
+    constexpr float kIn = 3163.0f / 21600, kOut = 18437.0f / 21600;
+    const Case cases[] = {
+        {"text box", msoTextBox, 1, false, kInnerLeft, kInnerTop, kInnerWidth},
+        {"oval", msoAutoShape, msoShapeOval, false, kLeft + kIn * kWidth + 7.2f, kTop + kIn * kHeight + 3.6f,
+         (kOut - kIn) * kWidth - 14.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deck d;
+        d.shape->data.type = c.type;
+        d.shape->data.autoShapeType = c.autoShape;
+        d.shape->data.text.AddRun(L"Some words that wrap over more than one line of the shape's text");
+        const Box first = Bounds(d.Line(1));
+        EXPECT_NEAR(c.left, first.left, kTol);
+        EXPECT_NEAR(c.top, first.top, kTol);
+        EXPECT_LE(first.width, c.width + kTol);
+        EXPECT_GT(first.width, c.width - Advance(L"shape's", 18) - Advance(L" ", 18) - kTol);
+    }
+    // The arrow's text starts at its tail: at the frame's left, or, mirrored, after its head.
+    Deck arrow;
+    arrow.shape->data.type = msoAutoShape;
+    arrow.shape->data.autoShapeType = 33;  // right arrow
+    arrow.shape->data.text.AddRun(L"Go");
+    const float tail = Bounds(arrow.Line(1)).left;
+    EXPECT_NEAR(kInnerLeft, tail, kTol);
+    arrow.shape->data.horizontalFlip = msoTrue;
+    const Box mirrored = Bounds(arrow.Line(1));
+    EXPECT_GT(mirrored.left, tail + 20);
+    EXPECT_LT(mirrored.left + mirrored.width, kLeft + kWidth - 7.2f + kTol);
+}
+
 // Every line's words, runs and characters lie in the line, with the line's top and height, and
 // the collections asked on sub-ranges agree with the whole text's.
 TEST(HostLayout, CollectionsAndSubRangesAgree) {

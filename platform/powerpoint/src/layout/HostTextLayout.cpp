@@ -4,6 +4,8 @@
 
 #include "base/numbering/BulletNumber.h"
 #include "host/HostObjects.h"
+#include "powerpoint/render/HostRender.h"
+#include "render/ShapeGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +42,21 @@ fonts::layout::Frame FrameOf(const ShapeData& d) {
     f.top = d.top;
     f.width = d.width;
     f.height = d.height;
+    // An AutoShape's text lies in its type's text rectangle (an oval's inscribed box, an arrow's
+    // shaft, a callout's body), mirrored with the shape; the margins apply inside it.
+    const int type = (d.type == msoAutoShape || d.type == msoCallout) ? GeometryTypeOf(d) : 0;
+    if (type > 1 && d.width > 0 && d.height > 0) {
+        render::Outline::Box box;
+        if (render::PresetTextRect(type, render::RawAdjustValues({d.adjustments.begin(), d.adjustments.end()}), d.width,
+                                   d.height, box)) {
+            if (d.horizontalFlip != msoFalse) box = {d.width - box.right, box.top, d.width - box.left, box.bottom};
+            if (d.verticalFlip != msoFalse) box = {box.left, d.height - box.bottom, box.right, d.height - box.top};
+            f.left = static_cast<float>(d.left + box.left);
+            f.top = static_cast<float>(d.top + box.top);
+            f.width = static_cast<float>(box.right - box.left);
+            f.height = static_cast<float>(box.bottom - box.top);
+        }
+    }
     f.marginLeft = t.marginLeft;
     f.marginTop = t.marginTop;
     f.marginRight = t.marginRight;

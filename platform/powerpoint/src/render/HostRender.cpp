@@ -599,6 +599,12 @@ bool IsOle(MsoShapeType t) {
     return t == msoEmbeddedOLEObject || t == msoLinkedOLEObject || t == msoOLEControlObject || t == msoMedia;
 }
 
+// The file's type names the geometry unless the AutoShape type was changed since loading.
+bool FileTypeNamesGeometry(const ShapeData& d) {
+    const int fileAutoShape = render::AutoShapeOfShapeType(d.shapeType);
+    return d.shapeType > 0 && (fileAutoShape == 0 || fileAutoShape == static_cast<int>(d.autoShapeType));
+}
+
 render::ShapeDrawing DrawingOf(const ShapeData& d) {
     render::ShapeDrawing s;
     s.frame = {d.left, d.top, std::max(0.0f, d.width), std::max(0.0f, d.height)};
@@ -610,10 +616,7 @@ render::ShapeDrawing DrawingOf(const ShapeData& d) {
     const bool hasPicture = !d.picture.imageBytes.empty();
     // A placeholder filled with a picture shows it as its fill; one holding a picture shows it whole.
     const bool pictureFill = d.fill.type == msoFillPicture || d.fill.type == msoFillTextured;
-    // The file's type names the geometry unless the AutoShape type was changed since loading.
-    const int fileAutoShape = render::AutoShapeOfShapeType(d.shapeType);
-    if (d.shapeType > 0 && (fileAutoShape == 0 || fileAutoShape == static_cast<int>(d.autoShapeType)))
-        s.shapeType = d.shapeType;
+    if (FileTypeNamesGeometry(d)) s.shapeType = d.shapeType;
     // Freeforms, and preset shapes whose points were edited, draw the file's own path.
     const bool ownGeometry = !d.geometry.vertices.empty() && (d.shapeType == 0 || !d.geometry.segments.empty());
     if (d.type == msoLine || d.connector != msoFalse)
@@ -884,6 +887,11 @@ void SlideSizeOf(const CHostNode* node, float& width, float& height) {
     const CHostMaster* master = MasterOf(node);
     width = master ? master->width : 720.0f;
     height = master ? master->height : 540.0f;
+}
+
+int GeometryTypeOf(const ShapeData& shape) {
+    return FileTypeNamesGeometry(shape) ? shape.shapeType
+                                        : render::ShapeTypeOfAutoShape(static_cast<int>(shape.autoShapeType));
 }
 
 render::ShapeDrawing ShapeDrawingOf(CHostShape* shape) {

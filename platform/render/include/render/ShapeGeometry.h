@@ -194,4 +194,14 @@ struct Outline {
 bool EvaluateGeometry(const ShapeGeometry& geometry, const std::vector<double>& adjust, double width, double height,
                       double lineWidth, Outline& out, std::string* error = nullptr);
 
+// Adjust values as the file stores them (21600ths) from the fractions the object model shows.
+std::vector<double> RawAdjustValues(const std::vector<double>& fractions);
+
+// Where a preset shape's text goes in a box of width x height points: its type's first text
+// rectangle (an oval's inscribed box, an arrow's shaft), in points from the box's top-left, with
+// the file's adjust values (raw). False for a type without one or whose formulas fail: the text
+// then takes the whole box.
+bool PresetTextRect(int shapeType, const std::vector<double>& fileAdjust, double width, double height,
+                    Outline::Box& out);
+
 }  // namespace render

@@ -11,6 +11,10 @@
 namespace PowerPoint {
 namespace Host {
 
+// The file's shape type that names a shape's geometry: the file's own, unless the AutoShape type
+// was changed since loading; 0 when neither names one.
+int GeometryTypeOf(const ShapeData& shape);
+
 // The shape in its current state. Its text painter keeps the document alive.
 render::ShapeDrawing ShapeDrawingOf(CHostShape* shape);
 
