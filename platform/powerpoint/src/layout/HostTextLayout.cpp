@@ -289,8 +289,9 @@ float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit) 
     }
     if (t.text.empty()) return 1.0f;
     const bool horizontal = t.orientation == msoTextOrientationHorizontal;
+    const fonts::layout::Frame frame = FrameOf(shape);  // an AutoShape's text rectangle
     const float room =
-        horizontal ? shape.height - t.marginTop - t.marginBottom : shape.width - t.marginLeft - t.marginRight;
+        horizontal ? frame.height - t.marginTop - t.marginBottom : frame.width - t.marginLeft - t.marginRight;
     if (!(room > 0.0f) || TextExtent(shape, placeholderFit) <= room) return 1.0f;
     const TextData original = t;
     auto fits = [&](float scale, float reduction) {
