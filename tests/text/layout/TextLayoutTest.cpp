@@ -608,18 +608,20 @@ TEST(TextLayout, TheBaselineKeepsItsDescentRoomWhenLinesCloseUp) {
     }
 }
 
-// A bullet in a text face that stands taller than the text's lowers its first line and the line
-// grows by as much, so that every baseline of the paragraph is one pitch below the one before.
+// A bullet in a text face that stands taller than the text's, in proportion and in points,
+// lowers its first line and the line grows by as much, so that every baseline of the paragraph
+// is one pitch below the one before.
 TEST(TextLayout, ABulletInATallerFaceLowersItsFirstLineOnly) {
     REQUIRE_FONTS();
     const float s = 20.0f;
     auto mono = Metrics(L"Courier New"), sans = Metrics(L"Arial");
     ASSERT_GT(sans->AscentEm() / sans->LineHeightEm(), mono->AscentEm() / mono->LineHeightEm() + 0.01f);
-    auto lay = [&](bool bullet) {
+    auto lay = [&](bool bullet, float bulletSize = 0) {
         ParagraphFormat f;
         f.bullet.visible = bullet;
         f.bullet.text = L"\u2022";
         f.bullet.fontName = L"Arial";
+        f.bullet.size = bulletSize;
         TextLayoutInput in = Input(400);
         in.AddRun(L"one\vtwo\vthree", Style(s, L"Courier New"), f);
         auto layout = std::make_unique<CTextLayout>();
@@ -636,6 +638,10 @@ TEST(TextLayout, ABulletInATallerFaceLowersItsFirstLineOnly) {
         EXPECT_NEAR(lines[i].bounds.top + lines[i].baseline - (lines[i - 1].bounds.top + lines[i - 1].baseline),
                     Spacing(s), 1e-3);
     }
+    // A bullet of that face at half the text's size stands no taller than the text: no change.
+    auto small = lay(true, s / 2);
+    EXPECT_NEAR(small->Lines()[0].baseline, plain->Lines()[0].baseline, 1e-3);
+    EXPECT_NEAR(small->Lines()[0].extent, Spacing(s), 1e-3);
 }
 
 // A character bullet of another size or face is centred on its first line's text; one like the

@@ -291,8 +291,8 @@ TextBox CTextLayout::Impl::Map(float u0, float du, float v0, float dv) const {
 constexpr float kEpsilonPt = 1e-3f;
 
 void CTextLayout::Impl::LineMetrics(LineInfo& line, LineData& data, const ParagraphInfo& p, bool withBullet) {
-    // The tallest piece sets the line: the first of the greatest line height wins, the bullet
-    // (laid out last) only when strictly taller. Marks count only on a line of nothing else.
+    // The tallest piece of text sets the line: the first of the greatest line height wins. Marks
+    // count only on a line of nothing else.
     bool any = false;
     auto consider = [&](const fonts::CFontMetrics& m, float size) {
         float h = m.LineHeightEm() * size;
@@ -332,22 +332,26 @@ void CTextLayout::Impl::LineMetrics(LineInfo& line, LineData& data, const Paragr
             line.baseline = line.extent - data.natural * -line.descent / line.lineHeight;
     };
     seat();
-    // A character bullet in a text face that stands taller than the text lowers the first line
-    // by the difference, the line growing with it: the lines after it keep their pitch. A larger
-    // bullet in the text's own proportions, a number, and a bullet from a symbol face (drawn here
-    // by a stand-in whose metrics the file's author never saw) leave the line as the text sets it.
+    // A character bullet in a text face that stands taller than the text, in proportion and in
+    // points, lowers the first line by the difference, the line growing with it: the lines after
+    // it keep their pitch. A larger bullet in the text's own proportions, a smaller one, a number,
+    // and a bullet from a symbol face (drawn here by a stand-in whose metrics the file's author
+    // never saw) leave the line as the text sets it.
     const bool textFace = p.bulletShown && !p.bulletMetrics->HasSymbolCharmap() && !p.bulletMetrics->IsSynthetic();
-    if (withBullet && textFace && !f.bullet.numbered) {
+    if (withBullet && textFace && !f.bullet.numbered && line.ascent > 0) {
         const LineInfo text = line;
         line.ascent = p.bulletMetrics->AscentEm() * p.bulletSize;
         line.descent = p.bulletMetrics->DescentEm() * p.bulletSize;
         line.lineHeight = p.bulletMetrics->LineHeightEm() * p.bulletSize;
         seat();
-        const float lower = line.baseline - text.baseline;
-        if (lower > kEpsilonPt)
+        const float taller = (line.ascent - text.ascent) * text.baseline / text.ascent;
+        const float lower = std::min(line.baseline - text.baseline, taller);
+        if (lower > kEpsilonPt) {
             line.extent = text.extent + lower;
-        else
+            line.baseline = text.baseline + lower;
+        } else {
             line = text;
+        }
     }
 }
 
