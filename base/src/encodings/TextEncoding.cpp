@@ -1,6 +1,7 @@
 #include "base/encodings/TextEncoding.h"
 
 #include <iconv.h>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -332,25 +333,35 @@ std::wstring WideFromCharsetBytes(const std::string& bytes, int charset) {
     std::string in = bytes;
     char* src = in.data();
     std::size_t left = in.size();
-    std::vector<char> buffer(4 * (in.size() + 1));
-    while (left > 0) {
-        char* dst = buffer.data();
-        std::size_t room = buffer.size();
-        const std::size_t done = iconv(cd, &src, &left, &dst, &room);
+    std::vector<char> buffer(8 * (in.size() + 1));
+    char* dst = nullptr;
+    std::size_t room = 0;
+    auto take = [&] {  // what the converter wrote since the buffer was last emptied
         for (const char* p = buffer.data(); p + 4 <= dst; p += 4) {
             const char32_t c = char32_t(std::uint8_t(p[0])) | char32_t(std::uint8_t(p[1])) << 8 |
                                char32_t(std::uint8_t(p[2])) << 16 | char32_t(std::uint8_t(p[3])) << 24;
             out.push_back(static_cast<wchar_t>(c));
         }
-        if (done == static_cast<std::size_t>(-1) && left > 0) {
-            // A byte the code page does not define (or a lead byte without its trail): as
-            // Windows-1252, and on after it.
+        dst = buffer.data();
+        room = buffer.size();
+    };
+    take();
+    while (left > 0) {
+        const std::size_t done = iconv(cd, &src, &left, &dst, &room);
+        const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
+        take();
+        if (error != 0 && error != E2BIG && left > 0) {
+            // A byte the code page does not define (or a lead byte without its trail): what the
+            // converter holds first, then that byte as Windows-1252, and on after it.
+            iconv(cd, nullptr, nullptr, &dst, &room);
+            take();
             out += WideFromCp1252(std::string(1, *src));
             ++src;
             --left;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    iconv(cd, nullptr, nullptr, &dst, &room);  // a character the converter still holds
+    take();
     iconv_close(cd);
     return out;
 }

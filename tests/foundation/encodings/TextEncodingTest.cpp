@@ -284,7 +284,12 @@ TEST(TextEncoding, FontCharacterSets) {
          "b",
          L"a\u00AAb"},               // a byte Greek leaves undefined: as Windows-1252
         {128, "a\x82", L"a\u201A"},  // a lead byte without its trail: the same
-        {99, "\x80", L"\u20AC"},     // a set without a code page
+        {99, "\x80", L"\u20AC"},
+        {163,
+         "Vi\xEA"
+         "t",
+         L"Vi\u00EAt"},    // Vietnamese: nothing held back at the end
+        {163, "a", L"a"},  // a set without a code page
     };
     for (const auto& c : cases) EXPECT_EQ(WideFromCharsetBytes(c.bytes, c.charset), c.wide) << c.charset;
     EXPECT_EQ(CodePageOfCharset(204), 1251u);
