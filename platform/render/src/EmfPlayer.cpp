@@ -436,13 +436,7 @@ private:
     void Box(const Rec& r, std::uint32_t kind) {
         const double l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
         if (kind == 42) {
-            cairo_save(m_cr);
-            cairo_translate(m_cr, (l + rt) / 2, (t + b) / 2);
-            cairo_scale(m_cr, std::max(std::fabs(rt - l) / 2, 1e-3), std::max(std::fabs(b - t) / 2, 1e-3));
-            cairo_new_sub_path(m_cr);
-            cairo_arc(m_cr, 0, 0, 1, 0, 2 * M_PI);
-            cairo_close_path(m_cr);
-            cairo_restore(m_cr);
+            AddEllipse(m_cr, l, t, rt, b);
         } else if (kind == 44) {
             AddRoundRect(m_cr, l, t, rt, b, r.I32(24), r.I32(28));
         } else {

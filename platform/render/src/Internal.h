@@ -101,6 +101,8 @@ struct GdiArc {
 };
 // Adds the arc to the path (a chord and a pie closed), in the current user space.
 void AddGdiArc(cairo_t* cr, const GdiArc& arc);
+// Adds the ellipse inscribed in the box, closed.
+void AddEllipse(cairo_t* cr, double left, double top, double right, double bottom);
 // Adds a rectangle whose corners are quarter ellipses of the corner size (width, height).
 void AddRoundRect(cairo_t* cr, double left, double top, double right, double bottom, double cornerW, double cornerH);
 // Narrows the clip to what lies outside the rectangle; the path is cleared.

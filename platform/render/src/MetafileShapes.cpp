@@ -1,4 +1,4 @@
-// Outlines that both metafile players draw alike: the elliptical arc, chord and pie of a box
+// Outlines that both metafile players draw alike: the ellipse of a box, its arc, chord and pie
 // between two rays, the rectangle with rounded corners, and a clip that leaves a rectangle out.
 
 #include "Internal.h"
@@ -18,13 +18,11 @@ void AddGdiArc(cairo_t* cr, const GdiArc& a) {
     // in cairo's space (y down) that is the negative direction while the mapping keeps y down.
     double start = std::atan2((a.yStart - cy) / ry, (a.xStart - cx) / rx);
     double end = std::atan2((a.yEnd - cy) / ry, (a.xEnd - cx) / rx);
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    const bool flipped = m.xx * m.yy - m.xy * m.yx < 0;
-    const bool negative = a.clockwise == flipped;
-    if (std::fabs(start - end) < 1e-9) end = negative ? start - 2 * M_PI : start + 2 * M_PI;  // the whole ellipse
     cairo_matrix_t keep;
     cairo_get_matrix(cr, &keep);
+    const bool flipped = keep.xx * keep.yy - keep.xy * keep.yx < 0;
+    const bool negative = a.clockwise == flipped;
+    if (std::fabs(start - end) < 1e-9) end = negative ? start - 2 * M_PI : start + 2 * M_PI;  // the whole ellipse
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, rx, ry);
     if (a.kind == GdiArc::Pie) {
@@ -41,6 +39,16 @@ void AddGdiArc(cairo_t* cr, const GdiArc& a) {
         cairo_arc(cr, 0, 0, 1, start, end);
     if (a.kind == GdiArc::Pie || a.kind == GdiArc::Chord) cairo_close_path(cr);
     cairo_set_matrix(cr, &keep);
+}
+
+void AddEllipse(cairo_t* cr, double left, double top, double right, double bottom) {
+    cairo_save(cr);
+    cairo_translate(cr, (left + right) / 2, (top + bottom) / 2);
+    cairo_scale(cr, std::max(std::fabs(right - left) / 2, 1e-3), std::max(std::fabs(bottom - top) / 2, 1e-3));
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_close_path(cr);
+    cairo_restore(cr);
 }
 
 void AddRoundRect(cairo_t* cr, double left, double top, double right, double bottom, double cornerW, double cornerH) {

@@ -343,12 +343,7 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
             size_t k = r.function == WmfFunction::kRoundRect ? 2 : 0;
             double bottom = r.Param(k), right = r.Param(k + 1), top = r.Param(k + 2), left = r.Param(k + 3);
             if (r.function == WmfFunction::kEllipse) {
-                cairo_save(cr);
-                cairo_translate(cr, (left + right) / 2, (top + bottom) / 2);
-                cairo_scale(cr, std::max(std::fabs(right - left) / 2, 1e-3),
-                            std::max(std::fabs(bottom - top) / 2, 1e-3));
-                cairo_arc(cr, 0, 0, 1, 0, 2 * 3.14159265358979323846);
-                cairo_restore(cr);
+                AddEllipse(cr, left, top, right, bottom);
             } else if (r.function == WmfFunction::kRoundRect) {
                 AddRoundRect(cr, left, top, right, bottom, r.Param(1), r.Param(0));
             } else {
