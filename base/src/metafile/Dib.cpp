@@ -4,6 +4,8 @@
 
 #include "base/bytes/ByteView.h"
 
+#include <algorithm>
+
 namespace base::metafile {
 
 using base::bytes::ByteView;
@@ -60,7 +62,8 @@ bool DecodeRle(const std::uint8_t* p, size_t size, int w, int h, int bits, const
 
 }  // namespace
 
-bool DecodeDib(const std::uint8_t* data, size_t size, DibPixels& out, std::int64_t maxSide, std::int64_t maxPixels) {
+bool DecodeDib(const std::uint8_t* data, size_t size, DibPixels& out, std::int64_t maxSide, std::int64_t maxPixels,
+               DibAlpha alphaFrom) {
     size_t fileOffsetBits = 0;
     if (size >= 14 && data[0] == 'B' && data[1] == 'M') {
         fileOffsetBits = ByteView(data, size).U32(10);
@@ -115,6 +118,8 @@ bool DecodeDib(const std::uint8_t* data, size_t size, DibPixels& out, std::int64
         masks[2] = 0x001F;
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    const bool premultiplied = alphaFrom == DibAlpha::Premultiplied && bits == 32;
+    if (premultiplied && !alphaMask) alphaMask = 0xFF000000;
     std::vector<std::uint32_t> palette;
     if (bits <= 8) {
         size_t count = colorsUsed ? colorsUsed : (size_t(1) << bits);
@@ -180,6 +185,9 @@ bool DecodeDib(const std::uint8_t* data, size_t size, DibPixels& out, std::int64
             dst[1] = (rgb >> 8) & 0xFF;
             dst[2] = (rgb >> 16) & 0xFF;
             dst[3] = alpha;
+            if (premultiplied)  // straight colours, as the output has them; a colour above its alpha is full
+                for (int c = 0; c < 3; ++c)
+                    dst[c] = alpha ? static_cast<std::uint8_t>(std::min(255, (dst[c] * 255 + alpha / 2) / alpha)) : 0;
         }
     }
     return true;

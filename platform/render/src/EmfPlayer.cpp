@@ -1,7 +1,7 @@
 // Playing enhanced metafiles: the drawing records of pictures that embedded documents and
-// drawing programs leave in presentations (shapes, paths, lines, text, bitmaps, clipping), with
-// the page and world transforms. Records beyond those are skipped; every length is checked
-// against the record and the file before it is read.
+// drawing programs leave in presentations (shapes, paths, lines, text, bitmaps with their
+// transparency, gradient fills, clipping), with the page and world transforms. Records beyond
+// those are skipped; every length is checked against the record and the file before it is read.
 
 #include "Internal.h"
 
@@ -213,6 +213,49 @@ struct Object {
     Pen pen;
     Brush brush;
     Font font;
+};
+
+// A corner of a gradient fill: where it is (logical units) and its colour.
+struct GradientVertex {
+    double x, y, red, green, blue;
+};
+
+// The part of a convex polygon inside a box. Colours along a cut edge are interpolated, which
+// is exact for a triangle's shading, as that is linear over the whole triangle.
+std::vector<GradientVertex> ClipToBox(std::vector<GradientVertex> polygon, double x0, double y0, double x1, double y1) {
+    const struct {
+        bool alongX, keepAbove;
+        double bound;
+    } sides[] = {{true, true, x0}, {true, false, x1}, {false, true, y0}, {false, false, y1}};
+    for (const auto& side : sides) {
+        auto at = [&](const GradientVertex& p) { return side.alongX ? p.x : p.y; };
+        auto inside = [&](const GradientVertex& p) {
+            return side.keepAbove ? at(p) >= side.bound : at(p) <= side.bound;
+        };
+        auto cut = [&](const GradientVertex& a, const GradientVertex& b) {
+            const double t = (side.bound - at(a)) / (at(b) - at(a));
+            auto mix = [t](double u, double v) { return u + (v - u) * t; };
+            return GradientVertex{mix(a.x, b.x), mix(a.y, b.y), mix(a.red, b.red), mix(a.green, b.green),
+                                  mix(a.blue, b.blue)};
+        };
+        std::vector<GradientVertex> kept;
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const GradientVertex& prev = polygon[(i + polygon.size() - 1) % polygon.size()];
+            const GradientVertex& cur = polygon[i];
+            if (inside(cur) != inside(prev)) kept.push_back(cut(prev, cur));
+            if (inside(cur)) kept.push_back(cur);
+        }
+        polygon = std::move(kept);
+    }
+    return polygon;
+}
+
+// What a blending record asks of its bitmap beyond a copy: its alpha and opacity, or one colour
+// left out (matched on the bitmap's own colours, before the tone map).
+struct BitmapMix {
+    BitmapBlend blend;
+    bool hasTransparent = false;
+    std::uint32_t transparent = 0;  // 0x00BBGGRR
 };
 
 struct DcState {
@@ -449,7 +492,7 @@ private:
     // without one, the rectangle takes the brush (or white or black, as the raster operation says).
     void Bitmap(const Rec& r, double x, double y, double w, double h, std::uint32_t offBmi, std::uint32_t cbBmi,
                 std::uint32_t offBits, std::uint32_t cbBits, std::uint32_t rop, double srcX, double srcY, double srcW,
-                double srcH) {
+                double srcH, const BitmapMix& mix = {}) {
         if (w == 0 || h == 0) return;
         if (cbBmi == 0 || !r.Has(offBmi, cbBmi) || !r.Has(offBits, cbBits)) {
             if (rop == 0x00AA0029) return;  // leaves the destination alone
@@ -475,6 +518,8 @@ private:
         pic.bytes = std::move(dib);
         pic.format = PictureFormat::Dib;
         m_tone.CopyTo(pic);
+        pic.hasTransparentColor = mix.hasTransparent;
+        pic.transparentColor = mix.transparent;
         // A source rectangle inside the bitmap becomes a crop.
         if (srcW > 0 && srcH > 0) {
             pic.cropLeft = std::clamp(srcX / px.width, 0.0, 1.0);
@@ -485,8 +530,95 @@ private:
         cairo_save(m_cr);
         cairo_translate(m_cr, x, y);
         cairo_scale(m_cr, w < 0 ? -1 : 1, h < 0 ? -1 : 1);
-        DrawPicture(m_cr, pic, std::fabs(w), std::fabs(h));
+        DrawPicture(m_cr, pic, std::fabs(w), std::fabs(h), mix.blend);
         cairo_restore(m_cr);
+    }
+
+    // Rectangles shaded from one vertex's colour to the other's, across (mode 0) or down (1), or
+    // triangles (2) shaded between their three vertices' colours. Vertices come first, then the
+    // objects' vertex indexes (rectangles' may be followed by padding); a record too short for
+    // its counts draws nothing, and an object naming a vertex that is not there is left out. The
+    // vertices' alpha is not drawn.
+    void GradientFill(const Rec& r) {
+        const std::uint32_t nVer = r.U32(24), nTri = r.U32(28), mode = r.U32(32);
+        constexpr std::size_t kVertices = 36, kVertexSize = 16;
+        const std::uint64_t objectSize = mode == 2 ? 12 : 8;
+        if (mode > 2 || r.size < kVertices ||
+            std::uint64_t(nVer) * kVertexSize + std::uint64_t(nTri) * objectSize > r.size - kVertices)
+            return;
+        std::vector<GradientVertex> v(nVer);
+        for (std::uint32_t i = 0; i < nVer; ++i) {
+            const std::size_t at = kVertices + i * kVertexSize;
+            // 16-bit channels of which the high byte is the colour
+            const std::uint32_t bgr =
+                m_tone.ApplyRgb(std::uint32_t(r.U16(at + 8) >> 8) | std::uint32_t(r.U16(at + 10) >> 8) << 8 |
+                                std::uint32_t(r.U16(at + 12) >> 8) << 16);
+            v[i] = {double(r.I32(at)), double(r.I32(at + 4)), (bgr & 0xFF) / 255.0, ((bgr >> 8) & 0xFF) / 255.0,
+                    ((bgr >> 16) & 0xFF) / 255.0};
+        }
+        const std::size_t objects = kVertices + std::size_t(nVer) * kVertexSize;
+        auto index = [&](std::uint32_t k, std::size_t corner) { return r.U32(objects + k * objectSize + 4 * corner); };
+
+        // Objects are cut to what can show (with a margin for the edge's smoothing): the
+        // coordinates span 32 bits, and shading a triangle takes time by its size on the device.
+        double x0, y0, x1, y1;
+        cairo_clip_extents(m_cr, &x0, &y0, &x1, &y1);
+        if (!(x1 > x0) || !(y1 > y0)) return;
+        const double marginX = (x1 - x0) / 64, marginY = (y1 - y0) / 64;
+        x0 -= marginX, x1 += marginX, y0 -= marginY, y1 += marginY;
+
+        if (mode == 2) {
+            // A mesh patch of three sides, its fourth corner on its first, shades exactly by the
+            // point's barycentric weights; a triangle cut to the box is a fan of such patches.
+            cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+            bool any = false;
+            for (std::uint32_t k = 0; k < nTri; ++k) {
+                const std::uint32_t a = index(k, 0), b = index(k, 1), c = index(k, 2);
+                if (a >= nVer || b >= nVer || c >= nVer) continue;
+                const std::vector<GradientVertex> shown = ClipToBox({v[a], v[b], v[c]}, x0, y0, x1, y1);
+                for (std::size_t i = 1; i + 1 < shown.size(); ++i) {
+                    const GradientVertex* corners[4] = {&shown[0], &shown[i], &shown[i + 1], &shown[0]};
+                    cairo_mesh_pattern_begin_patch(mesh);
+                    cairo_mesh_pattern_move_to(mesh, corners[0]->x, corners[0]->y);
+                    cairo_mesh_pattern_line_to(mesh, corners[1]->x, corners[1]->y);
+                    cairo_mesh_pattern_line_to(mesh, corners[2]->x, corners[2]->y);
+                    for (unsigned n = 0; n < 4; ++n)
+                        cairo_mesh_pattern_set_corner_color_rgb(mesh, n, corners[n]->red, corners[n]->green,
+                                                                corners[n]->blue);
+                    cairo_mesh_pattern_end_patch(mesh);
+                    any = true;
+                }
+            }
+            if (any) {  // the mesh is clear beyond its patches; painting leaves any path alone
+                cairo_set_source(m_cr, mesh);
+                cairo_paint(m_cr);
+            }
+            cairo_pattern_destroy(mesh);
+            return;
+        }
+        // A path under construction is kept for its own record.
+        cairo_path_t* kept = m_inPath ? cairo_copy_path(m_cr) : nullptr;
+        cairo_new_path(m_cr);
+        for (std::uint32_t k = 0; k < nTri; ++k) {
+            const std::uint32_t a = index(k, 0), b = index(k, 1);
+            if (a >= nVer || b >= nVer) continue;
+            const GradientVertex &p = v[a], &q = v[b];
+            const double left = std::max(std::min(p.x, q.x), x0), right = std::min(std::max(p.x, q.x), x1);
+            const double top = std::max(std::min(p.y, q.y), y0), bottom = std::min(std::max(p.y, q.y), y1);
+            if (!(right > left) || !(bottom > top)) continue;
+            cairo_pattern_t* ramp =
+                mode == 0 ? cairo_pattern_create_linear(p.x, 0, q.x, 0) : cairo_pattern_create_linear(0, p.y, 0, q.y);
+            cairo_pattern_add_color_stop_rgb(ramp, 0, p.red, p.green, p.blue);
+            cairo_pattern_add_color_stop_rgb(ramp, 1, q.red, q.green, q.blue);
+            cairo_rectangle(m_cr, left, top, right - left, bottom - top);
+            cairo_set_source(m_cr, ramp);
+            cairo_fill(m_cr);
+            cairo_pattern_destroy(ramp);
+        }
+        if (kept) {
+            cairo_append_path(m_cr, kept);
+            cairo_path_destroy(kept);
+        }
     }
 
     void Text(const Rec& r, bool wide) {
@@ -839,6 +971,26 @@ private:
         case 80:
             Bitmap(r, r.I32(24), r.I32(28), r.I32(40), r.I32(44), r.U32(48), r.U32(52), r.U32(56), r.U32(60),
                    0x00CC0020, r.I32(32), r.I32(36), r.I32(40), r.I32(44));
+            break;
+        case 114:    // a blended bitmap and one with a colour left out: laid out as 77, with the
+        case 116: {  // blend or the colour in place of the raster operation
+            BitmapMix mix;
+            if (r.type == 114) {
+                // operation, flags, the constant alpha, and whether the pixels carry their own
+                const std::uint32_t blend = r.U32(40);
+                mix.blend.opacity = ((blend >> 16) & 0xFF) / 255.0;
+                if ((blend >> 24) & 1) mix.blend.alpha = base::metafile::DibAlpha::Premultiplied;
+            } else {
+                mix.hasTransparent = true;
+                mix.transparent = r.U32(40) & 0xFFFFFF;
+            }
+            // Without a bitmap these draw nothing: the operation that leaves the destination alone.
+            Bitmap(r, r.I32(24), r.I32(28), r.I32(32), r.I32(36), r.U32(84), r.U32(88), r.U32(92), r.U32(96),
+                   0x00AA0029, r.I32(44), r.I32(48), r.I32(100), r.I32(104), mix);
+            break;
+        }
+        case 118:
+            GradientFill(r);
             break;
         case 83:
             Text(r, false);

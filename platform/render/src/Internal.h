@@ -4,6 +4,7 @@
 #include "render/BcRender.h"
 #include "render/BcWmf.h"
 
+#include "base/metafile/Dib.h"
 #include "base/pictures/PictureLimits.h"
 
 #include <cairo.h>
@@ -53,7 +54,8 @@ bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& h
 // A QuickDraw picture drawn at its frame's size (72 dots an inch), transparent around its shapes.
 bool DecodePict(const std::vector<std::uint8_t>& bytes, Pixels& out);
 // A device-independent bitmap: header and bits, with or without the 14-byte file header.
-bool DecodeDib(const std::uint8_t* data, size_t size, Pixels& out);
+bool DecodeDib(const std::uint8_t* data, size_t size, Pixels& out,
+               base::metafile::DibAlpha alpha = base::metafile::DibAlpha::FromHeader);
 // The mean colour (0x00BBGGRR) of a bitmap: how a pattern brush made of it looks from afar.
 bool AverageDibColor(const std::uint8_t* data, size_t size, std::uint32_t& bgr);
 
@@ -78,9 +80,16 @@ struct ToneMap {
     }
 };
 
+// How a bitmap of a metafile blends with what lies under it: its pixels' own alpha, and one
+// opacity over the whole of it.
+struct BitmapBlend {
+    base::metafile::DibAlpha alpha = base::metafile::DibAlpha::FromHeader;
+    double opacity = 1;  // 0..1
+};
+
 // Draws the picture into the box (0, 0, w, h) of the current user space, cropped; a picture
-// that cannot be drawn is left out and said so in the log.
-void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h);
+// that cannot be drawn is left out and said so in the log. The blend applies to bitmaps.
+void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h, const BitmapBlend& blend = {});
 
 // A cairo surface of the pixels, through the tone map.
 SurfacePtr ToneSurface(const Pixels& px, const ToneMap& tone);

@@ -258,9 +258,9 @@ bool DecodePict(const std::vector<std::uint8_t>& bytes, Pixels& out) {
     return true;
 }
 
-bool DecodeDib(const std::uint8_t* data, size_t size, Pixels& out) {
+bool DecodeDib(const std::uint8_t* data, size_t size, Pixels& out, base::metafile::DibAlpha alpha) {
     base::metafile::DibPixels px;
-    if (!base::metafile::DecodeDib(data, size, px, kMaxSide, kMaxPixels)) return false;
+    if (!base::metafile::DecodeDib(data, size, px, kMaxSide, kMaxPixels, alpha)) return false;
     out.width = px.width;
     out.height = px.height;
     out.rgba = std::move(px.rgba);
@@ -312,17 +312,20 @@ std::uint32_t ToneMap::ApplyRgb(std::uint32_t bgr) const {
 
 namespace {
 
-// How a bitmap is shown: its colour mode, brightness and contrast, and a colour made transparent.
+// How a bitmap is shown: its colour mode, brightness and contrast, a colour made transparent,
+// and where its pixels' alpha comes from.
 struct Recolor {
     ToneMap tone;
     bool hasTransparent = false;
     std::uint32_t transparent = 0;  // 0x00BBGGRR
-    static Recolor Of(const PictureData& p) {
-        return Recolor{ToneMap::Of(p), p.hasTransparentColor, p.transparentColor & 0xFFFFFF};
+    base::metafile::DibAlpha alpha = base::metafile::DibAlpha::FromHeader;
+    static Recolor Of(const PictureData& p, base::metafile::DibAlpha alpha) {
+        return Recolor{ToneMap::Of(p), p.hasTransparentColor, p.transparentColor & 0xFFFFFF, alpha};
     }
     bool operator==(const Recolor& o) const {
         return tone.brightness == o.tone.brightness && tone.contrast == o.tone.contrast && tone.color == o.tone.color &&
-               hasTransparent == o.hasTransparent && (!hasTransparent || transparent == o.transparent);
+               hasTransparent == o.hasTransparent && (!hasTransparent || transparent == o.transparent) &&
+               alpha == o.alpha;
     }
 };
 
@@ -412,7 +415,7 @@ cairo_surface_t* CachedSurface(const std::vector<std::uint8_t>& bytes, PictureFo
         break;
     }
     case PictureFormat::Dib:
-        ok = DecodeDib(bytes.data(), bytes.size(), px);
+        ok = DecodeDib(bytes.data(), bytes.size(), px, recolor.alpha);
         break;
     default:
         ok = false;
@@ -440,9 +443,9 @@ void ReportLeftOut(const PictureData& picture, PictureFormat format, const std::
 
 }  // namespace
 
-SurfacePtr ToneSurface(const Pixels& px, const ToneMap& tone) { return ToSurface(px, Recolor{tone, false, 0}); }
+SurfacePtr ToneSurface(const Pixels& px, const ToneMap& tone) { return ToSurface(px, Recolor{tone, false, 0, {}}); }
 
-void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h) {
+void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h, const BitmapBlend& blend) {
     if (!(w > 0) || !(h > 0) || picture.bytes.empty()) return;
     PictureFormat format = picture.format == PictureFormat::Unknown ? SniffFormat(picture.bytes) : picture.format;
     const ToneMap tone = ToneMap::Of(picture);
@@ -485,7 +488,7 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h) {
     cairo_user_to_device_distance(cr, &ex, &ey);
     const int wantW = static_cast<int>(std::min(1e9, std::ceil(std::hypot(dx, dy))));
     const int wantH = static_cast<int>(std::min(1e9, std::ceil(std::hypot(ex, ey))));
-    cairo_surface_t* decoded = CachedSurface(picture.bytes, format, Recolor::Of(picture), wantW, wantH);
+    cairo_surface_t* decoded = CachedSurface(picture.bytes, format, Recolor::Of(picture, blend.alpha), wantW, wantH);
     if (!decoded) {
         ReportLeftOut(picture, format,
                       format == PictureFormat::Unknown ? "its format is not one the renderer reads" : "it is damaged");
@@ -509,7 +512,10 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h) {
     cairo_set_source_surface(cr, part.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
+    if (blend.opacity < 1)
+        cairo_paint_with_alpha(cr, std::max(0.0, blend.opacity));
+    else
+        cairo_paint(cr);
     cairo_restore(cr);
 }
 

@@ -1,10 +1,13 @@
 // Enhanced metafile pictures: a small metafile made record by record is drawn with its page
-// mapping, objects, clipping, bitmaps and text; damaged ones never read past their bytes.
+// mapping, objects, clipping, bitmaps (blended, or with a colour left out), gradient fills and
+// text; damaged ones never read past their bytes.
 
 #include "render/BcRender.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,6 +121,46 @@ public:
         End();
         return *this;
     }
+    // The whole picture (logical 0..1000) in one colour, no outline: what blended drawing lies on.
+    EmfBuilder& Backdrop(std::uint32_t bgr) {
+        return Record(17, {8})
+            .Record(9, {1000, 1000})
+            .Record(11, {100, 100})
+            .Record(39, {1, 0, static_cast<std::int32_t>(bgr), 0})
+            .Record(37, {1})
+            .Record(37, {static_cast<std::int32_t>(0x80000008u)})  // the null pen
+            .Record(43, {0, 0, 1000, 1000});
+    }
+    // A 2 x 2 bitmap of `bits` (24 or 32) bits a pixel, its rows (padded to four bytes) bottom
+    // first, over the whole picture in a record laid out as a stretched copy: `field` stands
+    // where the copy has its raster operation (a blend, or the colour left out).
+    EmfBuilder& Blit(std::uint32_t type, std::uint32_t field, std::uint16_t bits,
+                     const std::vector<std::uint8_t>& rows) {
+        Begin(type);
+        Rect(0, 0, 1000, 1000);
+        Rect(0, 0, 1000, 1000);  // destination x, y, width, height
+        U32(field);
+        U32(0);  // source x, y
+        U32(0);
+        for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) {
+            std::uint32_t v;
+            std::memcpy(&v, &f, 4);
+            U32(v);
+        }
+        U32(0xFFFFFF);  // background colour
+        U32(0);         // usage
+        U32(108);       // header offset and size
+        U32(40);
+        U32(148);  // bits
+        U32(static_cast<std::uint32_t>(rows.size()));
+        U32(2);  // source width and height
+        U32(2);
+        const std::uint32_t header[10] = {40, 2, 2, 1 | (std::uint32_t(bits) << 16), 0, 0, 0, 0, 0, 0};
+        for (std::uint32_t v : header) U32(v);
+        m_bytes.insert(m_bytes.end(), rows.begin(), rows.end());
+        End();
+        return *this;
+    }
     std::vector<std::uint8_t> Bytes() {
         std::vector<std::uint8_t> b = m_bytes;
         const std::size_t start = b.size();
@@ -149,6 +192,39 @@ private:
     std::vector<std::uint8_t> m_bytes;
     std::size_t m_start = 0;
 };
+
+// A gradient vertex: position and colour (0x00BBGGRR) as the record's 16-bit channels, alpha 0.
+std::vector<std::int32_t> Vertex(std::int32_t x, std::int32_t y, std::uint32_t bgr) {
+    const std::uint32_t red = (bgr & 0xFF) << 8, green = ((bgr >> 8) & 0xFF) << 8, blue = ((bgr >> 16) & 0xFF) << 8;
+    return {x, y, static_cast<std::int32_t>(red | green << 16), static_cast<std::int32_t>(blue)};
+}
+
+// The values of a gradient fill record after its header: bounds, counts, mode, then the
+// vertices and the objects' indexes as given.
+std::vector<std::int32_t> Gradient(std::uint32_t nVer, std::uint32_t nTri, std::uint32_t mode,
+                                   const std::vector<std::vector<std::int32_t>>& vertices,
+                                   const std::vector<std::int32_t>& indexes) {
+    std::vector<std::int32_t> values = {0, 0, 1000, 1000};
+    for (std::uint32_t v : {nVer, nTri, mode}) values.push_back(static_cast<std::int32_t>(v));
+    for (const auto& v : vertices) values.insert(values.end(), v.begin(), v.end());
+    values.insert(values.end(), indexes.begin(), indexes.end());
+    return values;
+}
+
+// A pixel or a colour in failure messages.
+std::string Hex(std::uint32_t v, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, v);
+    return text;
+}
+
+// Channels (r, g, b) of a pixel each within `tolerance` of the colour's (0x00RRGGBB).
+::testing::AssertionResult Near(std::uint32_t rgba, std::uint32_t rgb, int tolerance = 3) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(int((rgba >> (shift + 8)) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance)
+            return ::testing::AssertionFailure() << "pixel " << Hex(rgba, 8) << " is not near " << Hex(rgb, 6);
+    return ::testing::AssertionSuccess();
+}
 
 ShapeDrawing Picture(std::vector<std::uint8_t> bytes) {
     ShapeDrawing s;
@@ -216,7 +292,7 @@ TEST(RenderEmf, DamagedMetafilesNeverReadPastTheirBytes) {
         RenderShapeRaster(Picture(cut), 0.3, 0.3);
     }
     // Records claiming more points, polygons, characters or bitmap bytes than they hold.
-    for (std::uint32_t type : {3u, 8u, 86u, 91u, 84u, 81u, 76u, 75u, 82u}) {
+    for (std::uint32_t type : {3u, 8u, 86u, 91u, 84u, 81u, 76u, 75u, 82u, 114u, 116u, 118u}) {
         EmfBuilder b;
         b.Record(type, {0, 0, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
         RenderShapeRaster(Picture(b.Bytes()), 1, 1);
@@ -308,5 +384,194 @@ TEST(RenderEmf, EightBitTextReadsInItsFontsCharacterSet) {
         const std::vector<std::uint8_t> fromBytes = draw(c.charset, c.bytes, true);
         EXPECT_EQ(fromBytes, draw(0, c.wide, false));
         EXPECT_NE(fromBytes, draw(0, u"", false)) << "the letters are drawn";
+    }
+}
+
+// A bitmap blended over a red backdrop, its 2 x 2 pixels each filling a quarter: (top row) blue
+// and blue at half alpha, (bottom row) clear and white at a quarter alpha, stored with their
+// colours multiplied by their alpha as blending by the pixels' own alpha expects. Without that
+// flag the fourth byte is no alpha and the stored colours are drawn as they are.
+TEST(RenderEmf, AlphaBlendedBitmaps) {
+    const std::vector<std::uint8_t> rows = {0,   0, 0, 0,   64,  64, 64, 64,    // bottom: clear, white at 1/4
+                                            255, 0, 0, 255, 128, 0,  0,  128};  // top: blue, blue at 1/2
+    constexpr std::uint32_t kOwnAlpha = 1u << 24;
+    const struct {
+        const char* name;
+        std::uint32_t blend;  // constant alpha in the third byte, format in the fourth
+        std::uint32_t topLeft, topRight, bottomLeft, bottomRight;  // 0x00RRGGBB
+    } cases[] = {
+        {"own alpha", kOwnAlpha | 255u << 16, 0x0000FF, 0x7F0080, 0xFF0000, 0xFF4040},
+        {"own alpha at half", kOwnAlpha | 128u << 16, 0x7F0080, 0xBF0040, 0xFF0000, 0xFF2020},
+        {"constant alpha 128", 128u << 16, 0x7F0080, 0x7F0040, 0x7F0000, 0x9F2020},
+        {"opaque", 255u << 16, 0x0000FF, 0x000080, 0x000000, 0x404040},
+        {"constant alpha 0", kOwnAlpha, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        b.Backdrop(0x0000FF).Blit(114, c.blend, 32, rows);
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        EXPECT_TRUE(Near(r.At(20, 20), c.topLeft));
+        EXPECT_TRUE(Near(r.At(80, 20), c.topRight));
+        EXPECT_TRUE(Near(r.At(20, 80), c.bottomLeft));
+        EXPECT_TRUE(Near(r.At(80, 80), c.bottomRight));
+    }
+}
+
+// A bitmap copied with one colour left out shows the backdrop (grey) where that colour is: red,
+// green over blue, white, as 24 bits a pixel.
+TEST(RenderEmf, TransparentColourBitmaps) {
+    const std::vector<std::uint8_t> rows = {255, 0, 0,   255, 255, 255, 0, 0,   // bottom: blue, white
+                                            0,   0, 255, 0,   255, 0,   0, 0};  // top: red, green
+    const struct {
+        const char* name;
+        std::uint32_t transparent;  // 0x00BBGGRR
+        std::uint32_t topLeft, topRight, bottomLeft, bottomRight;
+    } cases[] = {
+        {"green left out", 0x00FF00, 0xFF0000, 0x808080, 0x0000FF, 0xFFFFFF},
+        {"white left out", 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080},
+        {"a colour it does not hold", 0x123456, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        b.Backdrop(0x808080).Blit(116, c.transparent, 24, rows);
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        EXPECT_TRUE(Near(r.At(20, 20), c.topLeft));
+        EXPECT_TRUE(Near(r.At(80, 20), c.topRight));
+        EXPECT_TRUE(Near(r.At(20, 80), c.bottomLeft));
+        EXPECT_TRUE(Near(r.At(80, 80), c.bottomRight));
+    }
+}
+
+// Rectangles shade from their first vertex's colour (red) to the second's (blue), across or down,
+// and stay one colour the other way; a record may carry padding after its rectangles.
+TEST(RenderEmf, RectangleGradients) {
+    const std::vector<std::vector<std::int32_t>> corners = {Vertex(0, 0, 0x0000FF), Vertex(1000, 1000, 0xFF0000)};
+    const struct {
+        const char* name;
+        std::uint32_t mode;
+        bool padding;
+        int dx, dy;  // the direction of the shading in pixels
+    } cases[] = {
+        {"across", 0, false, 1, 0},
+        {"down", 1, true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::int32_t> indexes = {0, 1};
+        if (c.padding) indexes.push_back(0);
+        EmfBuilder b;
+        b.Record(17, {8}).Record(9, {1000, 1000}).Record(11, {100, 100});
+        b.Record(118, Gradient(2, 1, c.mode, corners, indexes));
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        EXPECT_TRUE(Near(r.At(0, 0), 0xFF0000));
+        EXPECT_TRUE(Near(r.At(99, 99), 0x0000FF));
+        for (int along = 1; along < 100; ++along) {
+            const std::uint32_t before = r.At((along - 1) * c.dx + 50 * c.dy, (along - 1) * c.dy + 50 * c.dx);
+            const std::uint32_t here = r.At(along * c.dx + 50 * c.dy, along * c.dy + 50 * c.dx);
+            EXPECT_LE(here >> 24, before >> 24) << along;                  // red falls
+            EXPECT_GE((here >> 8) & 0xFF, (before >> 8) & 0xFF) << along;  // blue rises
+            EXPECT_EQ(here & 0xFF, 0xFFu) << along;
+            EXPECT_EQ(r.At(along * c.dx + 10 * c.dy, along * c.dy + 10 * c.dx), here) << "one colour across";
+        }
+        EXPECT_TRUE(Near(r.At(50 * c.dx, 50 * c.dy), 0x7F0080, 4));
+    }
+}
+
+// Two triangles of one record over the picture: each corner shows its vertex's colour, the
+// centre of the first triangle the mean of its three, and the second reads its own indexes.
+TEST(RenderEmf, TriangleGradients) {
+    EmfBuilder b;
+    b.Record(17, {8}).Record(9, {1000, 1000}).Record(11, {100, 100});
+    b.Record(118, Gradient(4, 2, 2,
+                           {Vertex(0, 0, 0x0000FF), Vertex(1000, 0, 0x00FF00), Vertex(0, 1000, 0xFF0000),
+                            Vertex(1000, 1000, 0xFFFFFF)},
+                           {0, 1, 2, 1, 3, 2}));
+    const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+    EXPECT_TRUE(Near(r.At(0, 0), 0xFF0000, 8));
+    EXPECT_TRUE(Near(r.At(99, 0), 0x00FF00, 8));
+    EXPECT_TRUE(Near(r.At(0, 99), 0x0000FF, 8));
+    EXPECT_TRUE(Near(r.At(99, 99), 0xFFFFFF, 8));
+    EXPECT_TRUE(Near(r.At(33, 33), 0x555555, 8));
+    EXPECT_TRUE(Near(r.At(66, 66), 0x54AAAA, 8));  // a third each of green, white and blue
+}
+
+// The picture's colour mode reaches what these records draw: a grey picture shows its gradient
+// and its bitmaps in grey, and a colour left out is still matched on the bitmap's own colours.
+TEST(RenderEmf, PictureToneReachesGradientsAndBlendedBitmaps) {
+    const std::vector<std::uint8_t> rows = {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0};
+    EmfBuilder b;
+    b.Backdrop(0xFFFFFF);
+    b.Record(118, Gradient(2, 1, 0, {Vertex(0, 0, 0x0000FF), Vertex(1000, 500, 0xFF0000)}, {0, 1}));
+    b.Record(12, {0, 50}).Blit(116, 0x00FF00, 24, rows);  // in the bottom half
+    ShapeDrawing picture = Picture(b.Bytes());
+    picture.picture.color = PictureColor::Grayscale;
+    const Raster r = RenderShapeRaster(picture, 1, 1);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{5, 20}, {95, 20}, {20, 60}, {20, 90}, {90, 90}}) {
+        const std::uint32_t p = r.At(x, y);
+        EXPECT_EQ(p >> 24, (p >> 16) & 0xFF) << x << "," << y;
+        EXPECT_EQ(p >> 24, (p >> 8) & 0xFF) << x << "," << y;
+    }
+    EXPECT_NE(r.At(5, 20), r.At(95, 20));  // still shaded
+    EXPECT_EQ(r.At(20, 60) >> 24, 76u);    // red's grey
+    EXPECT_EQ(r.At(80, 60), 0xFFFFFFFFu);  // green left out: the white backdrop
+}
+
+// Objects whose corners lie at the ends of 32 bits shade the picture as their middle: drawn
+// whole, a triangle that size takes minutes and a rectangle's sides overflow the drawing's
+// fixed point.
+TEST(RenderEmf, GradientsReachingTheEndsOf32Bits) {
+    constexpr std::int32_t lo = -2147483647 - 1, hi = 2147483647;
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> values;
+        std::uint32_t middle;  // 0x00RRGGBB
+    } cases[] = {
+        {"across", Gradient(2, 1, 0, {Vertex(lo, lo, 0x0000FF), Vertex(hi, hi, 0xFF0000)}, {0, 1}), 0x800080},
+        {"down", Gradient(2, 1, 1, {Vertex(lo, lo, 0x0000FF), Vertex(hi, hi, 0xFF0000)}, {0, 1}), 0x800080},
+        // blue at half the height, red and green a quarter each
+        {"triangle",
+         Gradient(3, 1, 2, {Vertex(lo, lo, 0x0000FF), Vertex(hi, lo, 0x00FF00), Vertex(0, hi, 0xFF0000)}, {0, 1, 2}),
+         0x404080},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        b.Record(17, {8}).Record(9, {1000, 1000}).Record(11, {100, 100}).Record(118, c.values);
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        EXPECT_TRUE(Near(r.At(10, 10), c.middle));
+        EXPECT_TRUE(Near(r.At(90, 90), c.middle));
+    }
+}
+
+// Gradient records whose counts run past their bytes (also where the counts' byte sizes wrap in
+// 32 bits), name vertices they do not have, or give no known mode draw nothing, promptly; each
+// holds vertices that would cover the picture.
+TEST(RenderEmf, DamagedGradientsDrawNothing) {
+    const std::vector<std::vector<std::int32_t>> corners = {Vertex(0, 0, 0x0000FF), Vertex(1000, 1000, 0xFF0000),
+                                                            Vertex(0, 1000, 0x00FF00)};
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> values;
+    } cases[] = {
+        {"one rectangle more than it holds", Gradient(2, 2, 0, {corners[0], corners[1]}, {0, 1})},
+        {"one vertex more than it holds", Gradient(3, 1, 0, {corners[0], corners[1]}, {0, 1})},
+        {"vertices' size wrapping", Gradient(0x10000000, 1, 1, {corners[0], corners[1]}, {0, 1})},
+        {"rectangles' size wrapping", Gradient(2, 0x20000000, 0, {corners[0], corners[1]}, {0, 1})},
+        {"triangles' size wrapping", Gradient(3, 0x15555556, 2, corners, {0, 1, 2, 0, 1, 2})},
+        {"a triangle of a missing vertex", Gradient(3, 1, 2, corners, {0, 1, 3})},
+        {"a rectangle of a missing vertex", Gradient(2, 1, 0, {corners[0], corners[1]}, {0, -1})},
+        {"an unknown mode", Gradient(3, 1, 3, corners, {0, 1, 2})},
+        {"no room for the counts", {0, 0, 1000, 1000, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        b.Record(17, {8}).Record(9, {1000, 1000}).Record(11, {100, 100}).Record(118, c.values);
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        int drawn = 0;
+        for (std::size_t i = 3; i < r.rgba.size(); i += 4) drawn += r.rgba[i] != 0;
+        EXPECT_EQ(drawn, 0);
     }
 }
