@@ -257,6 +257,15 @@ std::vector<std::uint8_t> Scene() {
     return b.Bytes();
 }
 
+// The colours (0x00RRGGBB) at the middles of a 100-pixel picture's four quarters.
+void ExpectQuarters(const Raster& r, std::uint32_t topLeft, std::uint32_t topRight, std::uint32_t bottomLeft,
+                    std::uint32_t bottomRight) {
+    EXPECT_TRUE(Near(r.At(20, 20), topLeft));
+    EXPECT_TRUE(Near(r.At(80, 20), topRight));
+    EXPECT_TRUE(Near(r.At(20, 80), bottomLeft));
+    EXPECT_TRUE(Near(r.At(80, 80), bottomRight));
+}
+
 }  // namespace
 
 TEST(RenderEmf, SceneDrawsWithItsMappingClipBitmapAndText) {
@@ -411,10 +420,7 @@ TEST(RenderEmf, AlphaBlendedBitmaps) {
         EmfBuilder b;
         b.Backdrop(0x0000FF).Blit(114, c.blend, 32, rows);
         const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
-        EXPECT_TRUE(Near(r.At(20, 20), c.topLeft));
-        EXPECT_TRUE(Near(r.At(80, 20), c.topRight));
-        EXPECT_TRUE(Near(r.At(20, 80), c.bottomLeft));
-        EXPECT_TRUE(Near(r.At(80, 80), c.bottomRight));
+        ExpectQuarters(r, c.topLeft, c.topRight, c.bottomLeft, c.bottomRight);
     }
 }
 
@@ -437,10 +443,7 @@ TEST(RenderEmf, TransparentColourBitmaps) {
         EmfBuilder b;
         b.Backdrop(0x808080).Blit(116, c.transparent, 24, rows);
         const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
-        EXPECT_TRUE(Near(r.At(20, 20), c.topLeft));
-        EXPECT_TRUE(Near(r.At(80, 20), c.topRight));
-        EXPECT_TRUE(Near(r.At(20, 80), c.bottomLeft));
-        EXPECT_TRUE(Near(r.At(80, 80), c.bottomRight));
+        ExpectQuarters(r, c.topLeft, c.topRight, c.bottomLeft, c.bottomRight);
     }
 }
 
