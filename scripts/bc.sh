@@ -13,7 +13,8 @@ JOBS="${BC_JOBS:-$(nproc)}"
 
 PACKAGES=(build-essential cmake pkg-config libxml2-dev libfreetype-dev libpng-dev zlib1g-dev
           libjpeg62-turbo-dev libcairo2-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
-          fonts-symbola fonts-droid-fallback fonts-opensymbol nettle-dev libmp3lame-dev
+          fonts-symbola fonts-droid-fallback fonts-opensymbol fonts-crosextra-carlito
+          fonts-crosextra-caladea fonts-urw-base35 nettle-dev libmp3lame-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev nodejs npm
           python3-numpy python3-pil ccache ninja-build lld libgtk-3-dev xvfb xauth xdg-user-dirs)
 
