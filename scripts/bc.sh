@@ -16,7 +16,7 @@ PACKAGES=(build-essential cmake pkg-config libxml2-dev libfreetype-dev libpng-de
           fonts-symbola fonts-droid-fallback fonts-opensymbol fonts-crosextra-carlito
           fonts-crosextra-caladea fonts-urw-base35 nettle-dev libmp3lame-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev nodejs npm
-          python3-numpy python3-pil ccache ninja-build lld libgtk-3-dev xvfb xauth xdg-user-dirs)
+          python3-numpy python3-pil ccache ninja-build lld libgtk-3-dev xvfb xauth xdg-user-dirs locales)
 
 install_packages() {
   local missing=()

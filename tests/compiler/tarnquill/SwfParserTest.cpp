@@ -10,7 +10,9 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -165,6 +167,22 @@ TEST(CompilerSwfParser, MediaAsTheIndependentParserReadsThem) {
     CompareWithParser(tarnquill::CompileText(xml, options).swf, "media");
 }
 
+// Every rectangle of the movie as the independent parser reads it: "header xMin xMax yMin yMax",
+// "DefineShape id=N ...", "DefineFont id=N glyph=G ..." (twips, or font units for glyphs).
+std::vector<std::string> ParsedRectangles(const std::vector<std::uint8_t>& swf) {
+    std::string path = kTools + "/rects-" + std::to_string(::getpid()) + ".swf";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(swf.data()), swf.size());
+    std::string command = "node " + kTools + "/swfsummary.mjs " + path + " --rects 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    while (pipe && fread(buffer, 1, sizeof buffer, pipe) > 0) text.append(buffer);
+    int status = pipe ? pclose(pipe) : -1;
+    std::remove(path.c_str());
+    EXPECT_EQ(status, 0) << text;
+    return Lines(text);
+}
+
 void CompareWithParser(const std::vector<std::uint8_t>& swf, const std::string& fixture) {
     {
         std::string path = kTools + "/check-" + std::to_string(::getpid()) + ".swf";
@@ -193,6 +211,70 @@ void CompareWithParser(const std::vector<std::uint8_t>& swf, const std::string& 
                 EXPECT_EQ(theirs[i], ours[i]) << fixture << " line " << i;
             }
         }
+    }
+}
+
+
+// Movies and shapes taller than wide, and wider than tall: each rectangle the compiler writes
+// (the header, shape and text bounds, the glyph boxes of an embedded font) reads back as the
+// description gave it. A rectangle's bit width must fit its largest value, whichever it is.
+TEST(CompilerSwfParser, RectanglesOfEveryShapeReadBackAsWritten) {
+    REQUIRE_PARSER();
+    std::string font = media::SystemFont("DejaVuSans.ttf");
+    if (font.empty()) return bctest::ReportMissing("DejaVu Sans (fonts-dejavu-core) is missing");
+    CScratchFolder dir;
+    std::filesystem::copy_file(font, dir / "sans.ttf");
+    std::filesystem::copy_file(BC_SOURCE_DIR "/tests/data/compiler/red40x30.png", dir / "red.png");
+    struct Case {
+        int width, height;  // pixels
+    } cases[] = {{300, 800}, {800, 300}, {1, 2880}, {2880, 1}, {100, 100}};
+    for (const Case& c : cases) {
+        const std::string w = std::to_string(c.width), h = std::to_string(c.height);
+        SCOPED_TRACE(w + "x" + h);
+        const std::string xml =
+            "<movie width=\"" + w + "\" height=\"" + h + "\" frameRate=\"12\">"
+            "<styles><solidFillStyle id=\"s\" color=\"#112233\"/></styles><objects>"
+            "<rectangle id=\"r\" width=\"" + w + "\" height=\"" + h + "\" fillStyle=\"s\"/>"
+            "<image id=\"i\" src=\"red.png\" width=\"" + w + "\" height=\"" + h + "\"/>"
+            "<font id=\"f\" src=\"sans.ttf\" name=\"f\" chars=\"l|_-\"/>"
+            "<htmlText id=\"t\" width=\"" + w + "\" height=\"" + h + "\" fontId=\"f\" fontSize=\"240tw\">l|_-</htmlText>"
+            "</objects><layers><layer><frame index=\"0\"><show id=\"a\" objectId=\"r\"/>"
+            "<show id=\"b\" objectId=\"i\"/><show id=\"c\" objectId=\"t\"/></frame></layer></layers></movie>";
+        tarnquill::CompileOptions options;
+        options.baseFolder = dir.Native();
+        const auto rects = ParsedRectangles(tarnquill::CompileText(xml, options).swf);
+        const std::string wholeMovie = " 0 " + std::to_string(c.width * 20) + " 0 " + std::to_string(c.height * 20);
+        ASSERT_FALSE(rects.empty());
+        EXPECT_EQ(rects[0], "header" + wholeMovie);
+        int shapes = 0, texts = 0, glyphs = 0;
+        for (const std::string& line : rects) {
+            std::istringstream in(line);
+            std::string kind, id;
+            long xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+            in >> kind;
+            if (kind != "header") in >> id;
+            if (line.find(" glyph=") != std::string::npos) in >> id;
+            in >> xMin >> xMax >> yMin >> yMax;
+            EXPECT_LE(xMin, xMax) << line;
+            EXPECT_LE(yMin, yMax) << line;
+            if (kind.rfind("DefineShape", 0) == 0) {
+                // The rectangle and the picture's frame both fill the movie exactly.
+                ++shapes;
+                EXPECT_EQ(line.substr(line.find(' ', line.find("id=")) ), wholeMovie) << line;
+            } else if (kind == "DefineDynamicText") {
+                ++texts;
+                EXPECT_EQ(xMax - xMin, c.width * 20L) << line;
+                EXPECT_EQ(yMax - yMin, c.height * 20L) << line;
+            } else if (line.find(" glyph=") != std::string::npos) {
+                // A glyph's box lies within an em or two of its origin (1024 units an em, by 20).
+                ++glyphs;
+                EXPECT_LT(std::max({std::labs(xMin), std::labs(xMax), std::labs(yMin), std::labs(yMax)}), 2 * 1024 * 20)
+                    << line;
+            }
+        }
+        EXPECT_EQ(shapes, 2);
+        EXPECT_EQ(texts, 1);
+        EXPECT_EQ(glyphs, 4);
     }
 }
 

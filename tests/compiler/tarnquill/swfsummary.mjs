@@ -22,5 +22,23 @@ const walk = (tags, indent) => {
     if (t.tags) walk(t.tags, indent + '  ');
   }
 };
-walk(movie.tags, '');
-console.log(out.join('\n'));
+// With --rects: every rectangle of the movie instead, in twips: the header's, each shape's and
+// text field's bounds, and each glyph's box of a font's layout.
+const rects = [];
+const box = (r) => `${r.xMin} ${r.xMax} ${r.yMin} ${r.yMax}`;
+const collect = (tags) => {
+  for (const t of tags) {
+    const kind = TagType[t.type] || String(t.type);
+    if (t.bounds !== undefined) rects.push(`${kind} id=${t.id} ${box(t.bounds)}`);
+    if (t.layout && t.layout.bounds) t.layout.bounds.forEach((b, i) => rects.push(`${kind} id=${t.id} glyph=${i} ${box(b)}`));
+    if (t.tags) collect(t.tags);
+  }
+};
+if (process.argv.includes('--rects')) {
+  rects.push(`header ${box(h.frameSize)}`);
+  collect(movie.tags);
+  console.log(rects.join('\n'));
+} else {
+  walk(movie.tags, '');
+  console.log(out.join('\n'));
+}

@@ -4,6 +4,7 @@
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
 #include "MediaFixtures.h"
+#include "Requirement.h"
 #include "libpptparser/RecordTypes.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST(SoundMovie, AWavSlideSoundIsMp3InTheMovieAndPlays) {
 
     std::string why;
     const int parsedFrames = e2e::ParsedFrameCount(movie, why);
-    if (parsedFrames == -1) GTEST_SKIP() << why;
+    if (parsedFrames == -1) return bctest::ReportMissing(why);
     ASSERT_GT(parsedFrames, 0) << why;
     const e2e::ProcessResult check =
         e2e::Run({"/usr/bin/flock", BC_SWFSHOT, "/bin/bash", BC_SWFSHOT, "--check", movie});

@@ -483,8 +483,12 @@ TEST(Registry, FilesOthersCanChangeAreNotUsed) {
          },
          [&] { rename((hive + ".real").c_str(), hive.c_str()); }, "is not used: it is a symbolic link"},
     };
+    std::string needRoot;
     for (const Case& c : cases) {
-        if (c.needsRoot && geteuid() != 0) continue;
+        if (c.needsRoot && geteuid() != 0) {
+            needRoot += std::string(needRoot.empty() ? "" : ", ") + c.what;
+            continue;
+        }
         // A group of root's is root: the folder case needs a group of someone else's.
         const bool group = std::string(c.what).find("group") != std::string::npos;
         if (group) {
@@ -504,4 +508,6 @@ TEST(Registry, FilesOthersCanChangeAreNotUsed) {
         EXPECT_EQ(registry::ReadString(HKEY_CLASSES_ROOT, L"Kept", L"", L"none"), L"x") << c.what;
         EXPECT_TRUE(registry::CheckFiles().empty()) << c.what;
     }
+    // Giving a file away takes root: said, not passed over.
+    if (!needRoot.empty()) GTEST_SKIP() << "not run without root: " << needRoot;
 }

@@ -49,7 +49,8 @@ TEST(BulletText, NumbersInTheirStyle) {
             b.startValue = c.number;
         });
         EXPECT_EQ(c.text, bullet->GetBulletText());
-        EXPECT_EQ(&bullet->GetBulletText(), &bullet->GetBulletText());
+        // Asked again, the wrapper answers from what it read.
+        EXPECT_EQ(c.text, bullet->GetBulletText());
         EXPECT_EQ(1, d.doc->Calls("BulletFormat.get_Number"));
         EXPECT_EQ(1, d.doc->Calls("BulletFormat.get_Style"));
         EXPECT_EQ(0, d.doc->Calls("BulletFormat.get_Character"));

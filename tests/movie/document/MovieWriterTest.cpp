@@ -1,6 +1,7 @@
 // The movie document's writers: value forms, element vocabulary, ids, shared styles, saving.
 
 #include "MovieTestUtil.h"
+#include "Requirement.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/utils/Exceptions.h"
 
@@ -281,7 +282,8 @@ const char* UseCommaLocale(CScratchFolder& folder) {
 TEST(MovieWriter, DecimalsIgnoreTheLocale) {
     CScratchFolder folder;
     const char* chosen = UseCommaLocale(folder);
-    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is available";
+    // The set-up installs the locale tools; without them the check would prove nothing.
+    if (!chosen) return bctest::ReportMissing("no locale with a decimal comma is available (package locales)");
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     auto movie = CMovie::CreateEmpty();
