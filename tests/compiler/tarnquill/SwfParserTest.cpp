@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,8 +121,9 @@ std::vector<std::string> Lines(const std::string& text) {
 void CompareWithParser(const std::vector<std::uint8_t>& swf, const std::string& fixture);
 
 // The set-up step (scripts/bc.sh test) installs the parser.
-#define REQUIRE_PARSER() \
-    BC_REQUIRE_FILE(kTools + "/node_modules/swf-parser/package.json", "the independent parser swf-parser (scripts/bc.sh test installs it)")
+#define REQUIRE_PARSER()                                              \
+    BC_REQUIRE_FILE(kTools + "/node_modules/swf-parser/package.json", \
+                    "the independent parser swf-parser (scripts/bc.sh test installs it)")
 
 TEST(CompilerSwfParser, IndependentParserReadsWhatWeWrote) {
     REQUIRE_PARSER();
@@ -214,7 +215,6 @@ void CompareWithParser(const std::vector<std::uint8_t>& swf, const std::string& 
     }
 }
 
-
 // Movies and shapes taller than wide, and wider than tall: each rectangle the compiler writes
 // (the header, shape and text bounds, the glyph boxes of an embedded font) reads back as the
 // description gave it. A rectangle's bit width must fit its largest value, whichever it is.
@@ -232,12 +232,19 @@ TEST(CompilerSwfParser, RectanglesOfEveryShapeReadBackAsWritten) {
         const std::string w = std::to_string(c.width), h = std::to_string(c.height);
         SCOPED_TRACE(w + "x" + h);
         const std::string xml =
-            "<movie width=\"" + w + "\" height=\"" + h + "\" frameRate=\"12\">"
+            "<movie width=\"" + w + "\" height=\"" + h +
+            "\" frameRate=\"12\">"
             "<styles><solidFillStyle id=\"s\" color=\"#112233\"/></styles><objects>"
-            "<rectangle id=\"r\" width=\"" + w + "\" height=\"" + h + "\" fillStyle=\"s\"/>"
-            "<image id=\"i\" src=\"red.png\" width=\"" + w + "\" height=\"" + h + "\"/>"
+            "<rectangle id=\"r\" width=\"" +
+            w + "\" height=\"" + h +
+            "\" fillStyle=\"s\"/>"
+            "<image id=\"i\" src=\"red.png\" width=\"" +
+            w + "\" height=\"" + h +
+            "\"/>"
             "<font id=\"f\" src=\"sans.ttf\" name=\"f\" chars=\"l|_-\"/>"
-            "<htmlText id=\"t\" width=\"" + w + "\" height=\"" + h + "\" fontId=\"f\" fontSize=\"240tw\">l|_-</htmlText>"
+            "<htmlText id=\"t\" width=\"" +
+            w + "\" height=\"" + h +
+            "\" fontId=\"f\" fontSize=\"240tw\">l|_-</htmlText>"
             "</objects><layers><layer><frame index=\"0\"><show id=\"a\" objectId=\"r\"/>"
             "<show id=\"b\" objectId=\"i\"/><show id=\"c\" objectId=\"t\"/></frame></layer></layers></movie>";
         tarnquill::CompileOptions options;
@@ -260,7 +267,7 @@ TEST(CompilerSwfParser, RectanglesOfEveryShapeReadBackAsWritten) {
             if (kind.rfind("DefineShape", 0) == 0) {
                 // The rectangle and the picture's frame both fill the movie exactly.
                 ++shapes;
-                EXPECT_EQ(line.substr(line.find(' ', line.find("id=")) ), wholeMovie) << line;
+                EXPECT_EQ(line.substr(line.find(' ', line.find("id="))), wholeMovie) << line;
             } else if (kind == "DefineDynamicText") {
                 ++texts;
                 EXPECT_EQ(xMax - xMin, c.width * 20L) << line;

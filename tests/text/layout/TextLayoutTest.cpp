@@ -112,6 +112,20 @@ TEST(TextLayout, WrapsAndAlignsLines) {
          true,
          {L"ab range ", L"10-20"},
          Expect::Left},
+        {"blanks that start a paragraph stay with its first word",
+         L"   alpha beta",
+         Advance(L"   alpha", s) + 1,
+         AlignLeft,
+         true,
+         {L"   alpha ", L"beta"},
+         Expect::Left},
+        {"an indented word too long for the line breaks inside itself, not after the indent",
+         L"  mmmmmmmmmm",
+         Advance(L"  mmmmm", s) + 0.5f,
+         AlignLeft,
+         true,
+         {L"  mmmmm", L"mmmmm"},
+         Expect::Left},
         {"nor after a leading minus",
          L"ab -xyz",
          Advance(L"ab -x", s),
@@ -246,6 +260,29 @@ TEST(TextLayout, ATabWhereTheLineWrapsStartsTheNextLine) {
         EXPECT_NEAR(layout.Char(tab).bounds.left, kLeft, kEps);
         EXPECT_NEAR(layout.Char(int(text.find(L"three"))).bounds.left,
                     kLeft + 72 + (text.find(L"\t  ") != std::wstring::npos ? Advance(L"  ", s) : 0), kEps);
+    }
+}
+
+// A tab or blanks that start a paragraph are its indent, not a place to break: a first word too
+// long for what is left of the line breaks inside itself, with no empty line before it.
+TEST(TextLayout, AnIndentThatStartsAParagraphIsNoBreak) {
+    REQUIRE_FONTS();
+    const float s = 20.0f;
+    const struct {
+        std::wstring indent;
+        float indentWidth;
+    } cases[] = {{L"\t", 72}, {L"\t\t", 144}, {L"   ", Advance(L"   ", s)}, {L" \t", 72}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.indent.size() << " indent characters");
+        // Room for the indent and two letters after it, not for the word.
+        TextLayoutInput in = Input(c.indentWidth + Advance(L"mm", s) + 0.5f);
+        in.AddRun(c.indent + L"mmmmmm", Style(s));
+        CTextLayout layout;
+        layout.SetInput(in);
+        const auto& lines = layout.Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(TextOf(layout, lines[0].span), c.indent + L"mm");
+        EXPECT_NEAR(layout.Char(int(c.indent.size())).bounds.left, kLeft + c.indentWidth, kEps);
     }
 }
 
