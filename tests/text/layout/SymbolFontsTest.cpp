@@ -97,9 +97,9 @@ TEST(SymbolFonts, AMissingSymbolFaceComesAsAStandInWithItsPictures) {
     auto font = FindSystemFont(L"Wingdings", false, false);
     ASSERT_TRUE(font);
     if (font->familyName != L"Wingdings") GTEST_SKIP() << "the system has a Wingdings face of its own";
-    bool outlines = false;
+    SfntOutlines outlines = SfntOutlines::kNone;
     ASSERT_TRUE(CheckSfnt(font->bytes.data(), font->bytes.size(), &outlines));
-    EXPECT_TRUE(outlines);
+    EXPECT_EQ(outlines, SfntOutlines::kQuadratic);
     // Bold and italic requests share the one stand-in.
     EXPECT_EQ(FindSystemFont(L"wingdings", true, true)->bytes, font->bytes);
 
@@ -172,7 +172,7 @@ TEST(SymbolFonts, ADamagedDonorGivesNoStandIn) {
         cut.bytes.assign(donor->bytes.begin(), donor->bytes.begin() + static_cast<std::ptrdiff_t>(keep));
         auto standIn = symbols::MakeSymbolStandIn(L"Wingdings", cut);
         if (standIn) {  // what survived must still be a well-formed font
-            bool outlines = false;
+            SfntOutlines outlines = SfntOutlines::kNone;
             EXPECT_TRUE(CheckSfnt(standIn->bytes.data(), standIn->bytes.size(), &outlines));
         }
     }
