@@ -22,10 +22,24 @@ Point Slope(const Point p[4], double t) {
                  k0 * (p[1].y - p[0].y) + k1 * (p[2].y - p[1].y) + k2 * (p[3].y - p[2].y)};
 }
 
+// How far p lies from the segment from a to b.
+double SegmentDistance(Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+    double t = length > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
 }  // namespace
 
 int CubicToQuadratics(Point start, Point c1, Point c2, Point end, double tolerance, std::vector<Quadratic>& out) {
     const Point p[4] = {start, c1, c2, end};
+    // Controls within the tolerance of the chord keep the whole curve there (it lies in their
+    // hull): the chord itself serves, however unevenly the cubic runs along it.
+    if (tolerance > 0 && SegmentDistance(c1, start, end) <= tolerance && SegmentDistance(c2, start, end) <= tolerance) {
+        out.push_back(Quadratic{Point{(start.x + end.x) / 2, (start.y + end.y) / 2}, end});
+        return 1;
+    }
     // The quadratic with control (3 (c1 + c2) - start - end) / 4 strays from the cubic by at most
     // sqrt(3) / 36 of the third difference end - 3 c2 + 3 c1 - start; a piece of 1/n of the
     // parameter has 1/n^3 of that difference.

@@ -19,10 +19,10 @@ struct Quadratic {
 constexpr int kMaxPieces = 64;
 
 // Appends to `out` quadratic pieces that follow the cubic from `start` through the controls `c1`,
-// `c2` to `end` within `tolerance` (in the points' units) at every parameter, and returns how
-// many. The first starts at `start`, the last ends at `end` exactly, and each ends where the next
-// begins; a cubic that is a quadratic, a line or a point in disguise takes one piece. A tolerance
-// that is not positive takes the most pieces.
+// `c2` to `end` within `tolerance` (in the points' units: every point of either lies that near the
+// other), and returns how many. The first starts at `start`, the last ends at `end` exactly, and
+// each ends where the next begins; a cubic that is a quadratic, a line or a point in disguise
+// takes one piece. A tolerance that is not positive takes the most pieces.
 int CubicToQuadratics(Point start, Point c1, Point c2, Point end, double tolerance, std::vector<Quadratic>& out);
 
 }  // namespace tarnquill::curves
