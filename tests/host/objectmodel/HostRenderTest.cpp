@@ -249,7 +249,8 @@ TEST(HostRender, TextIsDrawnWhereTheLayoutPutsIt) {
 // Text in a face installed only with CFF outlines is drawn in that face: the picture of a run in
 // Palatino Linotype is the picture of the same run in P052, and not the wider DejaVu Serif.
 TEST(HostRender, TextInAFaceWithCubicOutlinesIsDrawnInIt) {
-    BC_REQUIRE_FILE("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf", "P052 (fonts-urw-base35)");
+    if (fonts::FindSystemFont(L"P052", false, false)->familyName != L"P052")
+        return bctest::ReportMissing("P052 (fonts-urw-base35) is missing");
     Deck d;
     auto draw = [&](const wchar_t* face) {
         CHostShape* shape = d.slide->AddTextBox(L"Text", 50, 50, 400, 100, L"");

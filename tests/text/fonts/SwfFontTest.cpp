@@ -313,7 +313,8 @@ TEST(SwfFont, SystemFontThroughThePlatformLookup) {
 // A face installed only with CFF outlines is the movie's font for the names it stands in for: the
 // very bytes the layout measured, whole, for the compiler to embed, and as wide as the layout says.
 TEST(SwfFont, AFaceWithCubicOutlinesIsEmbeddedWhole) {
-    BC_REQUIRE_FILE("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf", "P052 (fonts-urw-base35)");
+    if (fonts::FindSystemFont(L"P052", false, false)->familyName != L"P052")
+        return bctest::ReportMissing("P052 (fonts-urw-base35) is missing");
     auto movie = CMovie::CreateEmpty();
     auto font = Make(movie, L"Palatino Linotype");
     ASSERT_TRUE(font);

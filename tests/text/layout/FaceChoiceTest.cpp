@@ -5,6 +5,8 @@
 #include "fonts/FaceChoice.h"
 #include "fonts/SystemFonts.h"
 
+#include <cwchar>
+
 using namespace fonts;
 using namespace fonts::layout;
 using namespace layouttest;
@@ -23,6 +25,14 @@ bool HaveCheckMarkFaces() {
         return false;
     }
     return true;
+}
+
+// True when fontconfig has the family itself; otherwise reports it missing, naming the package.
+bool HaveFamily(const wchar_t* family, const std::string& package) {
+    const auto face = FindSystemFont(family, false, false);
+    if (face && face->familyName == family) return true;
+    bctest::ReportMissing(std::string(family, family + std::wcslen(family)) + " (" + package + ") is missing");
+    return false;
 }
 
 bool HaveKanjiFace() {
@@ -103,10 +113,10 @@ TEST(FaceChoice, TheLayoutMeasuresEachCharacterInTheFaceThatDrawsIt) {
 // looser likeness (a calligraphic italic for a cursive name) is passed over for the fallback.
 TEST(FaceChoice, MetricCompatibleFacesServeWhateverTheirOutlines) {
     REQUIRE_FONTS();
-    BC_REQUIRE_FILE("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf", "P052 (fonts-urw-base35)");
-    BC_REQUIRE_FILE("/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", "C059 (fonts-urw-base35)");
-    BC_REQUIRE_FILE("/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf", "Carlito (fonts-crosextra-carlito)");
-    BC_REQUIRE_FILE("/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", "Caladea (fonts-crosextra-caladea)");
+    if (!HaveFamily(L"P052", "fonts-urw-base35") || !HaveFamily(L"C059", "fonts-urw-base35") ||
+        !HaveFamily(L"Z003", "fonts-urw-base35") || !HaveFamily(L"Carlito", "fonts-crosextra-carlito") ||
+        !HaveFamily(L"Caladea", "fonts-crosextra-caladea"))
+        return;
     const struct {
         const wchar_t* asked;
         bool bold, italic;
@@ -150,7 +160,7 @@ TEST(FaceChoice, MetricCompatibleFacesServeWhateverTheirOutlines) {
 // back to, and so it breaks its lines where that face's widths say.
 TEST(FaceChoice, ARunInAFaceWithCubicOutlinesIsMeasuredInIt) {
     REQUIRE_FONTS();
-    BC_REQUIRE_FILE("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf", "P052 (fonts-urw-base35)");
+    if (!HaveFamily(L"P052", "fonts-urw-base35")) return;
     const float size = 20.0f;
     const std::wstring text = L"Palatino measures";
     TextLayoutInput in = Input(600);
