@@ -100,6 +100,37 @@ void BM_CompileDescription(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileDescription)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One font of a system file with the printable Latin-1 characters, embedded as an export embeds
+// it: FreeType reads each outline and the compiler writes it as SWF edges, cubic curves (CFF) as
+// quadratic pieces. Argument 0: TrueType outlines (DejaVu Sans), 1: CFF outlines (P052).
+void BM_EmbedFont(benchmark::State& state) {
+    const char* const files[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                 "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf"};
+    const fs::path font = files[state.range(0)];
+    if (!fs::exists(font)) {
+        state.SkipWithError(("no font file " + font.string()).c_str());
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("tq-bench-font-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(font, dir / "face.ttf", fs::copy_options::overwrite_existing);
+    std::ostringstream chars;
+    for (int c = 0x21; c <= 0xFF; ++c)
+        if (c < 0x7F || c > 0xA0) chars << "&#" << c << ";";
+    std::ofstream(dir / "movie.xml") << "<movie width=\"720\" height=\"540\" frameRate=\"12\"><objects><font id=\"f\" "
+                                        "src=\"face.ttf\" chars=\""
+                                     << chars.str() << "\"/></objects><layers><layer/></layers></movie>";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto result = tarnquill::CompileFile((dir / "movie.xml").string(), {});
+        bytes = result.swf.size();
+        benchmark::DoNotOptimize(result.swf.data());
+    }
+    fs::remove_all(dir);
+    state.counters["swf_KB"] = static_cast<double>(bytes) / 1e3;
+}
+BENCHMARK(BM_EmbedFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include "SwfWriter.h"
 
 #include "base/units/Units.h"
+#include "tarnquill/Curves.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -50,63 +51,52 @@ std::int32_t Clamp32(double v) { return static_cast<std::int32_t>(std::lround(st
 std::uint16_t ClampU16(double v) { return static_cast<std::uint16_t>(std::clamp(std::lround(v), 0L, 65535L)); }
 std::int16_t ClampS16(double v) { return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
 
-// Outline decomposition into SWF edges: y flips (SWF grows downwards), cubic curves of
-// CFF outlines become four quadratic pieces each.
+// How far a quadratic piece of a cubic outline may stray from it, in EM-square units (20 480 to
+// the em): a quarter of a pixel of the 1024-pixel square, far below a pixel at any text size.
+constexpr double kCurveTolerance = 5.0;
+
+// Outline decomposition into SWF edges: y flips (SWF grows downwards); cubic curves of CFF
+// outlines become as many quadratic pieces as keep them within the tolerance.
 struct Outline {
     ShapeBuilder shape{1};
     double scale = 1;
     bool started = false;
-    double cx = 0, cy = 0;  // current point in font units
+    curves::Point pen;  // in EM-square units, y down
+    std::vector<curves::Quadratic> pieces;
 
-    std::int32_t X(double x) const { return Clamp32(x * scale); }
-    std::int32_t Y(double y) const { return Clamp32(-y * scale); }
+    curves::Point At(const FT_Vector* v) const { return curves::Point{v->x * scale, -v->y * scale}; }
+    static std::int32_t Round(double v) { return Clamp32(v); }
 
     static int MoveTo(const FT_Vector* to, void* user) {
         auto* o = static_cast<Outline*>(user);
+        o->pen = o->At(to);
         if (!o->started)
-            o->shape.MoveTo(o->X(to->x), o->Y(to->y), 1, 0);
+            o->shape.MoveTo(Round(o->pen.x), Round(o->pen.y), 1, 0);
         else
-            o->shape.MoveOnly(o->X(to->x), o->Y(to->y));
+            o->shape.MoveOnly(Round(o->pen.x), Round(o->pen.y));
         o->started = true;
-        o->cx = to->x;
-        o->cy = to->y;
         return 0;
     }
     static int LineTo(const FT_Vector* to, void* user) {
         auto* o = static_cast<Outline*>(user);
-        o->shape.LineTo(o->X(to->x), o->Y(to->y));
-        o->cx = to->x;
-        o->cy = to->y;
+        o->pen = o->At(to);
+        o->shape.LineTo(Round(o->pen.x), Round(o->pen.y));
         return 0;
     }
     static int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
         auto* o = static_cast<Outline*>(user);
-        o->shape.CurveTo(o->X(c->x), o->Y(c->y), o->X(to->x), o->Y(to->y));
-        o->cx = to->x;
-        o->cy = to->y;
+        const curves::Point control = o->At(c);
+        o->pen = o->At(to);
+        o->shape.CurveTo(Round(control.x), Round(control.y), Round(o->pen.x), Round(o->pen.y));
         return 0;
-    }
-    void Quad(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3) {
-        double qx = (3 * (x1 + x2) - x0 - x3) / 4, qy = (3 * (y1 + y2) - y0 - y3) / 4;
-        shape.CurveTo(X(qx), Y(qy), X(x3), Y(y3));
-    }
-    void Cubic(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3, int depth) {
-        if (depth == 0) {
-            Quad(x0, y0, x1, y1, x2, y2, x3, y3);
-            return;
-        }
-        double ax = (x0 + x1) / 2, ay = (y0 + y1) / 2, bx = (x1 + x2) / 2, by = (y1 + y2) / 2;
-        double cx2 = (x2 + x3) / 2, cy2 = (y2 + y3) / 2;
-        double dx = (ax + bx) / 2, dy = (ay + by) / 2, ex = (bx + cx2) / 2, ey = (by + cy2) / 2;
-        double mx = (dx + ex) / 2, my = (dy + ey) / 2;
-        Cubic(x0, y0, ax, ay, dx, dy, mx, my, depth - 1);
-        Cubic(mx, my, ex, ey, cx2, cy2, x3, y3, depth - 1);
     }
     static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
         auto* o = static_cast<Outline*>(user);
-        o->Cubic(o->cx, o->cy, c1->x, c1->y, c2->x, c2->y, to->x, to->y, 2);
-        o->cx = to->x;
-        o->cy = to->y;
+        o->pieces.clear();
+        curves::CubicToQuadratics(o->pen, o->At(c1), o->At(c2), o->At(to), kCurveTolerance, o->pieces);
+        for (const curves::Quadratic& q : o->pieces)
+            o->shape.CurveTo(Round(q.control.x), Round(q.control.y), Round(q.to.x), Round(q.to.y));
+        o->pen = o->At(to);
         return 0;
     }
 };

@@ -77,18 +77,20 @@ std::uint32_t CollectionFaceCount(const std::uint8_t* data, std::size_t size) {
     return count;
 }
 
-bool CheckSfnt(const std::uint8_t* data, std::size_t size, bool* hasOutlines, std::string* error) {
-    if (hasOutlines) *hasOutlines = false;
+bool CheckSfnt(const std::uint8_t* data, std::size_t size, SfntOutlines* outlines, std::string* error) {
+    if (outlines) *outlines = SfntOutlines::kNone;
     if (!data) return Fail(error, "no font data");
     std::uint32_t version = 0;
     std::vector<TableRecord> tables;
     if (!ReadDirectory(data, size, 0, &version, tables, error)) return false;
-    bool glyf = false, loca = false;
+    bool glyf = false, loca = false, cff = false;
     for (const TableRecord& t : tables) {
         glyf = glyf || t.tag == Tag('g', 'l', 'y', 'f');
         loca = loca || t.tag == Tag('l', 'o', 'c', 'a');
+        cff = cff || t.tag == Tag('C', 'F', 'F', ' ') || t.tag == Tag('C', 'F', 'F', '2');
     }
-    if (hasOutlines) *hasOutlines = glyf && loca;
+    if (outlines)
+        *outlines = glyf && loca ? SfntOutlines::kQuadratic : cff ? SfntOutlines::kCubic : SfntOutlines::kNone;
     return true;
 }
 

@@ -1,5 +1,5 @@
-// Face lookup through fontconfig. Only faces with TrueType outlines are handed out: the movie
-// compiler embeds glyf outlines, and the layout must measure the very font the movie shows.
+// Face lookup through fontconfig. Faces with outlines are handed out, TrueType or CFF: the layout
+// measures, the pictures draw and the movie embeds the very same font bytes.
 #include "fonts/SystemFonts.h"
 
 #include "fonts/symbols/SymbolFonts.h"
@@ -12,7 +12,9 @@
 
 #include <cwctype>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 namespace fonts {
@@ -26,6 +28,8 @@ const Substitution kSubstitutions[] = {
     {L"arial", L"Liberation Sans"},
     {L"times new roman", L"Liberation Serif"},
     {L"courier new", L"Liberation Mono"},
+    // The same design as Palatino, with the same widths; fontconfig declares no stand-in for it.
+    {L"book antiqua", L"Palatino Linotype"},
     // Bullets of decks written by other office suites; the face was renamed, not redrawn
     // (Debian: fonts-opensymbol).
     {L"starsymbol", L"OpenSymbol"},
@@ -76,10 +80,11 @@ std::shared_ptr<const FontFileData> LoadFace(const std::string& path, int index)
             ok = index == 0;
             result->bytes.swap(bytes);
         }
-        bool outlines = false;
-        if (ok && CheckSfnt(result->bytes.data(), result->bytes.size(), &outlines) && outlines) {
+        SfntOutlines outlines = SfntOutlines::kNone;
+        if (ok && CheckSfnt(result->bytes.data(), result->bytes.size(), &outlines) && outlines != SfntOutlines::kNone) {
             result->sourcePath = path;
             result->faceIndex = index;
+            result->cubic = outlines == SfntOutlines::kCubic;
             face = result;
         }
     }
@@ -87,11 +92,24 @@ std::shared_ptr<const FontFileData> LoadFace(const std::string& path, int index)
     return face;
 }
 
-std::shared_ptr<const FontFileData> Match(const std::wstring& faceName, bool bold, bool italic) {
-    FcConfig* config = g_config.Get();
-    if (!config) return nullptr;
+// A request as fontconfig's configuration makes it: the pattern faces are sorted by, and the
+// families bound to it as strongly as the name asked (the name, the metric-compatible stand-ins
+// the configuration declares for it), lower case.
+struct Request {
+    FcPattern* pattern = nullptr;
+    std::set<std::wstring> ownFamilies;
+    Request() = default;
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+    ~Request() {
+        if (pattern) FcPatternDestroy(pattern);
+    }
+};
+
+bool MakeRequest(FcConfig* config, const std::wstring& faceName, bool bold, bool italic, Request& request) {
     FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return nullptr;
+    if (!pattern) return false;
+    request.pattern = pattern;
     std::string family = base::encodings::Utf8FromWide(SubstituteFaceName(faceName));
     if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -99,18 +117,47 @@ std::shared_ptr<const FontFileData> Match(const std::wstring& faceName, bool bol
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    // The name itself is bound strongly; so is every family an alias of binding "same" adds for
+    // it. Generic preferences (serif, cursive ...) come weak.
+    FcValue value;
+    FcValueBinding binding = FcValueBindingWeak;
+    for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i)
+        if (value.type == FcTypeString && binding != FcValueBindingWeak)
+            request.ownFamilies.insert(
+                LowerCase(TrimBlanks(base::encodings::WideFromUtf8(reinterpret_cast<const char*>(value.u.s)))));
+    return true;
+}
+
+// Whether a face fontconfig sorted for a request may draw it: one with TrueType outlines always
+// (the fallback of the request's kind), one with CFF outlines only under one of the request's
+// own families.
+bool Acceptable(const FontFileData& face, FcPattern* font, const Request& request) {
+    if (!face.cubic) return true;
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (name && request.ownFamilies.count(
+                        LowerCase(TrimBlanks(base::encodings::WideFromUtf8(reinterpret_cast<const char*>(name))))))
+            return true;
+    return false;
+}
+
+std::shared_ptr<const FontFileData> Match(const std::wstring& faceName, bool bold, bool italic) {
+    FcConfig* config = g_config.Get();
+    if (!config) return nullptr;
+    Request request;
+    if (!MakeRequest(config, faceName, bold, italic, request)) return nullptr;
 
     std::shared_ptr<const FontFileData> best;
     FcResult result = FcResultNoMatch;
-    // Sorted best first; the first face with outlines wins (a CFF or bitmap face is skipped).
-    FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    // Sorted best first; the first usable face wins (a bitmap or Type 1 face is skipped).
+    FcFontSet* set = FcFontSort(config, request.pattern, FcFalse, nullptr, &result);
     for (int i = 0; set && i < set->nfont && !best; ++i) {
         FcChar8* file = nullptr;
         int index = 0;
         if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
         FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
         std::shared_ptr<const FontFileData> face = LoadFace(reinterpret_cast<const char*>(file), index & 0xFFFF);
-        if (!face) continue;
+        if (!face || !Acceptable(*face, set->fonts[i], request)) continue;
         auto named = std::make_shared<FontFileData>(*face);
         FcChar8* familyName = nullptr;
         if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &familyName) == FcResultMatch && familyName)
@@ -123,7 +170,6 @@ std::shared_ptr<const FontFileData> Match(const std::wstring& faceName, bool bol
         best = named;
     }
     if (set) FcFontSetDestroy(set);
-    FcPatternDestroy(pattern);
     return best;
 }
 
@@ -148,18 +194,15 @@ std::shared_ptr<const FontFileData> SymbolStandInLocked(const std::wstring& face
 // character the requested face lacks is looked for.
 class CCoverageOrder {
 public:
-    ~CCoverageOrder() {
-        for (auto& entry : m_sets)
-            if (entry.second) FcFontSetDestroy(entry.second);
-    }
-    // The family of the first face with outlines that has the code; empty when none. Call with
-    // g_lock held.
+    // The family of the first usable face that has the code; empty when none. Call with g_lock
+    // held.
     std::wstring Find(const std::wstring& faceName, bool bold, bool italic, char32_t code) {
         const auto key = std::make_tuple(LowerCase(TrimBlanks(faceName)), bold, italic);
         const auto answerKey = std::make_tuple(std::get<0>(key), bold, italic, code);
         auto answered = m_answers.find(answerKey);
         if (answered != m_answers.end()) return answered->second;
-        FcFontSet* set = Sorted(key, faceName, bold, italic);
+        const Sorted& sorted = SortedFor(key, faceName, bold, italic);
+        FcFontSet* set = sorted.set;
         std::wstring family;
         for (int i = 0; set && i < set->nfont && family.empty(); ++i) {
             FcCharSet* chars = nullptr;
@@ -173,7 +216,8 @@ public:
                 FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch || !name)
                 continue;
             FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-            if (!LoadFace(reinterpret_cast<const char*>(file), index & 0xFFFF)) continue;  // no outlines
+            std::shared_ptr<const FontFileData> face = LoadFace(reinterpret_cast<const char*>(file), index & 0xFFFF);
+            if (!face || !Acceptable(*face, set->fonts[i], *sorted.request)) continue;
             family = base::encodings::WideFromUtf8(reinterpret_cast<const char*>(name));
         }
         m_answers.emplace(answerKey, family);
@@ -181,30 +225,32 @@ public:
     }
 
 private:
-    FcFontSet* Sorted(const std::tuple<std::wstring, bool, bool>& key, const std::wstring& faceName, bool bold,
-                      bool italic) {
+    struct Sorted {
+        std::unique_ptr<Request> request;
+        FcFontSet* set = nullptr;
+        Sorted() = default;
+        Sorted(const Sorted&) = delete;
+        Sorted& operator=(const Sorted&) = delete;
+        ~Sorted() {
+            if (set) FcFontSetDestroy(set);
+        }
+    };
+
+    const Sorted& SortedFor(const std::tuple<std::wstring, bool, bool>& key, const std::wstring& faceName, bool bold,
+                            bool italic) {
         auto found = m_sets.find(key);
         if (found != m_sets.end()) return found->second;
-        FcFontSet* set = nullptr;
+        Sorted& sorted = m_sets[key];
+        sorted.request = std::make_unique<Request>();
         FcConfig* config = g_config.Get();
-        if (FcPattern* pattern = config ? FcPatternCreate() : nullptr) {
-            const std::string family = base::encodings::Utf8FromWide(SubstituteFaceName(faceName));
-            if (!family.empty())
-                FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-            FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-            FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-            FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-            FcConfigSubstitute(config, pattern, FcMatchPattern);
-            FcDefaultSubstitute(pattern);
+        if (config && MakeRequest(config, faceName, bold, italic, *sorted.request)) {
             FcResult result = FcResultNoMatch;
-            set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
-            FcPatternDestroy(pattern);
+            sorted.set = FcFontSort(config, sorted.request->pattern, FcFalse, nullptr, &result);
         }
-        m_sets.emplace(key, set);
-        return set;
+        return sorted;
     }
 
-    std::map<std::tuple<std::wstring, bool, bool>, FcFontSet*> m_sets;
+    std::map<std::tuple<std::wstring, bool, bool>, Sorted> m_sets;
     std::map<std::tuple<std::wstring, bool, bool, char32_t>, std::wstring> m_answers;
 };
 CCoverageOrder g_coverage;

@@ -2,6 +2,7 @@
 // back from the tags we wrote.
 #include "MediaFixtures.h"
 #include "QuadDib.h"
+#include "Requirement.h"
 #include "SwfTestReader.h"
 #include "TempDir.h"
 #include "tarnquill/Compiler.h"
@@ -11,6 +12,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <zlib.h>
 
@@ -140,7 +142,8 @@ protected:
     void SetUp() override {
         regular = media::SystemFont("DejaVuSans.ttf");
         bold = media::SystemFont("DejaVuSans-Bold.ttf");
-        if (regular.empty() || bold.empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
+        if (regular.empty() || bold.empty())
+            return bctest::ReportMissing("DejaVu fonts (fonts-dejavu-core) are missing");
         std::filesystem::copy_file(regular, dir / "sans.ttf");
         std::filesystem::copy_file(bold, dir / "sans-bold.ttf");
     }
@@ -184,6 +187,148 @@ TEST_F(FontFixture, GlyphsAdvancesAndFlagsOfTheCharactersAsked) {
     EXPECT_EQ(b.codes, std::vector<int>{'A'});
     ASSERT_EQ(result.warnings.size(), 1u);
     EXPECT_NE(result.warnings[0].find("U+4E00"), std::string::npos) << result.warnings[0];
+}
+
+// A glyph outline as polylines, one a contour: the edges a DefineFont3 shape holds, or the
+// segments FreeType reads from the font, sampled, in EM-square units with y down.
+using Samples = std::vector<std::vector<std::pair<double, double>>>;
+
+Samples ShapeSamples(const std::vector<std::uint8_t>& shape, int* curves) {
+    Samples out;
+    swftest::Bits b(shape);
+    b.U8();
+    double x = 0, y = 0;
+    for (;;) {
+        if (b.U(1) == 0) {
+            const int flags = b.U(5);
+            if (!flags) break;
+            if (flags & 1) {
+                const int n = b.U(5);
+                x = b.S(n);
+                y = b.S(n);
+                out.emplace_back();
+                out.back().emplace_back(x, y);
+            }
+            if (flags & 2) b.U(1);
+            if (flags & 4) b.U(1);
+        } else if (b.U(1) == 1) {
+            const int n = b.U(4) + 2;
+            if (b.U(1)) {
+                x += b.S(n);
+                y += b.S(n);
+            } else if (b.U(1))
+                y += b.S(n);
+            else
+                x += b.S(n);
+            out.back().emplace_back(x, y);
+        } else {
+            const int n = b.U(4) + 2;
+            const double cx = x + b.S(n), cy = y + b.S(n);
+            const double ax = cx + b.S(n), ay = cy + b.S(n);
+            for (int i = 1; i <= 32; ++i) {
+                const double t = i / 32.0, u = 1 - t;
+                out.back().emplace_back(u * u * x + 2 * u * t * cx + t * t * ax,
+                                        u * u * y + 2 * u * t * cy + t * t * ay);
+            }
+            x = ax;
+            y = ay;
+            ++*curves;
+        }
+    }
+    return out;
+}
+
+struct OutlineSamples {
+    Samples points;
+    double scale = 1;
+    double x = 0, y = 0;
+    int cubics = 0;
+    void Add(double px, double py) { points.back().emplace_back(px * scale, -py * scale); }
+    static int Move(const FT_Vector* to, void* user) {
+        auto* o = static_cast<OutlineSamples*>(user);
+        o->points.emplace_back();
+        return Line(to, user);
+    }
+    static int Line(const FT_Vector* to, void* user) {
+        auto* o = static_cast<OutlineSamples*>(user);
+        o->x = to->x, o->y = to->y;
+        o->Add(o->x, o->y);
+        return 0;
+    }
+    static int Conic(const FT_Vector* c, const FT_Vector* to, void* user) {
+        FT_Vector c1{(to->x + 2 * c->x) / 3, (to->y + 2 * c->y) / 3};
+        return Cubic(c, &c1, to, user);
+    }
+    static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        auto* o = static_cast<OutlineSamples*>(user);
+        for (int i = 1; i <= 32; ++i) {
+            const double t = i / 32.0, u = 1 - t;
+            o->Add(u * u * u * o->x + 3 * u * u * t * c1->x + 3 * u * t * t * c2->x + t * t * t * to->x,
+                   u * u * u * o->y + 3 * u * u * t * c1->y + 3 * u * t * t * c2->y + t * t * t * to->y);
+        }
+        o->x = to->x, o->y = to->y;
+        ++o->cubics;
+        return 0;
+    }
+};
+
+// The farthest any sample of one outline lies from the polylines of the other.
+double Farthest(const Samples& from, const Samples& to) {
+    double worst = 0;
+    for (const auto& contour : from)
+        for (const auto& p : contour) {
+            double best = 1e300;
+            for (const auto& line : to)
+                for (std::size_t k = 1; k < line.size(); ++k) {
+                    const double ax = line[k - 1].first, ay = line[k - 1].second;
+                    const double dx = line[k].first - ax, dy = line[k].second - ay, len = dx * dx + dy * dy;
+                    const double t =
+                        len > 0 ? std::clamp(((p.first - ax) * dx + (p.second - ay) * dy) / len, 0.0, 1.0) : 0.0;
+                    best = std::min(best, std::hypot(p.first - ax - t * dx, p.second - ay - t * dy));
+                }
+            worst = std::max(worst, best);
+        }
+    return worst;
+}
+
+// A font with CFF outlines (cubic curves) is embedded with its outlines, each cubic as quadratic
+// pieces that keep within a quarter pixel of the 1024-pixel EM square.
+TEST_F(FontFixture, CubicOutlinesBecomeQuadraticOnesWithinATolerance) {
+    const std::string book = "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf";
+    BC_REQUIRE_FILE(book, "a font with CFF outlines (fonts-urw-base35)");
+    std::filesystem::copy_file(book, dir / "book.ttf");  // as the movie names every font file
+    auto result = Compile(Movie("<font id=\"fnt0\" src=\"book.ttf\" name=\"fnt0\" chars=\"OSag&amp;\"/>", ""), dir);
+    EXPECT_TRUE(result.warnings.empty());
+    auto m = swftest::Read(result.swf);
+    const auto* tag = First(m.tags, 75);
+    ASSERT_NE(tag, nullptr);
+    Font f = ReadFont(*tag);
+    ASSERT_EQ(f.codes, (std::vector<int>{'&', 'O', 'S', 'a', 'g'}));
+
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(lib, book.c_str(), 0, &face), 0);
+    for (std::size_t i = 0; i < f.codes.size(); ++i) {
+        SCOPED_TRACE(f.codes[i]);
+        ExpectClosedOutline(f.shapes[i], f.codes[i]);
+        ASSERT_EQ(FT_Load_Char(face, f.codes[i], FT_LOAD_NO_SCALE), 0);
+        EXPECT_NEAR(f.advances[i], face->glyph->advance.x * 20480.0 / face->units_per_EM, 0.5);
+        OutlineSamples outline;
+        outline.scale = 20480.0 / face->units_per_EM;
+        static const FT_Outline_Funcs funcs = {
+            &OutlineSamples::Move, &OutlineSamples::Line, &OutlineSamples::Conic, &OutlineSamples::Cubic, 0, 0};
+        ASSERT_EQ(FT_Outline_Decompose(&face->glyph->outline, &funcs, &outline), 0);
+        int curves = 0;
+        const Samples embedded = ShapeSamples(f.shapes[i], &curves);
+        EXPECT_GT(outline.cubics, 0);
+        EXPECT_GE(curves, outline.cubics);
+        // The tolerance, the rounding to whole units and the sampling.
+        EXPECT_LE(Farthest(outline.points, embedded), 7.0);
+        EXPECT_LE(Farthest(embedded, outline.points), 7.0);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
 }
 
 TEST_F(FontFixture, TextFieldFlagsFontAndMarkup) {

@@ -3,6 +3,7 @@
 
 #include "FileBytes.h"
 #include "PngSize.h"
+#include "Requirement.h"
 #include "TempDir.h"
 #include "fonts/SystemFonts.h"
 #include "powerpoint/render/HostRender.h"
@@ -245,6 +246,29 @@ TEST(HostRender, TextIsDrawnWhereTheLayoutPutsIt) {
     for (std::size_t i = 3; i < empty.rgba.size(); i += 4) ASSERT_EQ(0, empty.rgba[i]);
 }
 
+// Text in a face installed only with CFF outlines is drawn in that face: the picture of a run in
+// Palatino Linotype is the picture of the same run in P052, and not the wider DejaVu Serif.
+TEST(HostRender, TextInAFaceWithCubicOutlinesIsDrawnInIt) {
+    if (fonts::FindSystemFont(L"P052", false, false)->familyName != L"P052")
+        return bctest::ReportMissing("P052 (fonts-urw-base35) is missing");
+    Deck d;
+    auto draw = [&](const wchar_t* face) {
+        CHostShape* shape = d.slide->AddTextBox(L"Text", 50, 50, 400, 100, L"");
+        shape->data.fill.visible = shape->data.line.visible = msoFalse;
+        FontData font;
+        font.size = 30;
+        font.name = font.nameAscii = font.nameOther = face;
+        shape->data.text.AddRun(L"Quibbling hexagons", font);
+        return render::RenderShapeRaster(ShapeDrawingOf(shape), 1, 1);
+    };
+    const render::Raster palatino = draw(L"Palatino Linotype"), p052 = draw(L"P052"), dejavu = draw(L"DejaVu Serif");
+    int ink = 0;
+    for (std::size_t i = 3; i < palatino.rgba.size(); i += 4) ink += palatino.rgba[i] >= 128;
+    EXPECT_GT(ink, 500);
+    EXPECT_TRUE(palatino.rgba == p052.rgba) << "Palatino Linotype is not drawn as P052";
+    EXPECT_FALSE(palatino.rgba == dejavu.rgba) << "Palatino Linotype is drawn as DejaVu Serif";
+}
+
 // Linked text takes the slide's hyperlink colour and is underlined, as PowerPoint draws it; the
 // text around it keeps its own colour and no line.
 TEST(HostRender, LinkedTextTakesTheHyperlinkColourUnderlined) {
@@ -417,9 +441,9 @@ TEST(HostRender, FieldsOfTheMasterShowEachSlidesValues) {
 // ink in a Unicode face that has it. So does a symbol code in the text (0xF0E8: U+1F87A).
 TEST(HostRender, SymbolFaceMarksShowTheirUnicodePictures) {
     if (fonts::FindSystemFont(L"Symbola", false, false)->familyName != L"Symbola")
-        GTEST_SKIP() << "Symbola (fonts-symbola) is not installed";
-    if (fonts::FindSystemFont(L"Wingdings", false, false)->familyName != L"Wingdings")
-        GTEST_SKIP() << "no stand-in for Wingdings";
+        return bctest::ReportMissing("Symbola (fonts-symbola) is missing");
+    // Made from Symbola: with it installed, a missing stand-in is a fault of the stand-in.
+    ASSERT_EQ(fonts::FindSystemFont(L"Wingdings", false, false)->familyName, L"Wingdings");
     auto inkBox = [](CHostShape* shape) {
         const render::Raster r = render::RenderShapeRaster(ShapeDrawingOf(shape), 1, 1);
         int x0 = r.width, y0 = r.height, x1 = -1, y1 = -1;

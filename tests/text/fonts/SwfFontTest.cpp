@@ -4,6 +4,8 @@
 
 #include "Requirement.h"
 #include "base/encodings/TextEncoding.h"
+#include "fonts/FontMetrics.h"
+#include "fonts/SystemFonts.h"
 #include "genswf/fonts/FontTable.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
@@ -306,4 +308,27 @@ TEST(SwfFont, SystemFontThroughThePlatformLookup) {
     EXPECT_GT(bold->GetTextWidth(L"Hello"), regular->GetTextWidth(L"Hello"));
     EXPECT_GT(regular->GetAscent(), 0.5f);
     EXPECT_LT(regular->GetDescent(), 0.0f);
+}
+
+// A face installed only with CFF outlines is the movie's font for the names it stands in for: the
+// very bytes the layout measured, whole, for the compiler to embed, and as wide as the layout says.
+TEST(SwfFont, AFaceWithCubicOutlinesIsEmbeddedWhole) {
+    if (fonts::FindSystemFont(L"P052", false, false)->familyName != L"P052")
+        return bctest::ReportMissing("P052 (fonts-urw-base35) is missing");
+    auto movie = CMovie::CreateEmpty();
+    auto font = Make(movie, L"Palatino Linotype");
+    ASSERT_TRUE(font);
+    EXPECT_FALSE(font->IsFallback());
+    EXPECT_EQ(font->GetFamilyName(), L"P052");
+    const auto file = fonts::FindSystemFont(L"Palatino Linotype", false, false);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->cubic);
+    EXPECT_EQ(font->GetFontData(), file->bytes);
+    const std::vector<std::uint8_t> otto = {'O', 'T', 'T', 'O'};
+    EXPECT_EQ(std::vector<std::uint8_t>(font->GetFontData().begin(), font->GetFontData().begin() + 4), otto);
+    const auto metrics = fonts::GetFontMetrics(L"Palatino Linotype", false, false);
+    const std::wstring text = L"Palatino";
+    float width = 0;
+    for (wchar_t c : text) width += metrics->AdvanceEm(char32_t(c));
+    EXPECT_NEAR(font->GetTextWidth(text), width, 1e-4f);
 }

@@ -193,9 +193,9 @@ TEST(SymbolFonts, AMissingSymbolFaceComesAsAStandInWithItsPictures) {
     auto font = FindSystemFont(L"Wingdings", false, false);
     ASSERT_TRUE(font);
     if (font->familyName != L"Wingdings") GTEST_SKIP() << "the system has a Wingdings face of its own";
-    bool outlines = false;
+    SfntOutlines outlines = SfntOutlines::kNone;
     ASSERT_TRUE(CheckSfnt(font->bytes.data(), font->bytes.size(), &outlines));
-    EXPECT_TRUE(outlines);
+    EXPECT_EQ(outlines, SfntOutlines::kQuadratic);
     // Bold and italic requests share the one stand-in.
     EXPECT_EQ(FindSystemFont(L"wingdings", true, true)->bytes, font->bytes);
 

@@ -85,9 +85,9 @@ TEST(SystemFonts, FindsFacesByNameWeightAndSlant) {
         EXPECT_EQ(face->familyName, c.family);
         EXPECT_EQ(face->bold, c.bold);
         EXPECT_EQ(face->italic, c.italic);
-        bool outlines = false;
+        SfntOutlines outlines = SfntOutlines::kNone;
         EXPECT_TRUE(CheckSfnt(face->bytes.data(), face->bytes.size(), &outlines));
-        EXPECT_TRUE(outlines);
+        EXPECT_EQ(outlines, SfntOutlines::kQuadratic);
         // FreeType reads the same style from the bytes the movie will embed.
         auto metrics = CFontMetrics::FromData(face->bytes.data(), face->bytes.size());
         ASSERT_TRUE(metrics);
@@ -163,9 +163,9 @@ TEST(SystemFonts, CollectionFacesBecomeStandaloneFonts) {
         std::string error;
         ASSERT_TRUE(ExtractCollectionFace(ttc.data(), ttc.size(), index, face, &error)) << error;
         EXPECT_FALSE(IsFontCollection(face.data(), face.size()));
-        bool outlines = false;
+        SfntOutlines outlines = SfntOutlines::kNone;
         ASSERT_TRUE(CheckSfnt(face.data(), face.size(), &outlines));
-        EXPECT_TRUE(outlines);
+        EXPECT_EQ(outlines, SfntOutlines::kQuadratic);
         // The whole file sums to the magic value once head.checkSumAdjustment is right.
         std::uint32_t sum = 0;
         for (std::size_t i = 0; i + 4 <= face.size(); i += 4) sum += Be32(&face[i]);

@@ -345,8 +345,8 @@ TEST(BothPaths, SameSlideSamePlaces) {
 TEST(BothPaths, EveryCharacterInTheFaceTheLayoutChoseOrKeptWithAWarning) {
     REQUIRE_TEXT_FONTS();
     const wchar_t kanji = 0x8868, nowhere = wchar_t(0x10FFFD);
+    REQUIRE_CJK_FACE();
     const fonts::CharFace face = fonts::FaceForChar(L"Arial", L"", false, false, char32_t(kanji));
-    if (!face.found) GTEST_SKIP() << "no installed face has CJK characters (fonts-droid-fallback)";
     const std::wstring text = std::wstring(L"ab ") + kanji + L"c" + nowhere + L"d";
     TextSlide deck;
     CHostShape* box = deck.AddText(L"Body", 100, 50, 300, 100);

@@ -164,9 +164,8 @@ TEST(DeckText, CharacterStyleLookupsStayInsideTheSavedText) {
 TEST(DeckText, LinesOfAnotherScriptShowInTheFaceTheLayoutChose) {
     REQUIRE_TEXT_FONTS();
     const std::filesystem::path file = std::filesystem::path(BC_CORPUS_DIR) / "54880_chinese.ppt";
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus deck " << file;
-    if (!fonts::FaceForChar(L"Arial", L"", false, false, 0x8868).found)
-        GTEST_SKIP() << "no installed face has CJK characters (fonts-droid-fallback)";
+    BC_REQUIRE_FILE(file.string(), "the corpus deck of Japanese lines");
+    REQUIRE_CJK_FACE();
     LoadedDeck deck(file);
     const wchar_t rare = wchar_t(0x20B9F);
     const std::wstring lines[] = {L"Single byte",

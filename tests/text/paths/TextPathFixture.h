@@ -6,6 +6,7 @@
 #include "Requirement.h"
 #include "TempDir.h"
 #include "base/encodings/TextEncoding.h"
+#include "fonts/FaceChoice.h"
 #include "fonts/FontMetrics.h"
 #include "genswf/fonts/FontManager.h"
 #include "genswf/movie/ExportSettings.h"
@@ -251,4 +252,12 @@ inline bool HaveFonts() {
 #define REQUIRE_TEXT_FONTS()                                                                                       \
     do {                                                                                                           \
         if (!textpaths::HaveFonts()) return ::bctest::ReportMissing("no system fonts (fonts-liberation missing)"); \
+    } while (0)
+
+// Tests of characters a Latin face lacks need a face with CJK characters (the set-up installs
+// fonts-droid-fallback).
+#define REQUIRE_CJK_FACE()                                                                                 \
+    do {                                                                                                   \
+        if (!fonts::FaceForChar(L"Arial", L"", false, false, 0x8868).found)                                \
+            return ::bctest::ReportMissing("no installed face has CJK characters (fonts-droid-fallback)"); \
     } while (0)
