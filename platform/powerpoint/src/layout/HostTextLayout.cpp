@@ -239,13 +239,18 @@ namespace {
 
 // The text with its sizes scaled and its spacing in lines reduced (never below a tenth of a line).
 // A scaled size is shown in whole points, the nearest one (halves up): the file keeps sizes so,
-// and the application draws a fitted size so.
+// and the application draws a fitted size so. A line spacing in points shrinks with the font:
+// kept as it was, the lines would stay as far apart and the text would hardly get shorter.
 void ApplyShrink(TextData& t, float scale, float reduction) {
     if (scale != 1.0f)
         t.charFonts.ForEachFont([scale](FontData& f) { f.size = std::max(1.0f, std::floor(f.size * scale + 0.5f)); });
-    if (reduction > 0.0f)
-        for (ParagraphData& p : t.paragraphs)
-            if (p.lineRuleWithin != msoFalse) p.spaceWithin = std::max(0.1f, p.spaceWithin - reduction);
+    for (ParagraphData& p : t.paragraphs) {
+        if (p.lineRuleWithin != msoFalse) {
+            if (reduction > 0.0f) p.spaceWithin = std::max(0.1f, p.spaceWithin - reduction);
+        } else if (scale != 1.0f) {
+            p.spaceWithin *= scale;
+        }
+    }
 }
 
 // How far the laid-out text reaches across the flow, from its first line to its last. With
@@ -279,12 +284,12 @@ float TextExtent(const ShapeData& shape, bool withoutTrailingBlanks = false) {
 
 }  // namespace
 
-float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit) {
+float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit, float storedReduction) {
     TextData& t = shape.text;
     if (t.charFonts.size() != t.text.size() || t.paragraphs.size() != static_cast<std::size_t>(t.ParagraphCount()))
         t.Normalize();
     if (storedScale > 0.0f && storedScale < 1.0f) {
-        ApplyShrink(t, storedScale, 0.0f);
+        ApplyShrink(t, storedScale, std::clamp(storedReduction, 0.0f, 1.0f));
         return storedScale;
     }
     if (t.text.empty()) return 1.0f;
@@ -335,6 +340,42 @@ float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit) 
     t = original;
     ApplyShrink(t, scale, reduction);
     return scale;
+}
+
+bool GrowShapeToFitText(ShapeData& shape) {
+    TextData& t = shape.text;
+    if (t.charFonts.size() != t.text.size() || t.paragraphs.size() != static_cast<std::size_t>(t.ParagraphCount()))
+        t.Normalize();
+    if (t.text.empty()) return false;
+    const bool horizontal = t.orientation == msoTextOrientationHorizontal;
+    // Which way the shape's far edge lies from the text's top: text that runs upward has its top
+    // at the shape's left, other vertical text at its right.
+    const bool topAtLeft = t.orientation == msoTextOrientationUpward;
+    // Less than this is a difference of metrics, not a missing line.
+    constexpr float kTolerance = 0.5f;
+    // An AutoShape's text rectangle grows by a part of what the shape grows: a few rounds close in.
+    constexpr int kRounds = 6;
+    bool grew = false;
+    for (int round = 0; round < kRounds; ++round) {
+        const fonts::layout::Frame frame = FrameOf(shape);
+        const float room =
+            horizontal ? frame.height - t.marginTop - t.marginBottom : frame.width - t.marginLeft - t.marginRight;
+        const float missing = TextExtent(shape) - std::max(0.0f, room);
+        if (!(missing > (grew ? 0.01f : kTolerance)) || !std::isfinite(missing)) break;
+        // Where the far edge moves: 1 keeps the text's top edge, 0.5 its middle, 0 its bottom.
+        const float keep = t.verticalAnchor == msoAnchorMiddle   ? 0.5f
+                           : t.verticalAnchor == msoAnchorBottom ? 0.0f
+                                                                 : 1.0f;
+        if (horizontal) {
+            shape.top -= missing * (1.0f - keep);
+            shape.height += missing;
+        } else {
+            shape.left -= missing * (topAtLeft ? 1.0f - keep : keep);
+            shape.width += missing;
+        }
+        grew = true;
+    }
+    return grew;
 }
 
 fonts::layout::CTextLayout& LayoutOf(CHostShape* shape) { return Fresh(shape).layout; }
