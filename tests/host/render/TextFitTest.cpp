@@ -24,7 +24,7 @@ using testrec::Bytes;
 
 namespace {
 
-constexpr uint16_t kTextFlags = 0xBF, kAnchor = 0x87, kFillColor = 0x181, kFillFlags = 0x1BF;
+constexpr uint16_t kRotation = 0x04, kTextFlags = 0xBF, kAnchor = 0x87, kFillColor = 0x181, kFillFlags = 0x1BF;
 constexpr uint16_t kXmlCopy = 0x83A9;  // complex
 const std::u16string kLongText = u"one two three four five six seven eight nine ten";
 
@@ -272,6 +272,12 @@ TEST(TextFit, AShapeThatGrowsWithItsTextGrowsToIt) {
         {"anchored at the top", {{kTextFlags, 0x20002}}, {}, twoLines, true, 0},
         {"anchored in the middle", {{kTextFlags, 0x60006}, {kAnchor, 1}}, {}, twoLines, true, 0.5f},
         {"anchored at the bottom", {{kTextFlags, 0x20002}, {kAnchor, 2}}, {}, twoLines, true, 1},
+        {"turned half round: the text's top is the lower edge",
+         {{kTextFlags, 0x20002}, {kRotation, 180u << 16}},
+         {},
+         twoLines,
+         true,
+         1},
         {"by its XML copy", {}, Package(ShapeXml("<a:spAutoFit/>"), true), twoLines, true, 0},
         {"text that fits: the shape never shrinks", {{kTextFlags, 0x20002}}, {}, u"one", false, 0},
         {"without the flag", {}, {}, twoLines, false, 0},

@@ -348,8 +348,7 @@ bool GrowShapeToFitText(ShapeData& shape) {
         t.Normalize();
     if (t.text.empty()) return false;
     const bool horizontal = t.orientation == msoTextOrientationHorizontal;
-    // Which way the shape's far edge lies from the text's top: text that runs upward has its top
-    // at the shape's left, other vertical text at its right.
+    // Text that runs upward has its top at the shape's left, other vertical text at its right.
     const bool topAtLeft = t.orientation == msoTextOrientationUpward;
     // Less than this is a difference of metrics, not a missing line.
     constexpr float kTolerance = 0.5f;
@@ -362,17 +361,21 @@ bool GrowShapeToFitText(ShapeData& shape) {
             horizontal ? frame.height - t.marginTop - t.marginBottom : frame.width - t.marginLeft - t.marginRight;
         const float missing = TextExtent(shape) - std::max(0.0f, room);
         if (!(missing > (grew ? 0.01f : kTolerance)) || !std::isfinite(missing)) break;
-        // Where the far edge moves: 1 keeps the text's top edge, 0.5 its middle, 0 its bottom.
+        // The centre moves by half the growth away from the edge the text keeps (its top, its
+        // middle or its bottom), along the text's own axis, which turns with the shape (the other
+        // way round when one flip mirrors it) but is never mirrored.
         const float keep = t.verticalAnchor == msoAnchorMiddle   ? 0.5f
                            : t.verticalAnchor == msoAnchorBottom ? 0.0f
                                                                  : 1.0f;
-        if (horizontal) {
-            shape.top -= missing * (1.0f - keep);
-            shape.height += missing;
-        } else {
-            shape.left -= missing * (topAtLeft ? 1.0f - keep : keep);
-            shape.width += missing;
-        }
+        const double along = missing * (keep - 0.5);
+        const double ownX = horizontal ? 0.0 : (topAtLeft ? along : -along), ownY = horizontal ? along : 0.0;
+        const bool mirrored = (shape.horizontalFlip != msoFalse) != (shape.verticalFlip != msoFalse);
+        const double turn = (mirrored ? -shape.rotation : shape.rotation) * 3.14159265358979323846 / 180.0;
+        const double cx = shape.left + shape.width / 2.0 + ownX * std::cos(turn) - ownY * std::sin(turn);
+        const double cy = shape.top + shape.height / 2.0 + ownX * std::sin(turn) + ownY * std::cos(turn);
+        (horizontal ? shape.height : shape.width) += missing;
+        shape.left = static_cast<float>(cx - shape.width / 2.0);
+        shape.top = static_cast<float>(cy - shape.height / 2.0);
         grew = true;
     }
     return grew;

@@ -65,7 +65,8 @@ float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit =
 
 // A shape that grows with its text: where its laid-out text reaches further across the flow than
 // its text frame has room for, the shape grows by what is missing, on the side away from the
-// edge its text is anchored to (both sides for text anchored in the middle). It never shrinks:
+// edge its text is anchored to (both sides for text anchored in the middle), that edge staying
+// where it is on the slide however the shape is turned or flipped. It never shrinks:
 // the stored size is what the application last fitted, and our faces' metrics are close to, not
 // the same as, its own. Returns whether the shape grew.
 bool GrowShapeToFitText(ShapeData& shape);
