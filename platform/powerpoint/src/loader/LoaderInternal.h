@@ -69,6 +69,7 @@ struct XmlTextFit {
     enum Kind { Unstated, NoAutofit, ShrinkOnOverflow, ResizeShape } kind = Unstated;
     float fontScale = 1.0f;      // for a shrink: the scale the application last applied, 0 to 1
     float lineReduction = 0.0f;  // and the lines it took off the spacing, as a fraction of a line
+    bool unreadable = false;     // a copy is there but its shape part cannot be read
 };
 XmlTextFit ReadXmlTextFit(const OptProperty* metroBlob);
 

@@ -18,6 +18,8 @@ namespace {
 
 // A shape's XML is a few kilobytes; a part that claims more than this is not read.
 constexpr std::uint32_t kMaxPartSize = 4u << 20;
+// The longest namespace prefix an element name is looked for with.
+constexpr std::size_t kMaxPrefix = 32;
 
 std::uint16_t U16At(const CPptByteView& b, std::size_t at) { return at + 2 <= b.size() ? b.U16(at) : 0; }
 std::uint32_t U32At(const CPptByteView& b, std::size_t at) { return at + 4 <= b.size() ? b.U32(at) : 0; }
@@ -81,9 +83,10 @@ std::size_t FindElement(const std::string& xml, const char* local, std::size_t f
     for (std::size_t at = xml.find(local, from); at != std::string::npos && at < to; at = xml.find(local, at + 1)) {
         const char after = at + length < xml.size() ? xml[at + length] : '\0';
         if (after != ' ' && after != '/' && after != '>' && after != '\t' && after != '\r' && after != '\n') continue;
+        // A prefix is a short name: the walk back stops at any mark, so each match costs little.
         std::size_t open = at;
-        while (open > from && xml[open - 1] != '<' && xml[open - 1] != ' ' && xml[open - 1] != '>') --open;
-        if (open > from && xml[open - 1] == '<' && xml[open] != '/') return open - 1;
+        while (open > from && at - open < kMaxPrefix && std::strchr("<>/ \t\r\n", xml[open - 1]) == nullptr) --open;
+        if (open > from && xml[open - 1] == '<') return open - 1;
     }
     return std::string::npos;
 }
@@ -108,6 +111,7 @@ XmlTextFit ReadXmlTextFit(const OptProperty* metroBlob) {
     XmlTextFit fit;
     if (!metroBlob || !metroBlob->complex) return fit;
     const std::string xml = ShapePart(metroBlob->complexData);
+    fit.unreadable = xml.empty();
     // The shape's own text body's properties; an empty element states nothing.
     const std::size_t body = FindElement(xml, "bodyPr", 0, xml.size());
     if (body == std::string::npos) return fit;

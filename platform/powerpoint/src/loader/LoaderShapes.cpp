@@ -995,6 +995,9 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
         bool shrinks = BoolProp(opt, inheritedOpt, prop::kTextBooleanProperties, 0, false);
         // The shape's own XML copy, where a later version kept one, states its choice in full.
         const XmlTextFit xmlFit = ReadXmlTextFit(opt.Find(prop::kMetroBlob));
+        if (xmlFit.unreadable)
+            m_ctx.Warn(L"shape " + std::to_wstring(spid) +
+                       L" has an XML copy that cannot be read; its text fits as its binary properties say");
         if (xmlFit.kind != XmlTextFit::Unstated) {
             shrinks = xmlFit.kind == XmlTextFit::ShrinkOnOverflow;
             t.autoSize = xmlFit.kind == XmlTextFit::ResizeShape ? ppAutoSizeShapeToFitText : ppAutoSizeNone;
