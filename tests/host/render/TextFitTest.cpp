@@ -36,11 +36,11 @@ CHostShape* OnlyShape(const LoadResult& r) {
 }
 
 // A zip package with the shape part the application writes, stored or deflated.
-Bytes Package(const std::string& shapeXml, bool deflated) {
+Bytes Package(const std::string& shapeXml, bool deflated, const std::string& partName = "drs/shapexml.xml") {
     struct Entry {
         std::string name, data;
     };
-    const Entry entries[] = {{"[Content_Types].xml", "<Types/>"}, {"drs/shapexml.xml", shapeXml}};
+    const Entry entries[] = {{"[Content_Types].xml", "<Types/>"}, {partName, shapeXml}};
     Bytes zip, directory;
     for (const Entry& e : entries) {
         std::string packed = e.data;
@@ -153,6 +153,12 @@ TEST(TextFit, TheFileDecidesWhetherTextShrinksToItsFrame) {
          false,
          {{kTextFlags, 0x10001}},
          Package(ShapeXml(""), false),
+         kLongText,
+         true},
+        {"a copy without a shape part leaves the binary flag to decide",
+         false,
+         {{kTextFlags, 0x10001}},
+         Package(ShapeXml("<a:noAutofit/>"), false, "drs/downrev.xml"),
          kLongText,
          true},
         {"a damaged copy is read as none",
