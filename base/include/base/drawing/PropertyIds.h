@@ -96,6 +96,7 @@ enum PropertyId : std::uint16_t {
     // Shape.
     kHspMaster = 0x0301,
     kWzName = 0x0380,
+    kMetroBlob = 0x03A9,  // the shape's XML copy, a zip package kept by later versions
     kGroupShapeBooleanProperties = 0x03BF,
 
     // Not stored: what a geometry guide names the line's width in pixels by.

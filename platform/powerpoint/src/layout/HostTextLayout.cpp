@@ -239,13 +239,18 @@ namespace {
 
 // The text with its sizes scaled and its spacing in lines reduced (never below a tenth of a line).
 // A scaled size is shown in whole points, the nearest one (halves up): the file keeps sizes so,
-// and the application draws a fitted size so.
+// and the application draws a fitted size so. A line spacing in points shrinks with the font:
+// kept as it was, the lines would stay as far apart and the text would hardly get shorter.
 void ApplyShrink(TextData& t, float scale, float reduction) {
     if (scale != 1.0f)
         t.charFonts.ForEachFont([scale](FontData& f) { f.size = std::max(1.0f, std::floor(f.size * scale + 0.5f)); });
-    if (reduction > 0.0f)
-        for (ParagraphData& p : t.paragraphs)
-            if (p.lineRuleWithin != msoFalse) p.spaceWithin = std::max(0.1f, p.spaceWithin - reduction);
+    for (ParagraphData& p : t.paragraphs) {
+        if (p.lineRuleWithin != msoFalse) {
+            if (reduction > 0.0f) p.spaceWithin = std::max(0.1f, p.spaceWithin - reduction);
+        } else if (scale != 1.0f) {
+            p.spaceWithin *= scale;
+        }
+    }
 }
 
 // How far the laid-out text reaches across the flow, from its first line to its last. With
@@ -279,12 +284,12 @@ float TextExtent(const ShapeData& shape, bool withoutTrailingBlanks = false) {
 
 }  // namespace
 
-float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit) {
+float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit, float storedReduction) {
     TextData& t = shape.text;
     if (t.charFonts.size() != t.text.size() || t.paragraphs.size() != static_cast<std::size_t>(t.ParagraphCount()))
         t.Normalize();
     if (storedScale > 0.0f && storedScale < 1.0f) {
-        ApplyShrink(t, storedScale, 0.0f);
+        ApplyShrink(t, storedScale, std::clamp(storedReduction, 0.0f, 1.0f));
         return storedScale;
     }
     if (t.text.empty()) return 1.0f;
@@ -335,6 +340,45 @@ float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit) 
     t = original;
     ApplyShrink(t, scale, reduction);
     return scale;
+}
+
+bool GrowShapeToFitText(ShapeData& shape) {
+    TextData& t = shape.text;
+    if (t.charFonts.size() != t.text.size() || t.paragraphs.size() != static_cast<std::size_t>(t.ParagraphCount()))
+        t.Normalize();
+    if (t.text.empty()) return false;
+    const bool horizontal = t.orientation == msoTextOrientationHorizontal;
+    // Text that runs upward has its top at the shape's left, other vertical text at its right.
+    const bool topAtLeft = t.orientation == msoTextOrientationUpward;
+    // Less than this is a difference of metrics, not a missing line.
+    constexpr float kTolerance = 0.5f;
+    // An AutoShape's text rectangle grows by a part of what the shape grows: a few rounds close in.
+    constexpr int kRounds = 6;
+    bool grew = false;
+    for (int round = 0; round < kRounds; ++round) {
+        const fonts::layout::Frame frame = FrameOf(shape);
+        const float room =
+            horizontal ? frame.height - t.marginTop - t.marginBottom : frame.width - t.marginLeft - t.marginRight;
+        const float missing = TextExtent(shape) - std::max(0.0f, room);
+        if (!(missing > (grew ? 0.01f : kTolerance)) || !std::isfinite(missing)) break;
+        // The centre moves by half the growth away from the edge the text keeps (its top, its
+        // middle or its bottom), along the text's own axis, which turns with the shape (the other
+        // way round when one flip mirrors it) but is never mirrored.
+        const float keep = t.verticalAnchor == msoAnchorMiddle   ? 0.5f
+                           : t.verticalAnchor == msoAnchorBottom ? 0.0f
+                                                                 : 1.0f;
+        const double along = missing * (keep - 0.5);
+        const double ownX = horizontal ? 0.0 : (topAtLeft ? along : -along), ownY = horizontal ? along : 0.0;
+        const bool mirrored = (shape.horizontalFlip != msoFalse) != (shape.verticalFlip != msoFalse);
+        const double turn = (mirrored ? -shape.rotation : shape.rotation) * 3.14159265358979323846 / 180.0;
+        const double cx = shape.left + shape.width / 2.0 + ownX * std::cos(turn) - ownY * std::sin(turn);
+        const double cy = shape.top + shape.height / 2.0 + ownX * std::sin(turn) + ownY * std::cos(turn);
+        (horizontal ? shape.height : shape.width) += missing;
+        shape.left = static_cast<float>(cx - shape.width / 2.0);
+        shape.top = static_cast<float>(cy - shape.height / 2.0);
+        grew = true;
+    }
+    return grew;
 }
 
 fonts::layout::CTextLayout& LayoutOf(CHostShape* shape) { return Fresh(shape).layout; }

@@ -61,6 +61,18 @@ private:
     std::vector<OptProperty> m_props;
 };
 
+// How a shape's text fits its frame by the shape's XML copy, which later versions of the
+// application keep beside the binary properties: "shrink text on overflow" is stored there and
+// nowhere else. `Unstated` where there is no copy, or it names no choice (a placeholder's copy then
+// inherits one from its layout).
+struct XmlTextFit {
+    enum Kind { Unstated, NoAutofit, ShrinkOnOverflow, ResizeShape } kind = Unstated;
+    float fontScale = 1.0f;      // for a shrink: the scale the application last applied, 0 to 1
+    float lineReduction = 0.0f;  // and the lines it took off the spacing, as a fraction of a line
+    bool unreadable = false;     // a copy is there but its shape part cannot be read
+};
+XmlTextFit ReadXmlTextFit(const OptProperty* metroBlob);
+
 // ---- text formats -------------------------------------------------------------------------------
 struct TextPF {
     std::uint32_t mask = 0;

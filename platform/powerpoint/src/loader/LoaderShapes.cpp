@@ -992,17 +992,36 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
                                                    msoTextOrientationHorizontal, msoTextOrientationVertical};
         t.orientation = flow < 6 ? kFlow[flow] : msoTextOrientationHorizontal;
         if (BoolProp(opt, inheritedOpt, prop::kTextBooleanProperties, 1, false)) t.autoSize = ppAutoSizeShapeToFitText;
+        bool shrinks = BoolProp(opt, inheritedOpt, prop::kTextBooleanProperties, 0, false);
+        // The shape's own XML copy, where a later version kept one, states its choice in full.
+        const XmlTextFit xmlFit = ReadXmlTextFit(opt.Find(prop::kMetroBlob));
+        if (xmlFit.unreadable)
+            m_ctx.Warn(L"shape " + std::to_wstring(spid) +
+                       L" has an XML copy that cannot be read; its text fits as its binary properties say");
+        if (xmlFit.kind != XmlTextFit::Unstated) {
+            shrinks = xmlFit.kind == XmlTextFit::ShrinkOnOverflow;
+            t.autoSize = xmlFit.kind == XmlTextFit::ResizeShape ? ppAutoSizeShapeToFitText : ppAutoSizeNone;
+        }
         // Text that shrinks to fit its frame, by the scale the file kept (16.16) or as it needs.
-        if (BoolProp(opt, inheritedOpt, prop::kTextBooleanProperties, 0, false)) {
+        if (shrinks) {
             std::uint32_t scale = 0;
             Prop(opt, inheritedOpt, prop::kScaleText, scale);
-            Host::ShrinkTextToFit(d, static_cast<float>(Fixed(scale)));
-        } else if (!m_sheet.isMaster && IsBodyPlaceholder(placeholder) && t.autoSize != ppAutoSizeShapeToFitText) {
+            if (xmlFit.kind == XmlTextFit::ShrinkOnOverflow && xmlFit.fontScale < 1.0f)
+                Host::ShrinkTextToFit(d, xmlFit.fontScale, false, xmlFit.lineReduction);
+            else
+                Host::ShrinkTextToFit(d, static_cast<float>(Fixed(scale)));
+        } else if (!m_sheet.isMaster && IsBodyPlaceholder(placeholder) && t.autoSize != ppAutoSizeShapeToFitText &&
+                   xmlFit.kind != XmlTextFit::NoAutofit) {
             // The application fits a slide's body text to its placeholder ("AutoFit body text to
-            // placeholder", on unless turned off) where it overflows; one that grows with its text
-            // keeps its size.
+            // placeholder", on unless turned off) where it overflows; not where the shape says
+            // explicitly that it does not fit its text, and not where it grows with its text.
+            // The binary flag is no such statement: older versions write it clear with its use bit
+            // on body text they fit all the same.
             Host::ShrinkTextToFit(d, 0.0f, true);
         }
+        // Master placeholders only lend their frame and style: their prompt text is never shown.
+        if (t.autoSize == ppAutoSizeShapeToFitText && !(m_sheet.isMaster && placeholder > 0))
+            Host::GrowShapeToFitText(d);
     }
 
     if (m_sheet.isMaster) m_ctx.masterShapes[spid] = opt;
