@@ -81,11 +81,31 @@ std::uint16_t Compiler::EmitMetafile(const Definition& def, const std::vector<st
         WriteTag(out_, kDefineBitsLossless2, b.Data(), true);
         bitmapIds.push_back(bitmapId);
     }
+    auto lineWidthOf = [&](const wmf::Path& path) -> std::uint16_t {
+        if (!path.stroked || path.strokeWidth <= 0) return 20;  // the thinnest pen is one pixel
+        return static_cast<std::uint16_t>(std::clamp(std::lround(path.strokeWidth * w), 20L, 65535L));
+    };
+    // A dashed outline becomes its dashes, drawn after the fill they border.
+    std::vector<wmf::Path> paths;
+    paths.reserve(drawing.paths.size());
+    for (wmf::Path& path : drawing.paths) {
+        std::vector<wmf::Contour> dashes = wmf::DashContours(path, w, h, lineWidthOf(path), 20);
+        if (dashes.empty()) {
+            paths.push_back(std::move(path));
+            continue;
+        }
+        if (path.filled) {
+            paths.push_back(path);
+            paths.back().stroked = false;
+        }
+        path.filled = false;
+        path.bitmap = -1;
+        path.contours = std::move(dashes);
+        paths.push_back(std::move(path));
+    }
     ShapeBuilder shape(0);
-    for (const wmf::Path& path : drawing.paths) {
-        std::uint16_t lineWidth = 20;  // the thinnest pen is one pixel
-        if (path.stroked && path.strokeWidth > 0)
-            lineWidth = static_cast<std::uint16_t>(std::clamp(std::lround(path.strokeWidth * w), 20L, 65535L));
+    for (const wmf::Path& path : paths) {
+        const std::uint16_t lineWidth = lineWidthOf(path);
         std::int32_t pad = path.stroked ? lineWidth / 2 + 1 : 0;
         BitWriter arrays;
         arrays.U8(path.filled ? 1 : 0);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace tarnquill::wmf {
 namespace {
@@ -23,19 +24,17 @@ struct Object {
     bool visible = false;
     std::uint32_t rgb = 0;
     double width = 0;
+    int style = 0;  // a pen's
 };
 
-// The rest of the state this player saves and restores: the mapping mode.
-struct Extra {
-    int mapMode = 1;
-};
-
-using DeviceContext = base::metafile::WmfDeviceContext<Object, Extra>;
+using DeviceContext = base::metafile::WmfDeviceContext<Object>;
 
 // The mapping a path was drawn under.
 struct View {
     base::metafile::WmfWindow window;
+    base::metafile::WmfViewport viewport;
     int mapMode = 1;
+    std::optional<base::metafile::WmfViewport> frame;
 };
 
 struct RawPath {
@@ -89,8 +88,8 @@ public:
         }
         const double bbox[4] = {double(header.boundsLeft), double(header.boundsTop), double(header.boundsRight),
                                 double(header.boundsBottom)};
-        dc_.state.pen = Object{WmfObjectKind::kPen, true, 0, 0};
-        dc_.state.brush = Object{WmfObjectKind::kBrush, true, 0xffffff, 0};
+        dc_.state.pen = Object{WmfObjectKind::kPen, true, 0, 0, 0};
+        dc_.state.brush = Object{WmfObjectKind::kBrush, true, 0xffffff, 0, 0};
 
         bool ended = false;
         base::metafile::WmfRecordView record;
@@ -131,7 +130,12 @@ private:
         throw WmfError("damaged metafile: object " + std::to_string(index) + " does not exist");
     }
 
-    View CurrentView() const { return View{dc_.state.window, dc_.state.extra.mapMode}; }
+    View CurrentView() const {
+        const DeviceContext::State& s = dc_.state;
+        View view{s.window, s.viewport, s.mapMode, std::nullopt};
+        if (dc_.Frame()) view.frame = *dc_.Frame();
+        return view;
+    }
 
     RawPath& NewPath(bool fill, bool stroke) {
         const DeviceContext::State& s = dc_.state;
@@ -143,6 +147,7 @@ private:
         raw.path.stroked = stroke && s.pen.visible;
         raw.path.strokeRgb = s.pen.rgb;
         raw.path.strokeWidth = s.pen.width;
+        raw.path.penStyle = s.pen.style;
         paths_.push_back(std::move(raw));
         return paths_.back();
     }
@@ -170,7 +175,19 @@ private:
         base::metafile::WmfWindow& window = s.window;
         switch (f) {
         case WmfFunction::kSetMapMode:
-            s.extra.mapMode = P(0);
+            s.mapMode = P(0);
+            break;
+        case WmfFunction::kSetViewportOrg:
+            dc_.SetViewportOrg(P(1), P(0));
+            break;
+        case WmfFunction::kOffsetViewportOrg:
+            dc_.OffsetViewportOrg(P(1), P(0));
+            break;
+        case WmfFunction::kSetViewportExt:
+            if (!dc_.SetViewportExt(P(1), P(0))) Warn("a viewport extent of zero is ignored");
+            break;
+        case WmfFunction::kScaleViewportExt:  // y denominator, y numerator, x denominator, x numerator
+            dc_.ScaleViewportExt(P(3), P(2), P(1), P(0));
             break;
         case WmfFunction::kSetPolyFillMode:
             s.winding = P(0) == 2;
@@ -201,9 +218,9 @@ private:
             dc_.Restore(P(0));
             break;
         case WmfFunction::kCreatePenIndirect: {
-            int style = W(0) & 0x0f;
-            if (style != 0 && style != 5 && style != 6) Warn("dashed and dotted pens are drawn solid");
-            Create(Object{WmfObjectKind::kPen, style != 5, Rgb(W(3), W(4)), static_cast<double>(std::abs(P(1)))});
+            const int style = W(0) & 0x0f;
+            Create(
+                Object{WmfObjectKind::kPen, style != 5, Rgb(W(3), W(4)), static_cast<double>(std::abs(P(1))), style});
             break;
         }
         case WmfFunction::kCreateBrushIndirect: {
@@ -213,18 +230,18 @@ private:
                 Warn("hatched brushes are drawn as solid colour");
             else if (style != 0 && style != 1)
                 Warn("pattern brushes are not drawn");
-            Create(Object{WmfObjectKind::kBrush, visible, Rgb(W(1), W(2)), 0});
+            Create(Object{WmfObjectKind::kBrush, visible, Rgb(W(1), W(2)), 0, 0});
             break;
         }
         case WmfFunction::kCreatePatternBrush:
         case WmfFunction::kDIBCreatePatternBrush:
             Warn("pattern brushes are not drawn");
-            Create(Object{WmfObjectKind::kBrush, false, 0, 0});
+            Create(Object{WmfObjectKind::kBrush, false, 0, 0, 0});
             break;
         case WmfFunction::kCreatePalette:
         case WmfFunction::kCreateFontIndirect:
         case WmfFunction::kCreateRegion:
-            Create(Object{WmfObjectKind::kOther, false, 0, 0});
+            Create(Object{WmfObjectKind::kOther, false, 0, 0, 0});
             break;
         case WmfFunction::kSelectObject:
             if (!dc_.Select(W(0))) NoObject(W(0));
@@ -241,7 +258,7 @@ private:
             RawPath* last = paths_.empty() ? nullptr : &paths_.back();
             bool extend = last && lineRun_ && last->path.contours.size() == 1 && last->path.stroked == s.pen.visible &&
                           last->path.strokeRgb == s.pen.rgb && last->path.strokeWidth == s.pen.width &&
-                          lastEnd_.x == from.x && lastEnd_.y == from.y;
+                          last->path.penStyle == s.pen.style && lastEnd_.x == from.x && lastEnd_.y == from.y;
             if (!extend) {
                 RawPath& raw = NewPath(false, true);
                 raw.path.contours.push_back(Contour{from, {}, false});
@@ -482,15 +499,21 @@ private:
             out.frameWidth = std::fabs(width);
             out.frameHeight = std::fabs(height);
             // Metric and English mapping modes count y upwards.
-            int mode = paths_.empty() ? dc_.state.extra.mapMode : paths_.front().view.mapMode;
+            int mode = paths_.empty() ? dc_.state.mapMode : paths_.front().view.mapMode;
             flip = mode >= 2 && mode <= 6;
         }
         for (RawPath& raw : paths_) {
-            const WmfWindow& v = window && !raw.view.window.HasExtent() ? *window : raw.view.window;
+            const View& view = raw.view;
+            const WmfWindow& v = window && !view.window.HasExtent() ? *window : view.window;
+            // A window maps through the viewport onto the frame (the first viewport with an extent).
+            base::metafile::WmfFrameMapping mapping;
+            if (window)
+                mapping =
+                    *base::metafile::MapToFrame(v, view.viewport, view.mapMode, view.frame ? &*view.frame : nullptr);
             auto map = [&](Point& p) {
                 if (window) {
-                    p.x = (p.x - v.orgX) / v.extX;
-                    p.y = (p.y - v.orgY) / v.extY;
+                    p.x = mapping.sx * p.x + mapping.tx;
+                    p.y = mapping.sy * p.y + mapping.ty;
                 } else {
                     p.x = (p.x - left) / width;
                     p.y = (p.y - top) / height;
@@ -508,7 +531,7 @@ private:
                     if (s.curve) map(s.control);
                 }
             }
-            double unitsAcross = window ? std::fabs(v.extX) : std::fabs(width);
+            const double unitsAcross = window ? 1 / std::fabs(mapping.sx) : std::fabs(width);
             raw.path.strokeWidth = unitsAcross > 0 ? raw.path.strokeWidth / unitsAcross : 0;
             if (raw.path.filled || raw.path.stroked) out.paths.push_back(std::move(raw.path));
         }
@@ -531,6 +554,63 @@ private:
 };
 
 }  // namespace
+
+std::vector<Contour> DashContours(const Path& path, double width, double height, double lineWidth, double thinnest) {
+    const base::metafile::WmfDashPattern pattern = base::metafile::WmfPenDashes(path.penStyle);
+    if (!path.stroked || pattern.count == 0) return {};
+    const double unit = base::metafile::WmfDashUnit(lineWidth, thinnest);
+    double period = 0;
+    for (std::size_t i = 0; i < pattern.count; ++i) period += pattern.lengths[i] * unit;
+    // Each contour as lines, curves cut into eight.
+    std::vector<std::vector<Point>> lines;
+    double total = 0;
+    auto length = [&](const Point& a, const Point& b) { return std::hypot((b.x - a.x) * width, (b.y - a.y) * height); };
+    for (const Contour& c : path.contours) {
+        std::vector<Point> points{c.start};
+        for (const Segment& s : c.segments) {
+            const Point from = points.back();
+            if (s.curve)
+                for (int k = 1; k < 8; ++k) {
+                    const double t = k / 8.0, u = 1 - t;
+                    points.push_back(Point{u * u * from.x + 2 * u * t * s.control.x + t * t * s.to.x,
+                                           u * u * from.y + 2 * u * t * s.control.y + t * t * s.to.y});
+                    total += length(points[points.size() - 2], points.back());
+                }
+            points.push_back(s.to);
+            total += length(points[points.size() - 2], points.back());
+        }
+        lines.push_back(std::move(points));
+    }
+    if (!(period > 0) || !std::isfinite(total) || total / period * pattern.count > double(kMaxDashes)) return {};
+    std::vector<Contour> dashes;
+    for (const std::vector<Point>& points : lines) {
+        std::size_t index = 0;
+        double left = pattern.lengths[0] * unit;  // of the current dash or gap
+        bool on = true;
+        Contour dash{points.front(), {}, false};
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const Point a = points[i - 1], b = points[i];
+            const double l = length(a, b);
+            double done = 0;
+            while (l - done > left) {
+                done += left;
+                const Point at{a.x + (b.x - a.x) * done / l, a.y + (b.y - a.y) * done / l};
+                if (on) {
+                    dash.segments.push_back(Segment{false, {}, at});
+                    dashes.push_back(std::move(dash));
+                }
+                dash = Contour{at, {}, false};
+                on = !on;
+                index = (index + 1) % pattern.count;
+                left = pattern.lengths[index] * unit;
+            }
+            left -= l - done;
+            if (on) dash.segments.push_back(Segment{false, {}, b});
+        }
+        if (on && !dash.segments.empty()) dashes.push_back(std::move(dash));
+    }
+    return dashes;
+}
 
 bool LooksLikeWmf(const std::uint8_t* data, std::size_t size) {
     const ByteView head(data, size);

@@ -7,6 +7,7 @@
 
 #include "base/bytes/ByteView.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/metafile/WmfDeviceContext.h"
 #include "fonts/FreeType.h"
 #include "fonts/SystemFonts.h"
 
@@ -197,7 +198,6 @@ bool ReadEmfExtent(const std::vector<std::uint8_t>& bytes, EmfExtent& extent) {
     return true;
 }
 
-
 struct Pen {
     std::uint32_t style = 0;  // PS_* (5: null)
     double width = 0;         // logical units; 0 is one device pixel
@@ -386,6 +386,14 @@ private:
             cairo_set_line_cap(m_cr, (m_dc.pen.style & 0xF00) == 0x100   ? CAIRO_LINE_CAP_SQUARE
                                      : (m_dc.pen.style & 0xF00) == 0x200 ? CAIRO_LINE_CAP_BUTT
                                                                          : CAIRO_LINE_CAP_ROUND);
+            const base::metafile::WmfDashPattern dashes =
+                base::metafile::WmfPenDashes(static_cast<int>(m_dc.pen.style));
+            if (dashes.count) {
+                const double unit = base::metafile::WmfDashUnit(devW, 1.0);
+                double lengths[8];
+                for (std::size_t i = 0; i < dashes.count; ++i) lengths[i] = dashes.lengths[i] * unit;
+                cairo_set_dash(m_cr, lengths, static_cast<int>(dashes.count), 0);
+            }
             cairo_stroke_preserve(m_cr);
             cairo_restore(m_cr);
         }

@@ -67,13 +67,39 @@ namespace {
 
 using base::metafile::WmfObjectKind;
 
+struct ClipBox {
+    double left, top, right, bottom;
+};
+
 struct WmfObject {
+    WmfObject() = default;
+    WmfObject(WmfObjectKind k, int s, double w, std::uint32_t c, MetafileFont f)
+        : kind(k), style(s), width(w), color(c), font(std::move(f)) {}
     WmfObjectKind kind = WmfObjectKind::kOther;
     int style = 0;
     double width = 0;
     std::uint32_t color = 0;
     MetafileFont font;
+    bool region = false;
+    std::vector<ClipBox> boxes;  // a region's rectangles, logical units
 };
+
+// A region record: its header, bounds, then scans of a top, a bottom, left and right pairs.
+WmfObject RegionOf(const WmfRecord& r) {
+    WmfObject o;
+    o.region = true;
+    const std::size_t scans = static_cast<std::uint16_t>(r.Param(5));
+    std::size_t at = 11;
+    for (std::size_t i = 0; i < scans && at + 3 <= r.params.size(); ++i) {
+        const std::size_t xs = static_cast<std::uint16_t>(r.Param(at));
+        const double top = r.Param(at + 1), bottom = r.Param(at + 2);
+        for (std::size_t k = 0; k + 1 < xs && at + 4 + k < r.params.size(); k += 2)
+            if (r.Param(at + 3 + k) < r.Param(at + 4 + k) && top < bottom)
+                o.boxes.push_back({double(r.Param(at + 3 + k)), top, double(r.Param(at + 4 + k)), bottom});
+        at += 4 + xs;
+    }
+    return o;
+}
 
 // The text style is the rest of the state this player saves and restores.
 using DeviceContext = base::metafile::WmfDeviceContext<WmfObject, MetafileTextStyle>;
@@ -176,6 +202,20 @@ void SetColor(cairo_t* cr, std::uint32_t bgr, const ToneMap& tone) {
 void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap& tone) {
     DeviceContext dc;
     DeviceContext::State& s = dc.state;
+    // The clip the picture starts with, in device space: a null clip region goes back to it.
+    std::vector<cairo_rectangle_t> startClip;
+    bool startClipKnown = false;
+    {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+        if (list->status == CAIRO_STATUS_SUCCESS) {
+            startClip.assign(list->rectangles, list->rectangles + list->num_rectangles);
+            startClipKnown = true;
+        }
+        cairo_rectangle_list_destroy(list);
+        cairo_restore(cr);
+    }
     base::metafile::WmfWindow& window = s.window;
     if (wmf.placeable) {
         window.orgX = wmf.boundsLeft;
@@ -190,13 +230,24 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
     cairo_save(cr);
     cairo_matrix_t box;
     cairo_get_matrix(cr, &box);
-    // Maps logical coordinates onto the box.
+    // Maps logical coordinates onto the box through the window, the viewport and the frame.
     auto applyMapping = [&]() {
         cairo_set_matrix(cr, &box);
-        if (window.HasExtent()) {
-            cairo_scale(cr, w / window.extX, h / window.extY);
-            cairo_translate(cr, -window.orgX, -window.orgY);
+        if (const auto m = dc.FrameMapping()) {
+            cairo_scale(cr, w, h);
+            cairo_matrix_t frame;
+            cairo_matrix_init(&frame, m->sx, 0, 0, m->sy, m->tx, m->ty);
+            cairo_transform(cr, &frame);
         }
+    };
+    auto resetClip = [&]() {
+        cairo_reset_clip(cr);
+        if (!startClipKnown) return;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        for (const cairo_rectangle_t& b : startClip) cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+        cairo_restore(cr);
+        cairo_clip(cr);
     };
     applyMapping();
     auto fillAndStroke = [&](bool fill) {
@@ -214,6 +265,13 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
             cairo_save(cr);
             cairo_identity_matrix(cr);
             cairo_set_line_width(cr, std::max(devW, 1.0));
+            const base::metafile::WmfDashPattern dashes = base::metafile::WmfPenDashes(s.pen.style);
+            if (dashes.count) {
+                const double unit = base::metafile::WmfDashUnit(devW, 1.0);
+                double lengths[8];
+                for (std::size_t i = 0; i < dashes.count; ++i) lengths[i] = dashes.lengths[i] * unit;
+                cairo_set_dash(cr, lengths, static_cast<int>(dashes.count), 0);
+            }
             cairo_stroke_preserve(cr);
             cairo_restore(cr);
         }
@@ -241,6 +299,25 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
             window.extY = window.extY * r.Param(1) / r.Param(0);
             window.extX = window.extX * r.Param(3) / r.Param(2);
             applyMapping();
+            break;
+        case WmfFunction::kSetMapMode:
+            s.mapMode = r.Param(0);
+            applyMapping();
+            break;
+        case WmfFunction::kSetViewportOrg:
+            dc.SetViewportOrg(r.Param(1), r.Param(0));
+            applyMapping();
+            break;
+        case WmfFunction::kOffsetViewportOrg:
+            dc.OffsetViewportOrg(r.Param(1), r.Param(0));
+            applyMapping();
+            break;
+        case WmfFunction::kSetViewportExt:
+            if (dc.SetViewportExt(r.Param(1), r.Param(0))) applyMapping();
+            break;
+        case WmfFunction::kScaleViewportExt:  // the same order as the window's
+            if (r.params.size() >= 4 && dc.ScaleViewportExt(r.Param(3), r.Param(2), r.Param(1), r.Param(0)))
+                applyMapping();
             break;
         case WmfFunction::kSetPolyFillMode:
             s.winding = r.Param(0) == 2;
@@ -276,9 +353,22 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
         }
         case WmfFunction::kCreatePalette:
         case WmfFunction::kCreatePatternBrush:
-        case WmfFunction::kCreateRegion:
             dc.Create(WmfObject{});
             break;
+        case WmfFunction::kCreateRegion:
+            dc.Create(RegionOf(r));
+            break;
+        case WmfFunction::kSelectClipRegion: {  // the region becomes the clip; no region or an empty one resets it
+            const WmfObject* o = dc.Find(static_cast<std::uint16_t>(r.Param(0)));
+            resetClip();
+            if (o && o->region && !o->boxes.empty()) {
+                for (const ClipBox& b : o->boxes)
+                    cairo_rectangle(cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+                cairo_clip(cr);
+            }
+            break;
+        }
         case WmfFunction::kSelectObject: {
             const WmfObject* o = dc.Select(static_cast<std::uint16_t>(r.Param(0)));
             if (o && o->kind == WmfObjectKind::kFont) text.font = o->font;

@@ -1,6 +1,7 @@
-// Windows metafiles read into drawing paths: pens, brushes, polygons, polylines,
-// rectangles, round rectangles, ellipses, poly-polygons, bitmaps, window origin and extent and
-// the mapping mode. The compiler turns the paths into SWF shapes; a renderer can draw them.
+// Windows metafiles read into drawing paths: pens (dashed ones too), brushes, polygons, polylines,
+// rectangles, round rectangles, ellipses, poly-polygons, bitmaps, window and viewport origins and
+// extents and the mapping mode. The compiler turns the paths into SWF shapes; a renderer can draw
+// them.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,7 @@ struct Path {
     bool stroked = false;
     std::uint32_t strokeRgb = 0;
     double strokeWidth = 0;  // in unit-square x units; 0 is the thinnest line
+    int penStyle = 0;        // the pen's style: 1 to 4 are dashed and dotted (see DashContours)
 };
 
 struct Drawing {
@@ -60,6 +62,13 @@ struct Drawing {
     std::vector<Bitmap> bitmaps;             // what bitmap paths are filled with
     std::vector<std::string> warnings;       // records skipped, one line per kind
 };
+
+// A movie line has no dashes: the dashes of a stroked path of a dashed pen, as open contours of
+// lines, for the path drawn `width` by `height` with lines `lineWidth` wide (all in the same
+// units, `thinnest` the thinnest line). Empty for a pen that is not dashed, or when the dashes
+// would be more than kMaxDashes (the path is then drawn solid).
+constexpr std::size_t kMaxDashes = 20000;
+std::vector<Contour> DashContours(const Path& path, double width, double height, double lineWidth, double thinnest);
 
 // Files beyond this are refused before they are read.
 constexpr std::uint64_t kMaxWmfBytes = 64ull * 1024 * 1024;

@@ -771,6 +771,173 @@ TEST(CompilerMetafiles, DamagedMetafilesAndMissingSizesFail) {
     }
 }
 
+// The first viewport given an extent is the frame; two pies in two sub-viewports land side by side,
+// their pens as wide as the viewport makes them.
+TEST(CompilerMetafiles, SubViewportsPlaceTheirDrawingInsideTheFrame) {
+    media::WmfWriter w;
+    w.Record(WmfFunction::kSetMapMode, {8});
+    w.Record(WmfFunction::kSetWindowExt, {100, 100});
+    w.Record(WmfFunction::kSetViewportExt, {100, 200});  // the frame: y, x
+    w.Record(WmfFunction::kCreatePenIndirect, {0, 4, 0, 0, 0});
+    w.Record(WmfFunction::kSelectObject, {0});
+    w.Record(WmfFunction::kSetViewportExt, {100, 100});  // the left half
+    w.Record(WmfFunction::kEllipse, {100, 100, 0, 0});
+    w.Record(WmfFunction::kOffsetViewportOrg, {0, 100});  // the right half
+    w.Record(WmfFunction::kEllipse, {100, 100, 0, 0});
+    const auto d = tarnquill::wmf::ParseWmf(w.Bytes(false));
+    ASSERT_EQ(d.paths.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const auto& c : d.paths[i].contours)
+            for (const auto& s : c.segments) {
+                x0 = std::min(x0, s.to.x), x1 = std::max(x1, s.to.x);
+                y0 = std::min(y0, s.to.y), y1 = std::max(y1, s.to.y);
+            }
+        EXPECT_NEAR(x0, 0.5 * static_cast<double>(i), 1e-9) << "pie " << i;
+        EXPECT_NEAR(x1, 0.5 * static_cast<double>(i) + 0.5, 1e-9) << "pie " << i;
+        EXPECT_NEAR(y0, 0, 1e-9) << "pie " << i;
+        EXPECT_NEAR(y1, 1, 1e-9) << "pie " << i;
+        EXPECT_DOUBLE_EQ(d.paths[i].strokeWidth, 4.0 / 200);
+    }
+    EXPECT_TRUE(d.warnings.empty());
+}
+
+// The dashes of a line of the unit square drawn 1000 units wide: how many, how much they cover.
+// A unit of a pattern is three of the thinnest line: dashes of 18 and gaps of 6 here.
+TEST(CompilerMetafiles, DashedPensBecomeTheirDashes) {
+    tarnquill::wmf::Path line;
+    line.stroked = true;
+    line.contours.push_back({{0, 0.5}, {{false, {}, {1, 0.5}}}, false});
+    struct Case {
+        int style;
+        std::size_t dashes;  // 0: drawn as it is
+        double covered;      // of the line's length
+    } cases[] = {{0, 0, 0}, {1, 42, 0.75}, {2, 167, 0.5}, {3, 84, 0.5}, {4, 125, 0.625}, {5, 0, 0}, {6, 0, 0}};
+    for (const Case& c : cases) {
+        line.penStyle = c.style;
+        const auto dashes = tarnquill::wmf::DashContours(line, 1000, 100, 1, 1);
+        EXPECT_EQ(dashes.size(), c.dashes) << "style " << c.style;
+        double covered = 0;
+        for (const auto& d : dashes) {
+            EXPECT_FALSE(d.closed);
+            for (const auto& s : d.segments) covered += s.to.x - (&s == &d.segments[0] ? d.start.x : (&s - 1)->to.x);
+        }
+        if (c.dashes) EXPECT_NEAR(covered, c.covered, 0.01) << "style " << c.style;
+    }
+    // Dashes far too many for the movie: the line stays whole.
+    line.penStyle = 2;
+    EXPECT_TRUE(tarnquill::wmf::DashContours(line, 1e7, 100, 1, 1).empty());
+    // A curve is followed along its length: a dotted ellipse gives dots all round.
+    media::WmfWriter w;
+    w.Record(WmfFunction::kSetWindowExt, {100, 100});
+    w.Record(WmfFunction::kCreatePenIndirect, {2, 1, 0, 0, 0});
+    w.Record(WmfFunction::kSelectObject, {0});
+    w.Record(WmfFunction::kEllipse, {100, 100, 0, 0});
+    const auto d = tarnquill::wmf::ParseWmf(w.Bytes(false));
+    ASSERT_EQ(d.paths.size(), 1u);
+    EXPECT_EQ(d.paths[0].penStyle, 2);
+    const auto dots = tarnquill::wmf::DashContours(d.paths[0], 600, 600, 1, 1);
+    EXPECT_NEAR(static_cast<double>(dots.size()), 600 * 3.14159 / 6, 3);
+}
+
+namespace {
+
+// The straight edges of a shape's outlines that carry a line style, each run of them from a move
+// one outline; in twips.
+struct StrokedOutline {
+    int edges = 0;
+    double length = 0;
+};
+std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
+    swftest::Bits b(shape.body);
+    b.U16();
+    b.SkipRect();
+    auto styles = [&](int& fillBits, int& lineBits) {
+        for (int n = b.U8(); n > 0; --n) {
+            EXPECT_EQ(b.U8(), 0) << "solid fills only";
+            b.U32();
+        }
+        for (int n = b.U8(); n > 0; --n) {
+            b.U16();
+            b.U32();
+        }
+        fillBits = static_cast<int>(b.U(4));
+        lineBits = static_cast<int>(b.U(4));
+    };
+    int fillBits = 0, lineBits = 0, line = 0;
+    styles(fillBits, lineBits);
+    std::vector<StrokedOutline> out;
+    for (;;) {
+        if (b.U(1) == 0) {
+            const int flags = static_cast<int>(b.U(5));
+            if (!flags) break;
+            if (flags & 1) {
+                const int n = static_cast<int>(b.U(5));
+                b.S(n);
+                b.S(n);
+                out.emplace_back();
+            }
+            if (flags & 2) b.U(fillBits);
+            if (flags & 4) b.U(fillBits);
+            if (flags & 8) line = static_cast<int>(b.U(lineBits));
+            if (flags & 16) styles(fillBits, lineBits);
+        } else if (b.U(1) == 1) {
+            const int n = static_cast<int>(b.U(4)) + 2;
+            double dx = 0, dy = 0;
+            if (b.U(1)) {
+                dx = b.S(n);
+                dy = b.S(n);
+            } else if (b.U(1)) {
+                dy = b.S(n);
+            } else {
+                dx = b.S(n);
+            }
+            if (line && !out.empty()) {
+                out.back().edges++;
+                out.back().length += std::hypot(dx, dy);
+            }
+        } else {
+            const int n = static_cast<int>(b.U(4)) + 2;
+            for (int k = 0; k < 4; ++k) b.S(n);
+        }
+    }
+    out.erase(std::remove_if(out.begin(), out.end(), [](const StrokedOutline& o) { return o.edges == 0; }), out.end());
+    return out;
+}
+
+}  // namespace
+
+// A dashed pen's line reaches the movie as its dashes, with gaps between; a solid one as one line.
+TEST(CompilerMetafiles, DashedLinesOfAMetafileSpriteHaveGaps) {
+    CScratchFolder dir;
+    for (int style : {0, 1}) {
+        media::WmfWriter w;
+        w.Record(WmfFunction::kSetWindowExt, {100, 200});
+        w.Record(WmfFunction::kCreatePenIndirect, {style, 1, 0, 0, 0});
+        w.Record(WmfFunction::kSelectObject, {0});
+        w.Record(WmfFunction::kMoveTo, {50, 0});
+        w.Record(WmfFunction::kLineTo, {50, 200});
+        media::Write(dir / "line.wmf", w.Bytes(false));
+        auto result = Compile(Movie("<sprite id=\"w\" src=\"line.wmf\" width=\"200\" height=\"100\"/>",
+                                    "<frame index=\"0\"><show id=\"a\" objectId=\"w\"/></frame>"),
+                              dir);
+        EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+        auto m = swftest::Read(result.swf);
+        const auto* shape = First(m.tags, 32);
+        ASSERT_NE(shape, nullptr);
+        const auto outlines = StrokedOutlines(*shape);
+        double drawn = 0;
+        for (const auto& o : outlines) drawn += o.length;
+        if (style == 0) {
+            EXPECT_EQ(outlines.size(), 1u);
+            EXPECT_NEAR(drawn, 4000, 2);
+        } else {  // dashes of 6 units and gaps of 2, a unit three of the thinnest line: 360 and 120 twips
+            EXPECT_EQ(outlines.size(), 9u) << "a dashed pen leaves gaps";
+            EXPECT_NEAR(drawn, 8 * 360 + 160, 2);
+        }
+    }
+}
+
 // A movie of our own to import: a bitmap-filled picture, a shape, a button, a sprite
 // with an action and a frame label.
 std::vector<std::uint8_t> MovieToImport(bool compressed) {

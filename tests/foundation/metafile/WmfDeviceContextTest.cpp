@@ -92,4 +92,62 @@ TEST(WmfDeviceContextTest, RestoreCountsBackOrFromTheFirst) {
     EXPECT_TRUE(deep.Save());
 }
 
+// The frame is the first viewport given an extent; a zero extent is refused and leaves it unset, a
+// restored state takes back the viewport but not the frame.
+TEST(WmfDeviceContextTest, TheFirstViewportExtentFixesTheFrame) {
+    DeviceContext dc;
+    dc.state.window = {0, 0, 100, 100};
+    dc.state.mapMode = base::metafile::kWmfMapAnisotropic;
+    EXPECT_FALSE(dc.ScaleViewportExt(1, 2, 1, 2)) << "no extent to scale yet";
+    EXPECT_FALSE(dc.SetViewportExt(0, 50));
+    EXPECT_EQ(dc.Frame(), nullptr);
+    dc.SetViewportOrg(10, 20);
+    ASSERT_TRUE(dc.Save());
+    ASSERT_TRUE(dc.SetViewportExt(200, 100));
+    ASSERT_TRUE(dc.SetViewportExt(50, 50));
+    EXPECT_TRUE(dc.ScaleViewportExt(2, 1, 1, 2));  // x twice, y half
+    dc.OffsetViewportOrg(5, 5);
+    ASSERT_NE(dc.Frame(), nullptr);
+    EXPECT_EQ(dc.Frame()->orgX, 10);
+    EXPECT_EQ(dc.Frame()->extX, 200);
+    EXPECT_EQ(dc.state.viewport.extX, 100);
+    EXPECT_EQ(dc.state.viewport.extY, 25);
+    EXPECT_EQ(dc.state.viewport.orgY, 25);
+    dc.Restore(-1);
+    EXPECT_EQ(dc.state.viewport.extX, 0);
+    EXPECT_EQ(dc.Frame()->extX, 200);
+}
+
+// Logical (0, 0) and (100, 100) in the frame, for a window of 100 x 100 at (0, 0).
+TEST(WmfDeviceContextTest, TheWindowMapsThroughTheViewportOntoTheFrame) {
+    using base::metafile::WmfViewport;
+    const WmfViewport frame{0, 0, 200, 100};
+    struct Case {
+        const char* name;
+        WmfViewport viewport;
+        int mapMode;
+        bool hasFrame;
+        double x0, y0, x1, y1;
+    } cases[] = {
+        {"no viewport: the window fills the frame", {}, 8, false, 0, 0, 1, 1},
+        {"the frame itself", frame, 8, true, 0, 0, 1, 1},
+        {"the right half", {100, 0, 100, 100}, 8, true, 0.5, 0, 1, 1},
+        {"flipped upwards", {0, 100, 200, -100}, 8, true, 0, 1, 1, 0},
+        {"isotropic: the smaller scale", frame, 7, true, 0, 0, 0.5, 1},
+        {"isotropic keeps the flip", {0, 100, 200, -100}, 7, true, 0, 1, 0.5, 0},
+        {"a mode that does not scale: the origin moves in window units", {50, 0, 10, 10}, 1, true, 0.5, 0, 1.5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto m =
+            base::metafile::MapToFrame({0, 0, 100, 100}, c.viewport, c.mapMode, c.hasFrame ? &frame : nullptr);
+        ASSERT_TRUE(m);
+        EXPECT_DOUBLE_EQ(m->tx, c.x0);
+        EXPECT_DOUBLE_EQ(m->ty, c.y0);
+        EXPECT_DOUBLE_EQ(m->sx * 100 + m->tx, c.x1);
+        EXPECT_DOUBLE_EQ(m->sy * 100 + m->ty, c.y1);
+    }
+    EXPECT_FALSE(base::metafile::MapToFrame({}, frame, 8, &frame)) << "no window extent";
+}
+
 }  // namespace

@@ -371,6 +371,27 @@ TEST(RenderEmf, ArcsAndExcludedClips) {
     }
 }
 
+// Dashed and dotted pens of the enhanced records leave gaps along their line; a solid one does not.
+TEST(RenderEmf, DashedPensDrawGaps) {
+    for (int style : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(style);
+        EmfBuilder b;
+        b.LogicalThousandRedBrush()
+            .Record(38, {2, style, 20, 0, 0x0000FF})  // red pen, 2 pixels wide, in slot 2
+            .Record(37, {2})
+            .Record(27, {0, 500})
+            .Record(54, {1000, 500});
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        int on = 0, off = 0;
+        for (int x = 2; x < 98; ++x) ((r.At(x, 50) & 0xFF) > 0x80 ? on : off)++;
+        EXPECT_GT(on, 20);
+        if (style == 0)
+            EXPECT_EQ(off, 0);
+        else
+            EXPECT_GT(off, 10) << "a dashed pen leaves gaps";
+    }
+}
+
 // 8-bit text reads in its font's character set: Cyrillic bytes draw the letters the same text
 // draws from its 16-bit record, and an ANSI font's curly quotes are Windows-1252's.
 TEST(RenderEmf, EightBitTextReadsInItsFontsCharacterSet) {
@@ -386,7 +407,11 @@ TEST(RenderEmf, EightBitTextReadsInItsFontsCharacterSet) {
         std::u16string bytes, wide;
     } cases[] = {
         {"Cyrillic", 204, u"\xCF\xF0\xE8", u"\u041F\u0440\u0438"},
-        {"ANSI quotes", 0, u"\x93" u"a\x94", u"\u201C" u"a\u201D"},
+        {"ANSI quotes", 0,
+         u"\x93"
+         u"a\x94",
+         u"\u201C"
+         u"a\u201D"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

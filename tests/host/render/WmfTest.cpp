@@ -461,3 +461,146 @@ TEST(RenderWmf, ArcsRoundCornersAndExcludedClips) {
         for (auto [x, y] : c.clear) EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << x << "," << y;
     }
 }
+
+namespace {
+
+Raster PlayPicture(const WmfBuilder& b, double w, double h) {
+    ShapeDrawing s;
+    s.kind = ShapeKind::Picture;
+    s.frame = {0, 0, w, h};
+    s.picture.bytes = b.Bytes();
+    return RenderShapeRaster(s, 1, 1);
+}
+
+// Records that select a red brush (object 0) and a null pen (object 1).
+WmfBuilder RedWithoutPen() {
+    WmfBuilder b;
+    b.Record(WmfFunction::kCreateBrushIndirect, {0, 0x00FF, 0, 0})
+        .Record(WmfFunction::kSelectObject, {0})
+        .Record(WmfFunction::kCreatePenIndirect, {5, 0, 0, 0, 0})
+        .Record(WmfFunction::kSelectObject, {1});
+    return b;
+}
+
+}  // namespace
+
+// The first viewport given an extent is the picture's frame; later viewports place and scale the
+// drawing inside it, in the modes that scale. The picture is 200 x 100, its window 100 x 100.
+TEST(RenderWmf, ViewportsPlaceTheDrawingInsideTheFrame) {
+    const std::vector<std::uint16_t> wholePie = {50, 100, 50, 100, 100, 100, 0, 0};  // end, start, box
+    struct Step {
+        WmfFunction function;
+        std::vector<std::uint16_t> params;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;  // after the window and the brush
+        std::vector<std::pair<int, int>> filled, clear;
+    } cases[] = {
+        {"two pies in two sub-viewports",
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kSetViewportOrg, {0, 0}},
+          {WmfFunction::kSetViewportExt, {100, 200}},  // the frame: y, x
+          {WmfFunction::kSetViewportExt, {100, 100}},  // the left half
+          {WmfFunction::kPie, wholePie},
+          {WmfFunction::kOffsetViewportOrg, {0, 100}},  // the right half
+          {WmfFunction::kPie, wholePie}},
+         {{50, 50}, {150, 50}, {50, 92}, {150, 8}},
+         {{100, 8}, {100, 92}, {5, 5}, {195, 95}}},
+        {"a viewport scaled to a half and moved to the middle",
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kSetViewportExt, {100, 200}},
+          {WmfFunction::kScaleViewportExt, {2, 1, 2, 1}},  // y denominator, numerator, x the same
+          {WmfFunction::kSetViewportOrg, {25, 50}},
+          {WmfFunction::kRectangle, {100, 100, 0, 0}}},
+         {{60, 30}, {140, 70}},
+         {{40, 50}, {160, 50}, {100, 20}, {100, 80}}},
+        {"isotropic: the smaller scale both ways",
+         {{WmfFunction::kSetMapMode, {7}},
+          {WmfFunction::kSetViewportExt, {100, 200}},
+          {WmfFunction::kSetViewportExt, {50, 200}},
+          {WmfFunction::kRectangle, {100, 100, 0, 0}}},
+         {{10, 10}, {40, 40}},
+         {{60, 10}, {10, 60}}},
+        {"the default mode keeps the window in the frame; the viewport origin moves it",
+         {{WmfFunction::kSetViewportExt, {10, 10}},
+          {WmfFunction::kSetViewportOrg, {50, 0}},
+          {WmfFunction::kRectangle, {50, 50, 0, 0}}},
+         {{10, 60}, {90, 90}},
+         {{10, 10}, {110, 60}}},
+        {"no viewport: the window fills the frame",
+         {{WmfFunction::kSetMapMode, {8}}, {WmfFunction::kRectangle, {50, 50, 0, 0}}},
+         {{10, 10}, {90, 40}},
+         {{110, 10}, {10, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfBuilder b = RedWithoutPen();
+        b.Record(WmfFunction::kSetWindowOrg, {0, 0}).Record(WmfFunction::kSetWindowExt, {100, 100});
+        for (const Step& step : c.steps) b.Record(step.function, step.params);
+        const Raster r = PlayPicture(b, 200, 100);
+        for (auto [x, y] : c.filled) EXPECT_EQ(r.At(x, y), 0xFF0000FFu) << "drawn at " << x << "," << y;
+        for (auto [x, y] : c.clear) EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << "empty at " << x << "," << y;
+    }
+}
+
+// A clip region replaces the clip; one that is empty, or an index without a region, takes the clip
+// back to the whole picture, so a later clip rectangle shows what lies outside the earlier one.
+TEST(RenderWmf, ClipRegionsReplaceTheClip) {
+    const std::vector<std::uint16_t> rightHalf = {0, 6, 0, 0, 30, 1, 4, 50, 0, 100, 100, 2, 0, 100, 50, 100, 2};
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> region;  // none: the index names nothing
+        std::vector<std::pair<int, int>> green, clear;
+    } cases[] = {
+        {"an empty region", {0, 6, 0, 0, 22, 0, 0, 0, 0, 0, 0}, {{25, 75}, {75, 75}}, {{75, 25}}},
+        {"an index without an object", {}, {{25, 75}, {75, 75}}, {{75, 25}}},
+        {"a region of the right half", rightHalf, {{75, 75}}, {{75, 25}, {25, 75}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfBuilder b;
+        b.Record(WmfFunction::kSetWindowOrg, {0, 0})
+            .Record(WmfFunction::kSetWindowExt, {100, 100})
+            .Record(WmfFunction::kCreateBrushIndirect, {0, 0x00FF, 0, 0})  // red, object 0
+            .Record(WmfFunction::kCreateBrushIndirect, {0, 0xFF00, 0, 0})  // green, object 1
+            .Record(WmfFunction::kSelectObject, {0})
+            .Record(WmfFunction::kIntersectClipRect, {50, 50, 0, 0})  // the top-left quarter
+            .Record(WmfFunction::kPatBlt, {0x0021, 0x00F0, 100, 100, 0, 0});
+        if (!c.region.empty()) b.Record(WmfFunction::kCreateRegion, c.region);  // object 2
+        b.Record(WmfFunction::kSelectClipRegion, {2})
+            .Record(WmfFunction::kIntersectClipRect, {100, 100, 50, 0})  // the bottom half
+            .Record(WmfFunction::kSelectObject, {1})
+            .Record(WmfFunction::kPatBlt, {0x0021, 0x00F0, 100, 100, 0, 0});
+        const Raster r = PlayPicture(b, 100, 100);
+        EXPECT_EQ(r.At(25, 25), 0xFF0000FFu);
+        for (auto [x, y] : c.green) EXPECT_EQ(r.At(x, y), 0x00FF00FFu) << "green at " << x << "," << y;
+        for (auto [x, y] : c.clear) EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << "empty at " << x << "," << y;
+    }
+}
+
+// Dashed and dotted pens leave gaps along their line; solid and inside-frame pens do not.
+TEST(RenderWmf, DashedPensDrawGaps) {
+    struct Case {
+        int style;
+        bool gaps;
+    } cases[] = {{0, false}, {1, true}, {2, true}, {3, true}, {4, true}, {6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        WmfBuilder b;
+        b.Record(WmfFunction::kSetWindowOrg, {0, 0})
+            .Record(WmfFunction::kSetWindowExt, {20, 200})
+            .Record(WmfFunction::kCreatePenIndirect, {static_cast<std::uint16_t>(c.style), 2, 0, 0x00FF, 0})
+            .Record(WmfFunction::kSelectObject, {0})
+            .Record(WmfFunction::kMoveTo, {10, 0})
+            .Record(WmfFunction::kLineTo, {10, 200});
+        const Raster r = PlayPicture(b, 200, 20);
+        int on = 0, off = 0;
+        for (int x = 2; x < 198; ++x) ((r.At(x, 10) & 0xFF) > 0x80 ? on : off)++;
+        EXPECT_GT(on, 40);
+        if (c.gaps)
+            EXPECT_GT(off, 20) << "a dashed pen leaves gaps";
+        else
+            EXPECT_EQ(off, 0);
+    }
+}

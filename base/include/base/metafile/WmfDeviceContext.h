@@ -1,8 +1,11 @@
 // The drawing state a metafile player keeps from record to record: the objects the records make,
-// the pen and brush selected, the window, the poly-fill mode, the current position, and the
-// states SaveDC keeps. What a bad index or a full table means is left to the player.
+// the pen and brush selected, the window, viewport and mapping mode, the poly-fill mode, the
+// current position, and the states SaveDC keeps. What a bad index or a full table means is left
+// to the player.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,6 +24,78 @@ struct WmfWindow {
     bool HasExtent() const { return extX != 0 && extY != 0; }
 };
 
+// The viewport: where the window lands, in the metafile's device units.
+struct WmfViewport {
+    double orgX = 0, orgY = 0;
+    double extX = 0, extY = 0;  // 0 until the records give an extent
+    bool HasExtent() const { return extX != 0 && extY != 0; }
+};
+
+// Logical units to the picture's frame, whose top left is (0, 0) and bottom right (1, 1):
+// x' = sx * x + tx, y' = sy * y + ty.
+struct WmfFrameMapping {
+    double sx = 1, sy = 1, tx = 0, ty = 0;
+};
+
+// The mapping modes whose window and viewport extents scale the drawing (the others keep one
+// logical unit a device unit).
+constexpr int kWmfMapIsotropic = 7;
+constexpr int kWmfMapAnisotropic = 8;
+
+// Logical units to the frame; none without a window extent. The frame is the first viewport the
+// metafile gave an extent, or while there is none the window itself, so a picture without viewport
+// records fills its frame with its window as before. Later viewports are sub-viewports: they scale
+// and move the drawing relative to that first one, in the scaling modes only (as the device does).
+inline std::optional<WmfFrameMapping> MapToFrame(const WmfWindow& window, const WmfViewport& viewport, int mapMode,
+                                                 const WmfViewport* frame) {
+    if (!window.HasExtent()) return std::nullopt;
+    WmfFrameMapping m;
+    const bool scaling = mapMode == kWmfMapIsotropic || mapMode == kWmfMapAnisotropic;
+    if (scaling && frame && frame->HasExtent() && viewport.HasExtent()) {
+        double kx = viewport.extX / window.extX, ky = viewport.extY / window.extY;
+        if (mapMode == kWmfMapIsotropic) {  // the smaller scale both ways, each keeping its sign
+            const double k = std::min(std::fabs(kx), std::fabs(ky));
+            kx = std::copysign(k, kx);
+            ky = std::copysign(k, ky);
+        }
+        m.sx = kx / frame->extX;
+        m.sy = ky / frame->extY;
+        m.tx = (viewport.orgX - window.orgX * kx - frame->orgX) / frame->extX;
+        m.ty = (viewport.orgY - window.orgY * ky - frame->orgY) / frame->extY;
+    } else {  // device units are the window's: its origin moves by the viewport's
+        const double dx = viewport.orgX - (frame ? frame->orgX : 0), dy = viewport.orgY - (frame ? frame->orgY : 0);
+        m.sx = 1 / window.extX;
+        m.sy = 1 / window.extY;
+        m.tx = (dx - window.orgX) / window.extX;
+        m.ty = (dy - window.orgY) / window.extY;
+    }
+    return m;
+}
+
+// The dash pattern of a pen style, on and off lengths in units of the pen (see WmfDashUnit); none
+// for solid, null and inside-frame pens. The lengths are those of the thinnest pens of the device.
+struct WmfDashPattern {
+    const double* lengths = nullptr;
+    std::size_t count = 0;
+};
+inline WmfDashPattern WmfPenDashes(int penStyle) {
+    static const double dash[] = {6, 2}, dot[] = {1, 1}, dashDot[] = {3, 2, 1, 2}, dashDotDot[] = {3, 1, 1, 1, 1, 1};
+    switch (penStyle & 0x0F) {
+    case 1:
+        return {dash, 2};
+    case 2:
+        return {dot, 2};
+    case 3:
+        return {dashDot, 4};
+    case 4:
+        return {dashDotDot, 6};
+    default:
+        return {};
+    }
+}
+// One unit of a dash pattern: three of the thinnest line, or the pen's width when it is wider.
+inline double WmfDashUnit(double penWidth, double thinnest) { return std::max(penWidth, 3 * thinnest); }
+
 struct WmfNoExtra {};
 
 // Object is the player's own pen, brush or other object, with a member `kind` (WmfObjectKind);
@@ -36,11 +111,45 @@ public:
     struct State {
         Object pen{}, brush{};
         WmfWindow window;
+        WmfViewport viewport;
+        int mapMode = 1;
         bool winding = false;  // poly-fill mode WINDING, else ALTERNATE
         double x = 0, y = 0;   // the current position
         Extra extra{};
     };
     State state;
+
+    // Viewport records. The first extent the metafile gives fixes the frame (see MapToFrame); a
+    // zero extent is refused as the device refuses it.
+    void SetViewportOrg(double x, double y) {
+        state.viewport.orgX = x;
+        state.viewport.orgY = y;
+    }
+    void OffsetViewportOrg(double dx, double dy) {
+        state.viewport.orgX += dx;
+        state.viewport.orgY += dy;
+    }
+    bool SetViewportExt(double x, double y) {
+        if (x == 0 || y == 0) return false;
+        state.viewport.extX = x;
+        state.viewport.extY = y;
+        if (!m_frame) m_frame = state.viewport;
+        return true;
+    }
+    // Multiplies the extent by xNum / xDenom and yNum / yDenom; false when a factor is zero or
+    // there is no extent to scale.
+    bool ScaleViewportExt(double xNum, double xDenom, double yNum, double yDenom) {
+        if (xNum == 0 || xDenom == 0 || yNum == 0 || yDenom == 0 || !state.viewport.HasExtent()) return false;
+        state.viewport.extX = state.viewport.extX * xNum / xDenom;
+        state.viewport.extY = state.viewport.extY * yNum / yDenom;
+        return true;
+    }
+    // The first viewport with an extent; null before there is one.
+    const WmfViewport* Frame() const { return m_frame ? &*m_frame : nullptr; }
+    // Logical units to the frame under the current state; none without a window extent.
+    std::optional<WmfFrameMapping> FrameMapping() const {
+        return MapToFrame(state.window, state.viewport, state.mapMode, Frame());
+    }
 
     // The new object takes the lowest free index; false when every index is taken.
     bool Create(Object object) {
@@ -109,6 +218,7 @@ private:
     std::vector<std::optional<Object>> m_objects;
     std::set<std::size_t> m_free;  // indexes below m_objects.size() with no object
     std::vector<State> m_saved;
+    std::optional<WmfViewport> m_frame;
 };
 
 }  // namespace base::metafile
