@@ -3,8 +3,8 @@
 // did is read back from them and from the settings.
 #include "WindowTestSupport.h"
 
-#include "addin/control/BrindlecastFree.h"
 #include "FakeConverter.h"
+#include "addin/control/BrindlecastFree.h"
 #include "addin/converter/PresentationConverter.h"
 #include "addin/dialogs/AboutDialog.h"
 #include "addin/dialogs/ErrorReportDialog.h"
@@ -273,7 +273,9 @@ TEST_F(ErrorReportWindow, AFailedExportShowsItsDetailsAndSendsTheReportThroughTh
     CScratchFolder out;
     install.settings.OutputFilePath = out.Path() + L"/Deck.swf";
     install.settings.PresentationName = L"Deck";
-    const std::wstring description = L"Slide 3 & 4:\nthe picture \"cover\" is damaged";
+    // Too long for the details box: it waits behind More.
+    const std::wstring description =
+        L"Slide 3 & 4:\nthe picture \"cover\" is damaged\nat byte 1200\nof the Pictures stream\nsee the log";
     CWindowView view(*windows);
     std::unique_ptr<CSteps> steps;
     int shortHeight = 0;
