@@ -1,6 +1,7 @@
 // Command-line host: loads a presentation and exports it through the add-in's control. The
 // options answer the dialogs for this run only: nothing given here is kept for the next run.
 #include "BcVersion.h"
+#include "SlideList.h"
 #include "Windows.h"
 #include "addin/control/BrindlecastFree.h"
 #include "addin/converter/OutputFile.h"
@@ -113,13 +114,6 @@ const option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// Which slides: "all", "current", or "selected" with the slide numbers in presentation order.
-struct SlideChoice {
-    std::string mode = "all";
-    std::string text;          // as given, for messages
-    std::vector<int> numbers;  // 1-based, ascending, each once
-};
-
 // What the command line asks for.
 struct Request {
     std::string input;
@@ -151,37 +145,6 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 bool ParseNumber(const std::string& text, int min, int max, int& value) {
     return ui::ParseWholeNumber(Wide(text), value) && value >= min && value <= max;
-}
-
-// "all", "current", or numbers and ranges: "1,3,5-7". Every slide once, in presentation order,
-// as a selection of slides is.
-bool ParseSlides(const std::string& text, SlideChoice& choice) {
-    choice = SlideChoice();
-    choice.text = text;
-    if (text == "all" || text == "current") {
-        choice.mode = text;
-        return true;
-    }
-    choice.mode = "selected";
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size();
-        const std::string piece = text.substr(start, comma - start);
-        const std::size_t dash = piece.find('-');
-        int first = 0;
-        int last = 0;
-        if (!ParseNumber(piece.substr(0, dash), 1, INT_MAX, first)) return false;
-        last = first;
-        if (dash != std::string::npos && !ParseNumber(piece.substr(dash + 1), first, INT_MAX, last)) return false;
-        // A range longer than any presentation is refused with the slide count later.
-        if (last - first > 100000) last = first + 100000;
-        for (int n = first; n <= last; ++n) choice.numbers.push_back(n);
-        start = comma + 1;
-    }
-    std::sort(choice.numbers.begin(), choice.numbers.end());
-    choice.numbers.erase(std::unique(choice.numbers.begin(), choice.numbers.end()), choice.numbers.end());
-    return !choice.numbers.empty();
 }
 
 // The option getopt stopped at, as the user wrote it, for the message.

@@ -246,7 +246,9 @@ private:
         // Answers given for one run work on a copy of the settings that is never saved.
         CSettings oneRun = settings;
         oneRun.SetSavedToRegistry(false);
-        CSettings& run = view.SavesChoices() ? settings : oneRun;
+        // The view that runs the dialogs decides: the windows keep a person's choices, the
+        // command line's answers hold for one run.
+        CSettings& run = View().SavesChoices() ? settings : oneRun;
         // The choices are kept only for an export that went well: a failed or cancelled run
         // leaves the saved settings, and this control's, as they were.
         const CSettings before = settings;
