@@ -70,12 +70,18 @@ std::string Usage() {
            "  --quiet                  no warnings and no progress (errors are still written)\n"
            "  --debug                  keep the temporary files\n"
            "  --lang ID                interface language id for this run (1033: US English)\n"
+           "  --image-quality N|original\n"
+           "                           pictures at JPEG quality N (1 to 100) or as they are, for this\n"
+           "                           run (default: what the Options window kept; 75 at first)\n"
            "  --open                   open the output folder and the movie afterwards\n"
            "  --gui [FILE.ppt]         publish with windows instead (brindlecast --gui --help)\n"
            "  --options, --about       the Options window, the About box\n"
            "  -h, --help, --version\n"
            "\n"
-           "Only the options given count: nothing is remembered for the next run.\n"
+           "Options given here hold for this run only and are never remembered. Runs do read what\n"
+           "the Options window (brindlecast --options) keeps in your registry: the image quality,\n"
+           "\"Keep original\" and the interface language. What --gui's Publish window keeps (its\n"
+           "folder, slides and transition) is not used here: see brindlecast --gui --help.\n"
            "Errors and warnings go to standard error, one line each.\n"
            "Ctrl-C, SIGTERM, SIGHUP and SIGQUIT cancel a running export; its temporary files go\n"
            "and an earlier movie is kept.\n"
@@ -95,6 +101,7 @@ enum OptionId {
     kOpen,
     kQuiet,
     kVersion,
+    kImageQuality,
 };
 
 const option kOptions[] = {
@@ -109,6 +116,7 @@ const option kOptions[] = {
     {"yes", no_argument, nullptr, kYes},
     {"open", no_argument, nullptr, kOpen},
     {"quiet", no_argument, nullptr, kQuiet},
+    {"image-quality", required_argument, nullptr, kImageQuality},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -126,7 +134,8 @@ struct Request {
     bool yes = false;
     bool open = false;
     bool quiet = false;
-    int lang = 0;  // 0: the saved or the user's language
+    int lang = 0;              // 0: the saved or the user's language
+    std::string imageQuality;  // 1 to 100 or "original"; empty: the kept setting
 };
 
 int BadArguments(const std::string& message) {
@@ -227,6 +236,13 @@ int ReadCommandLine(int argc, char** argv, Request& request) {
         case kOpen:
             request.open = true;
             break;
+        case kImageQuality: {
+            int quality = 0;
+            if (value != "original" && !ParseNumber(value, 1, 100, quality))
+                return BadArguments("--image-quality needs a quality from 1 to 100 or 'original'");
+            request.imageQuality = value;
+            break;
+        }
         case kQuiet:
             request.quiet = true;
             break;
@@ -481,6 +497,10 @@ int Run(int argc, char** argv) {
     else
         answers.emplace_back(L"no-auto-advance", L"1");
     if (request.lang > 0) answers.emplace_back(L"lang", std::to_wstring(request.lang));
+    if (request.imageQuality == "original")
+        answers.emplace_back(L"keep-image-quality", L"1");
+    else if (!request.imageQuality.empty())
+        answers.emplace_back(L"image-quality", Wide(request.imageQuality));
     if (request.debug) answers.emplace_back(L"debug", L"1");
     if (request.yes) answers.emplace_back(L"yes", L"1");
     if (request.open) answers.emplace_back(L"open", L"1");

@@ -160,10 +160,12 @@ public:
             if (!windows) return E_FAIL;
             windowView = std::make_unique<CWindowView>(*windows);
             return S_OK;
+        } else if (name == L"image-quality") {
+            if (!ui::ParseWholeNumber(value, number) || number < 1 || number > 100) return E_INVALIDARG;
         } else if (name == L"terminal") {
             view.Output().SetTerminal(value != L"0");
         } else if (name != L"output" && name != L"debug" && name != L"yes" && name != L"open" && name != L"quiet" &&
-                   name != L"send-report" && name != L"image-quality" && name != L"keep-image-quality") {
+                   name != L"send-report" && name != L"keep-image-quality") {
             return E_INVALIDARG;
         }
         // The last of the two ways for the automatic transition wins.
