@@ -48,6 +48,12 @@ std::wstring SlideListText(std::vector<int> numbers) {
     return text;
 }
 
+std::wstring ShortSlideList(const std::wstring& list, std::size_t maxChars) {
+    if (list.size() <= maxChars) return list;
+    const std::size_t comma = list.rfind(L',', maxChars);
+    return comma == std::wstring::npos || comma == 0 ? list : list.substr(0, comma) + L",\u2026";
+}
+
 int SloganIndex(int randomValue, int count) {
     if (count <= 0) return 0;
     // Scaled over the generator's whole range; rand() * count would overflow where RAND_MAX is
@@ -100,7 +106,8 @@ void CPublishDialog::OnInitDialog() {
     Control(IDC_FILE_NAME).enabled = true;
     EnableItem(IDC_SELECTED_SLIDES, !selectedSlidesText.empty());
     if (!selectedSlidesText.empty())
-        SetItemText(IDC_SELECTED_SLIDES, GetItemText(IDC_SELECTED_SLIDES) + L": " + selectedSlidesText);
+        SetItemText(IDC_SELECTED_SLIDES, GetItemText(IDC_SELECTED_SLIDES) + L": " +
+                                             ShortSlideList(selectedSlidesText, kShownSlideListChars));
     const int radios[] = {IDC_ALL_SLIDES, IDC_SELECTED_SLIDES, IDC_CURRENT_SLIDE};
     if (exportMode >= 0 && exportMode <= 2) CheckRadioButton(IDC_ALL_SLIDES, IDC_CURRENT_SLIDE, radios[exportMode]);
 

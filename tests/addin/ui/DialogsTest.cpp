@@ -157,6 +157,32 @@ TEST(OptionsDialog, QualityControlsAndOkCancel) {
     EXPECT_EQ(install.settings.ImageQuality, 75);  // the refresh on ticking reset the slider
 }
 
+// The selected slides as the Publish window names them: the --slides syntax, cut to fit.
+TEST(PublishDialog, SelectedSlidesAreNamedAsAListOfRanges) {
+    const struct {
+        std::vector<int> numbers;
+        std::wstring list;
+    } lists[] = {
+        {{}, L""},
+        {{4}, L"4"},
+        {{3, 2}, L"2,3"},
+        {{7, 1, 3, 5, 6, 3}, L"1,3,5-7"},
+        {{1, 2, 3, 9, 10, 11, 12}, L"1-3,9-12"},
+    };
+    for (const auto& l : lists) EXPECT_EQ(SlideListText(l.numbers), l.list) << base::encodings::Utf8FromWide(l.list);
+    const struct {
+        std::wstring list;
+        std::wstring shown;
+    } cuts[] = {
+        {L"1,3,5-7,9,11", L"1,3,5-7,9,11"},
+        {L"1,3,5-7,9,11-20", L"1,3,5-7,9,\u2026"},
+        {L"100000-100005", L"100000-100005"},
+    };
+    for (const auto& c : cuts)
+        EXPECT_EQ(ShortSlideList(c.list, CPublishDialog::kShownSlideListChars), c.shown)
+            << base::encodings::Utf8FromWide(c.list);
+}
+
 TEST(ErrorReportDialog, MailLinkEscapesCaptionAndReport) {
     CUiTestInstallation install;
     CErrorReportDialog dialog(L"Bad & worse", L"line one\r\nline two: 50% {x}?a=b");

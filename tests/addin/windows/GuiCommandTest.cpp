@@ -57,6 +57,8 @@ protected:
     void SetUp() override {
         CWindowsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // Screenshots show a radio button's state at once, not part way through its animation.
+        g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
         // The compiler is found through its registration, as an installation has it.
         ASSERT_EQ(std::system(("'" BC_BINARY_DIR "/bin/bcregsvr' '" BC_BINARY_DIR "/lib/libtarnquill.so' >/dev/null"
                                " 2>&1")),
@@ -283,6 +285,7 @@ TEST_F(GuiCommand, ADeckThatCannotBeOpenedIsSaidInACentredBoxWithTheKeyboard) {
                                gdk_monitor_get_geometry(monitor, &screen);
                                EXPECT_NEAR(x + width / 2, screen.width / 2, 4);
                                EXPECT_NEAR(y + height / 2, screen.height / 2, 4);
+                               Screenshot(box, "deck-cannot-be-opened");
                                gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
                            }});
     EXPECT_TRUE(seen);

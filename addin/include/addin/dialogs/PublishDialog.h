@@ -35,6 +35,8 @@ public:
     static constexpr int IDC_BANNER = 235;
     static constexpr int kBannerClick = 33280;
     static constexpr int kSloganCount = 12;
+    // Characters of the selected slides' list that fit beside "Selected slides".
+    static constexpr std::size_t kShownSlideListChars = 12;
     // The controls the short form hides.
     static const std::vector<int>& LongFormControls();
 
@@ -104,6 +106,10 @@ private:
 
 // Slide numbers as a list of numbers and ranges: {1, 3, 5, 6, 7} gives "1,3,5-7".
 std::wstring SlideListText(std::vector<int> numbers);
+
+// The list cut after its last whole entry within maxChars and "…" added, so that it fits beside
+// the radio button; a list of one long entry stays whole.
+std::wstring ShortSlideList(const std::wstring& list, std::size_t maxChars);
 
 // The slogan index for a value of rand(): 0 to count - 1 whatever RAND_MAX is.
 int SloganIndex(int randomValue, int count);
