@@ -266,15 +266,16 @@ void CPublishDialog::OnPublish() {
     // A movie cannot be written without a name, and an automatic transition of 0 (or of a
     // negative or unreadable delay) would never let the slides move on as asked.
     validationError.clear();
-    if (Trim(outputFilePath).empty()) {
-        validationError = L"No output file is given.";
-        return;
-    }
     const bool delayValid = base::movie::TransitionDelayAllowed(automaticSlideTransitionDelay);
-    if (automaticSlideTransition && !delayValid) {
+    if (Trim(outputFilePath).empty())
+        validationError = L"No output file is given.";
+    else if (automaticSlideTransition && !delayValid)
         validationError = L"The slide duration must be a whole number of seconds from " +
                           IntToWString(base::movie::kMinTransitionDelay) + L" to " +
                           IntToWString(base::movie::kMaxTransitionDelay) + L".";
+    if (!validationError.empty()) {
+        // In windows the user learns why Publish did nothing; other hosts read the error.
+        if (ui::IDialogHost* host = GetHost()) host->ShowMessage(GetTitle(), validationError);
         return;
     }
     if (!MayWriteOutput()) return;

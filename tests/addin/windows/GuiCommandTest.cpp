@@ -256,40 +256,75 @@ TEST_F(GuiCommand, ACancelHasAStatusOfItsOwn) {
     EXPECT_EQ(FileText(Movie()), "(none)");
 }
 
-// A deck that cannot be opened is said in a box centred on the screen that has the keyboard,
-// though no window manager runs here; the run fails.
-TEST_F(GuiCommand, ADeckThatCannotBeOpenedIsSaidInACentredBoxWithTheKeyboard) {
+// Checks the message box: centred on what lies below it (the screen or the window it belongs
+// to), holding the keyboard though no window manager runs here, and saying `said`; then OK.
+void CheckMessageBox(GtkWidget* box, const std::string& said, const std::string& screenshot) {
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return gtk_window_is_active(GTK_WINDOW(box)); })) << "the box does not have the keyboard";
+    gchar* text = nullptr;
+    g_object_get(box, "text", &text, nullptr);
+    EXPECT_NE(std::string(text ? text : "").find(said), std::string::npos) << (text ? text : "");
+    g_free(text);
+    GdkRectangle below{};
+    if (GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(box))) {
+        gtk_window_get_position(parent, &below.x, &below.y);
+        gtk_window_get_size(parent, &below.width, &below.height);
+    } else {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+        ASSERT_NE(monitor, nullptr);
+        gdk_monitor_get_geometry(monitor, &below);
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(GTK_WINDOW(box), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(box), &width, &height);
+    EXPECT_NEAR(x + width / 2, below.x + below.width / 2, 4) << said;
+    EXPECT_NEAR(y + height / 2, below.y + below.height / 2, 4) << said;
+    if (!screenshot.empty()) Screenshot(box, screenshot);
+    gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+}
+
+// What --gui cannot go on with is said in a box before the user, and the status says why.
+TEST_F(GuiCommand, ErrorsAreSaidInACentredBoxThatHasTheKeyboard) {
     const std::string deck = out.Native() + "/notes.ppt";
     WriteBytes(deck, "these are not slides");
-    // The pointer away from where the box comes: the server gives the keyboard to the window
+    // The pointer away from where the boxes come: the server gives the keyboard to the window
     // under it when no one hands it over.
     GdkDisplay* display = gdk_display_get_default();
     gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(display)),
                     gdk_display_get_default_screen(display), 0, 0);
     gdk_display_sync(display);
-    bool seen = false;
-    const int status = Run({"--gui", deck}, {[&] {
-                               GtkWidget* box = FindWindow("message-box");
-                               ASSERT_NE(box, nullptr);
-                               seen = true;
-                               EXPECT_TRUE(WaitFor([&] { return gtk_window_is_active(GTK_WINDOW(box)); }))
-                                   << "the box does not have the keyboard";
-                               int x = 0, y = 0, width = 0, height = 0;
-                               gtk_window_get_position(GTK_WINDOW(box), &x, &y);
-                               gtk_window_get_size(GTK_WINDOW(box), &width, &height);
-                               GdkDisplay* display = gdk_display_get_default();
-                               GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-                               if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-                               ASSERT_NE(monitor, nullptr);
-                               GdkRectangle screen{};
-                               gdk_monitor_get_geometry(monitor, &screen);
-                               EXPECT_NEAR(x + width / 2, screen.width / 2, 4);
-                               EXPECT_NEAR(y + height / 2, screen.height / 2, 4);
-                               Screenshot(box, "deck-cannot-be-opened");
-                               gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-                           }});
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(status, kGuiFailed);
+    int boxes = 0;
+    const auto box = [&](const std::string& said, const std::string& screenshot) {
+        return [&, said, screenshot] {
+            ++boxes;
+            CheckMessageBox(FindWindow("message-box"), said, screenshot);
+        };
+    };
+    EXPECT_EQ(Run({"--gui", deck}, {box("cannot be opened", "deck-cannot-be-opened")}), kGuiFailed);
+    EXPECT_EQ(Run({"--gui", "--slides", "2,99", kSample}, {box("--slides 2,99: the presentation has", "")}),
+              kGuiBadArguments);
+    // A slide duration Publish cannot take: said over the Publish window, which stays.
+    EXPECT_EQ(Run({"--gui", kSample}, {
+                                          [&] {
+                                              Click(101, CPublishDialog::IDC_MORE);
+                                              Click(101, CPublishDialog::IDC_AUTO_TRANSITION);
+                                              gtk_editable_delete_text(
+                                                  GTK_EDITABLE(Control(101, CPublishDialog::IDC_DURATION)), 0, -1);
+                                              WhenShown(Named("message-box"), [&](GtkWidget* shown) {
+                                                  ++boxes;
+                                                  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(shown)),
+                                                            GTK_WINDOW(FindWindow("dialog-101")));
+                                                  CheckMessageBox(shown, "The slide duration must be", "");
+                                              });
+                                              Click(101, ui::IDOK);
+                                          },
+                                          [&] { Click(101, ui::IDCANCEL); },
+                                      }),
+              kGuiCancelled);
+    EXPECT_EQ(boxes, 3);
+    EXPECT_EQ(FileText(Movie()), "(none)");
 }
 
 // The Options window's image quality is kept for later runs, as "Keep original" is.

@@ -27,6 +27,8 @@ public:
     virtual bool GetSaveFileName(const CFileDialogRequest& request, std::wstring& path) = 0;
     // The save dialog's question before the file at path is replaced: true only for Yes.
     virtual bool ConfirmReplace(const std::wstring& path) = 0;
+    // A message box with an OK button.
+    virtual void ShowMessage(const std::wstring& caption, const std::wstring& text) = 0;
 };
 
 }  // namespace ui
