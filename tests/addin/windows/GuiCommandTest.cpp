@@ -305,24 +305,23 @@ TEST_F(GuiCommand, ErrorsAreSaidInACentredBoxThatHasTheKeyboard) {
     EXPECT_EQ(Run({"--gui", deck}, {box("cannot be opened", "deck-cannot-be-opened")}), kGuiFailed);
     EXPECT_EQ(Run({"--gui", "--slides", "2,99", kSample}, {box("--slides 2,99: the presentation has", "")}),
               kGuiBadArguments);
-    // A slide duration Publish cannot take: said over the Publish window, which stays.
-    EXPECT_EQ(Run({"--gui", kSample}, {
-                                          [&] {
-                                              Click(101, CPublishDialog::IDC_MORE);
-                                              Click(101, CPublishDialog::IDC_AUTO_TRANSITION);
-                                              gtk_editable_delete_text(
-                                                  GTK_EDITABLE(Control(101, CPublishDialog::IDC_DURATION)), 0, -1);
-                                              WhenShown(Named("message-box"), [&](GtkWidget* shown) {
-                                                  ++boxes;
-                                                  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(shown)),
-                                                            GTK_WINDOW(FindWindow("dialog-101")));
-                                                  CheckMessageBox(shown, "The slide duration must be", "");
-                                              });
-                                              Click(101, ui::IDOK);
-                                          },
-                                          [&] { Click(101, ui::IDCANCEL); },
-                                      }),
-              kGuiCancelled);
+    // A slide duration Publish cannot take: said over the Publish window, which stays. The
+    // window opens in its long form, so that no resize is under way as the box is centred.
+    CSettings settings;
+    settings.Load();
+    settings.PublishDialogShrinked = 0;
+    settings.Save();
+    const std::function<void()> refusedDuration = [&] {
+        Click(101, CPublishDialog::IDC_AUTO_TRANSITION);
+        gtk_editable_delete_text(GTK_EDITABLE(Control(101, CPublishDialog::IDC_DURATION)), 0, -1);
+        WhenShown(Named("message-box"), [&](GtkWidget* shown) {
+            ++boxes;
+            EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(shown)), GTK_WINDOW(FindWindow("dialog-101")));
+            CheckMessageBox(shown, "The slide duration must be", "");
+        });
+        Click(101, ui::IDOK);
+    };
+    EXPECT_EQ(Run({"--gui", kSample}, {refusedDuration, [] { Click(101, ui::IDCANCEL); }}), kGuiCancelled);
     EXPECT_EQ(boxes, 3);
     EXPECT_EQ(FileText(Movie()), "(none)");
 }
