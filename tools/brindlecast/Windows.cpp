@@ -3,6 +3,7 @@
 // those windows, or their terminal view where there is no display.
 #include "Windows.h"
 
+#include "SlideList.h"
 #include "addin/control/BrindlecastFree.h"
 #include "base/encodings/TextEncoding.h"
 #include "com/ComBstr.h"
@@ -29,10 +30,26 @@ namespace {
 enum Mode { kNone, kGui, kOptions, kAbout };
 
 const char kWindowsUsage[] =
-    "Usage: brindlecast --gui [FILE.ppt] [--lang ID]\n"
+    "Usage: brindlecast --gui [FILE.ppt] [--slides LIST] [--lang ID]\n"
     "       brindlecast --options | --about [--lang ID]\n"
     "Publishes a presentation with windows (the file is chosen in a window when none is given),\n"
-    "or shows the Options window or the About box (in the terminal where there is no display).\n";
+    "or shows the Options window or the About box (in the terminal where there is no display).\n"
+    "\n"
+    "  --slides LIST   the slides \"Selected slides\" converts: numbers and ranges such as 1,3,5-7\n"
+    "                  (without it that choice is not offered)\n"
+    "  --lang ID       interface language id for this run (1033: US English)\n"
+    "\n"
+    "What is remembered for later runs, in your registry ($BRINDLECAST_REGISTRY, else\n"
+    "~/.config/brindlecast/registry): after a movie was published, the Publish window's choices\n"
+    "(output folder, which slides, the automatic transition and its delay, the short or long\n"
+    "window); after OK in the Options window, the image quality, \"Keep original\" and the\n"
+    "interface language. The image settings apply to every later export, the command line's\n"
+    "included (its --image-quality overrides them for one run). A cancelled or failed export\n"
+    "changes nothing.\n"
+    "\n"
+    "Exit status of --gui: 0 the movie was published, 1 failed (the error was shown), 2 bad\n"
+    "arguments or no display, 3 cancelled (the file choice, the Publish window or the export).\n"
+    "--options and --about: 0, or 1 when the box could not be shown.\n";
 
 std::wstring Wide(const std::string& text) { return base::encodings::WideFromUtf8(text); }
 
@@ -77,26 +94,26 @@ HRESULT Answer(IBrindlecastScript* script, const wchar_t* name, const std::wstri
     return script->SetAnswer(n, v);
 }
 
-int Failed(ui::IWindowSystem* windows, const std::wstring& message) {
+int Failed(ui::IWindowSystem* windows, const std::wstring& message, int status = kGuiFailed) {
     std::fprintf(stderr, "brindlecast: %s\n", base::encodings::Utf8FromWide(message).c_str());
     if (windows) windows->ShowMessage(L"Brindlecast", message);
-    return 1;
+    return status;
 }
 
-int Publish(std::string file, const std::string& language) {
+int Publish(std::string file, const SlideChoice& slides, const std::string& language) {
     std::wstring reason;
     ui::IWindowSystem* windows = ui::OpenWindowSystem(LibraryFolder(), &reason);
     if (!windows) {
         std::fprintf(stderr, "brindlecast: --gui cannot show windows here: %s\n",
                      base::encodings::Utf8FromWide(reason).c_str());
-        return 2;
+        return kGuiBadArguments;
     }
     if (file.empty()) {
         ui::CFileDialogRequest request;
         request.title = L"Choose a presentation to publish";
         request.filter = L"PowerPoint presentations (*.ppt)|*.ppt|All files|*||";
         std::wstring chosen;
-        if (!windows->GetOpenFileName(request, chosen)) return 1;
+        if (!windows->GetOpenFileName(request, chosen)) return kGuiCancelled;
         file = base::encodings::Utf8FromWide(chosen);
     }
     file = Absolute(file);
@@ -109,6 +126,20 @@ int Publish(std::string file, const std::string& language) {
         return Failed(windows, e.GetMessage());
     } catch (const std::exception& e) {
         return Failed(windows, L"cannot load " + Wide(file) + L": " + Wide(e.what()));
+    }
+
+    // The slides "Selected slides" stands for.
+    CComPtr<PowerPoint::SlideRange> range;
+    if (slides.mode == "selected") {
+        const auto& all = loaded.document->Slides();
+        if (static_cast<std::size_t>(slides.numbers.back()) > all.size())
+            return Failed(windows,
+                          L"--slides " + Wide(slides.text) + L": the presentation has " + std::to_wstring(all.size()) +
+                              (all.size() == 1 ? L" slide" : L" slides"),
+                          kGuiBadArguments);
+        std::vector<PowerPoint::Host::CHostSlide*> chosen;
+        for (int number : slides.numbers) chosen.push_back(all[static_cast<std::size_t>(number) - 1]);
+        range = loaded.document->MakeSlideRange(chosen);
     }
 
     CComPtr<IBrindlecastFree> control;
@@ -127,11 +158,19 @@ int Publish(std::string file, const std::string& language) {
         log->AddWarning(text);
     });
     CComPtr<PowerPoint::_Presentation> presentation = loaded.document->Presentation();
-    control->Export(presentation.Get(), nullptr);
+    control->Export(presentation.Get(), range.Get());
     render::SetRenderLog(nullptr);
     LONG outcome = kOutcomeNone;
     script->get_LastOutcome(&outcome);
-    return outcome == kOutcomeSucceeded ? 0 : 1;
+    switch (outcome) {
+    case kOutcomeSucceeded:
+        return kGuiPublished;
+    case kOutcomeCancelled:
+    case kOutcomePublishCancelled:
+        return kGuiCancelled;
+    default:
+        return kGuiFailed;
+    }
 }
 
 int ShowBox(Mode mode, const std::string& language) {
@@ -163,14 +202,19 @@ bool RunWindowsCommand(int argc, char** argv, int& status) {
     }
     if (mode == kNone) return false;
 
-    enum { kGuiOption = 300, kOptionsOption, kAboutOption, kLangOption };
+    enum { kGuiOption = 300, kOptionsOption, kAboutOption, kLangOption, kSlidesOption };
     const option options[] = {
-        {"gui", no_argument, nullptr, kGuiOption},     {"options", no_argument, nullptr, kOptionsOption},
-        {"about", no_argument, nullptr, kAboutOption}, {"lang", required_argument, nullptr, kLangOption},
-        {"help", no_argument, nullptr, 'h'},           {nullptr, 0, nullptr, 0},
+        {"gui", no_argument, nullptr, kGuiOption},
+        {"options", no_argument, nullptr, kOptionsOption},
+        {"about", no_argument, nullptr, kAboutOption},
+        {"lang", required_argument, nullptr, kLangOption},
+        {"slides", required_argument, nullptr, kSlidesOption},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
     };
     mode = kNone;
     std::string language;
+    SlideChoice slides;
     ::opterr = 0;
     ::optind = 1;
     for (;;) {
@@ -201,8 +245,15 @@ bool RunWindowsCommand(int argc, char** argv, int& status) {
             language = ::optarg;
             break;
         }
+        case kSlidesOption:
+            // The window offers all slides and the current one itself; the list is the selection.
+            if (!ParseSlides(::optarg ? ::optarg : "", slides) || slides.mode != "selected") {
+                status = Usage("--slides with --gui needs slide numbers and ranges such as 1,3,5-7");
+                return true;
+            }
+            break;
         case ':':
-            status = Usage("--lang needs a value");
+            status = Usage(std::string(argv[::optind - 1]) + " needs a value");
             return true;
         default:
             status =
@@ -215,10 +266,15 @@ bool RunWindowsCommand(int argc, char** argv, int& status) {
         status = Usage("--options and --about take no presentation");
         return true;
     }
+    if (mode != kGui && slides.mode == "selected") {
+        status = Usage("--slides goes with --gui, not with --options or --about");
+        return true;
+    }
     if (files > 1) {
         status = Usage("more than one presentation given");
         return true;
     }
-    status = mode == kGui ? Publish(files == 1 ? argv[::optind] : std::string(), language) : ShowBox(mode, language);
+    status =
+        mode == kGui ? Publish(files == 1 ? argv[::optind] : std::string(), slides, language) : ShowBox(mode, language);
     return true;
 }

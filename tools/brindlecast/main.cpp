@@ -1,6 +1,7 @@
 // Command-line host: loads a presentation and exports it through the add-in's control. The
 // options answer the dialogs for this run only: nothing given here is kept for the next run.
 #include "BcVersion.h"
+#include "SlideList.h"
 #include "Windows.h"
 #include "addin/control/BrindlecastFree.h"
 #include "addin/converter/OutputFile.h"
@@ -69,12 +70,19 @@ std::string Usage() {
            "  --quiet                  no warnings and no progress (errors are still written)\n"
            "  --debug                  keep the temporary files\n"
            "  --lang ID                interface language id for this run (1033: US English)\n"
+           "  --image-quality N|original\n"
+           "                           pictures at JPEG quality N (1 to 100) or as they are, for this\n"
+           "                           run (default: what the Options window kept; 75 at first)\n"
            "  --open                   open the output folder and the movie afterwards\n"
            "  --gui [FILE.ppt]         publish with windows instead (brindlecast --gui --help)\n"
            "  --options, --about       the Options window, the About box\n"
            "  -h, --help, --version\n"
            "\n"
-           "Only the options given count: nothing is remembered for the next run.\n"
+           "Options given here hold for this run only and are never remembered. Runs do read what\n"
+           "the Options window (brindlecast --options) keeps in your registry: the image quality,\n"
+           "\"Keep original\" and the interface language (the first run keeps the one it chose from\n"
+           "your locale). What --gui's Publish window keeps (its\n"
+           "folder, slides and transition) is not used here: see brindlecast --gui --help.\n"
            "Errors and warnings go to standard error, one line each.\n"
            "Ctrl-C, SIGTERM, SIGHUP and SIGQUIT cancel a running export; its temporary files go\n"
            "and an earlier movie is kept.\n"
@@ -94,6 +102,7 @@ enum OptionId {
     kOpen,
     kQuiet,
     kVersion,
+    kImageQuality,
 };
 
 const option kOptions[] = {
@@ -108,16 +117,10 @@ const option kOptions[] = {
     {"yes", no_argument, nullptr, kYes},
     {"open", no_argument, nullptr, kOpen},
     {"quiet", no_argument, nullptr, kQuiet},
+    {"image-quality", required_argument, nullptr, kImageQuality},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
-};
-
-// Which slides: "all", "current", or "selected" with the slide numbers in presentation order.
-struct SlideChoice {
-    std::string mode = "all";
-    std::string text;          // as given, for messages
-    std::vector<int> numbers;  // 1-based, ascending, each once
 };
 
 // What the command line asks for.
@@ -132,7 +135,8 @@ struct Request {
     bool yes = false;
     bool open = false;
     bool quiet = false;
-    int lang = 0;  // 0: the saved or the user's language
+    int lang = 0;              // 0: the saved or the user's language
+    std::string imageQuality;  // 1 to 100 or "original"; empty: the kept setting
 };
 
 int BadArguments(const std::string& message) {
@@ -151,37 +155,6 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 bool ParseNumber(const std::string& text, int min, int max, int& value) {
     return ui::ParseWholeNumber(Wide(text), value) && value >= min && value <= max;
-}
-
-// "all", "current", or numbers and ranges: "1,3,5-7". Every slide once, in presentation order,
-// as a selection of slides is.
-bool ParseSlides(const std::string& text, SlideChoice& choice) {
-    choice = SlideChoice();
-    choice.text = text;
-    if (text == "all" || text == "current") {
-        choice.mode = text;
-        return true;
-    }
-    choice.mode = "selected";
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size();
-        const std::string piece = text.substr(start, comma - start);
-        const std::size_t dash = piece.find('-');
-        int first = 0;
-        int last = 0;
-        if (!ParseNumber(piece.substr(0, dash), 1, INT_MAX, first)) return false;
-        last = first;
-        if (dash != std::string::npos && !ParseNumber(piece.substr(dash + 1), first, INT_MAX, last)) return false;
-        // A range longer than any presentation is refused with the slide count later.
-        if (last - first > 100000) last = first + 100000;
-        for (int n = first; n <= last; ++n) choice.numbers.push_back(n);
-        start = comma + 1;
-    }
-    std::sort(choice.numbers.begin(), choice.numbers.end());
-    choice.numbers.erase(std::unique(choice.numbers.begin(), choice.numbers.end()), choice.numbers.end());
-    return !choice.numbers.empty();
 }
 
 // The option getopt stopped at, as the user wrote it, for the message.
@@ -264,6 +237,13 @@ int ReadCommandLine(int argc, char** argv, Request& request) {
         case kOpen:
             request.open = true;
             break;
+        case kImageQuality: {
+            int quality = 0;
+            if (value != "original" && !ParseNumber(value, 1, 100, quality))
+                return BadArguments("--image-quality needs a quality from 1 to 100 or 'original'");
+            request.imageQuality = value;
+            break;
+        }
         case kQuiet:
             request.quiet = true;
             break;
@@ -518,6 +498,10 @@ int Run(int argc, char** argv) {
     else
         answers.emplace_back(L"no-auto-advance", L"1");
     if (request.lang > 0) answers.emplace_back(L"lang", std::to_wstring(request.lang));
+    if (request.imageQuality == "original")
+        answers.emplace_back(L"keep-image-quality", L"1");
+    else if (!request.imageQuality.empty())
+        answers.emplace_back(L"image-quality", Wide(request.imageQuality));
     if (request.debug) answers.emplace_back(L"debug", L"1");
     if (request.yes) answers.emplace_back(L"yes", L"1");
     if (request.open) answers.emplace_back(L"open", L"1");

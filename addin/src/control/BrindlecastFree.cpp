@@ -160,10 +160,12 @@ public:
             if (!windows) return E_FAIL;
             windowView = std::make_unique<CWindowView>(*windows);
             return S_OK;
+        } else if (name == L"image-quality") {
+            if (!ui::ParseWholeNumber(value, number) || number < 1 || number > 100) return E_INVALIDARG;
         } else if (name == L"terminal") {
             view.Output().SetTerminal(value != L"0");
         } else if (name != L"output" && name != L"debug" && name != L"yes" && name != L"open" && name != L"quiet" &&
-                   name != L"send-report" && name != L"image-quality" && name != L"keep-image-quality") {
+                   name != L"send-report" && name != L"keep-image-quality") {
             return E_INVALIDARG;
         }
         // The last of the two ways for the automatic transition wins.
@@ -246,7 +248,9 @@ private:
         // Answers given for one run work on a copy of the settings that is never saved.
         CSettings oneRun = settings;
         oneRun.SetSavedToRegistry(false);
-        CSettings& run = view.SavesChoices() ? settings : oneRun;
+        // The view that runs the dialogs decides: the windows keep a person's choices, the
+        // command line's answers hold for one run.
+        CSettings& run = View().SavesChoices() ? settings : oneRun;
         // The choices are kept only for an export that went well: a failed or cancelled run
         // leaves the saved settings, and this control's, as they were.
         const CSettings before = settings;

@@ -60,6 +60,14 @@ int CConsoleView::RunPublish(CPublishDialog& dialog) {
         }
         settings->ReplaceExistingOutput = replace;
         if (answers.GetFlag(L"debug")) settings->DebugMode = true;
+        // The kept image settings unless this run gives its own.
+        int quality = 0;
+        if (answers.GetInt(L"image-quality", quality)) {
+            settings->ImageQuality = quality;
+            settings->KeepOriginalImageQuality = false;
+        }
+        if (answers.Has(L"keep-image-quality"))
+            settings->KeepOriginalImageQuality = answers.GetFlag(L"keep-image-quality");
     });
 }
 

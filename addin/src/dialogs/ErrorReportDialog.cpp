@@ -9,6 +9,7 @@
 #include "genswf/utils/ModuleVersionInfo.h"
 #include "genswf/utils/Utils.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <utility>
@@ -99,7 +100,14 @@ void CErrorReportDialog::OnInitDialog() {
     clientRect = GetClientRect();
     detailsRect = GetItemRect(IDC_DETAILS);
     moreRect = GetItemRect(IDC_MORE);
-    ShowDetails(false);
+    // The visible line holds the caption only; a cause that fits the details box is shown
+    // with it at once, a long one waits behind More.
+    ShowDetails(IsShortDescription(description));
+}
+
+bool CErrorReportDialog::IsShortDescription(const std::wstring& text) {
+    if (text.empty() || text.size() > kShortDescriptionChars) return false;
+    return std::count(text.begin(), text.end(), L'\n') < kShortDescriptionLines;
 }
 
 void CErrorReportDialog::ShowDetails(bool shown) {

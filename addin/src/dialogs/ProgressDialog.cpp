@@ -108,16 +108,24 @@ bool CProgressDialog::OnCommand(int id, int) {
 }
 
 int CProgressDialog::SetTask(int task) {
+    const bool newPass = task != GetTask();
     const int stored = CProgressSink::SetTask(task);
-    const wchar_t* name = task == TASK_COLLECTING_DATA ? L"IDS_TASK_COLLECTING_DATA"
-                          : task == TASK_EXPORT_FILES  ? L"IDS_TASK_EXPORT_FILES"
-                          : task == TASK_EXPORT_XML    ? L"IDS_TASK_EXPORT_XML"
-                          : task == TASK_COMPILE_SWF   ? L"IDS_TASK_COMPILE_SWF"
-                                                       : nullptr;
+    const wchar_t* name = task == TASK_COLLECTING_DATA      ? L"IDS_TASK_COLLECTING_DATA"
+                          : task == TASK_EXPORT_FILES       ? L"IDS_TASK_EXPORT_FILES"
+                          : task == TASK_EXPORT_XML         ? L"IDS_TASK_EXPORT_XML"
+                          : task == TASK_COMPILE_SWF        ? L"IDS_TASK_COMPILE_SWF"
+                          : task == TASK_EXPORT_BACKGROUNDS ? L"IDS_TASK_EXPORT_BACKGROUNDS"
+                                                            : nullptr;
     std::wstring text = name ? GetLanguageManager()->GetMessageString(name) : std::wstring();
-    // Language files written before the compile had a line of its own still say what happens.
+    // Language files written before these passes had a line of their own still say what happens.
     if (text.empty() && task == TASK_COMPILE_SWF) text = L"Compiling the Flash movie...";
+    if (text.empty() && task == TASK_EXPORT_BACKGROUNDS) text = L"Exporting the slide backgrounds...";
     SetItemText(IDC_TASK, text);
+    // The lines of the pass before do not belong to this one: its slides start again.
+    if (newPass) {
+        SetItemText(IDC_SLIDE_TEXT, std::wstring());
+        SetItemText(IDC_SHAPE_TEXT, std::wstring());
+    }
     if (task == TASK_COMPILE_SWF) {
         // Every slide is through; the lower bar follows the compiler in percent.
         ui::CControlState& slides = Control(IDC_SLIDE_PROGRESS);

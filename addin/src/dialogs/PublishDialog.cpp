@@ -1,15 +1,19 @@
 #include "addin/dialogs/PublishDialog.h"
 
 #include "Pictures.h"
+#include "addin/converter/OutputFile.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
 #include "addin/shell/ShellServices.h"
+#include "base/files/Paths.h"
 #include "base/movie/MovieLimits.h"
+#include "genswf/movie/Movie.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/PresentationUtils.h"
 #include "genswf/utils/Utils.h"
 #include "ui/DialogHost.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace genswf;
@@ -29,6 +33,27 @@ const std::vector<int>& CPublishDialog::LongFormControls() {
     return controls;
 }
 
+std::wstring SlideListText(std::vector<int> numbers) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::wstring text;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+        if (!text.empty()) text += L",";
+        text += IntToWString(numbers[i]);
+        if (last > i) text += (last == i + 1 ? L"," : L"-") + IntToWString(numbers[last]);
+        i = last + 1;
+    }
+    return text;
+}
+
+std::wstring ShortSlideList(const std::wstring& list, std::size_t maxChars) {
+    if (list.size() <= maxChars) return list;
+    const std::size_t comma = list.rfind(L',', maxChars);
+    return comma == std::wstring::npos || comma == 0 ? list : list.substr(0, comma) + L",\u2026";
+}
+
 int SloganIndex(int randomValue, int count) {
     if (count <= 0) return 0;
     // Scaled over the generator's whole range; rand() * count would overflow where RAND_MAX is
@@ -45,6 +70,18 @@ CPublishDialog::CPublishDialog(PowerPoint::_Presentation* presentation, PowerPoi
     presentationName = GetPresentationBaseName(presentation);
     outputFilePath = IncludeTrailingBackslash(settings->OutputFolder) + presentationName + L".swf";
     exportMode = settings->ExportMode;
+    // "Selected slides" are the given range; without one the choice would convert every slide.
+    std::vector<int> numbers;
+    if (slideRange) {
+        std::vector<CComPtr<PowerPoint::_Slide>> slides;
+        CollectSlidesInIndexOrder(slideRange, slides);
+        for (const auto& slide : slides) {
+            LONG index = 0;
+            if (slide->get_SlideIndex(&index) >= 0) numbers.push_back(static_cast<int>(index));
+        }
+    }
+    selectedSlidesText = SlideListText(numbers);
+    if (selectedSlidesText.empty() && exportMode == 1) exportMode = 0;
     int width = 0;
     int height = 0;
     if (GetPresentationSlideSize(presentation, width, height)) {
@@ -67,6 +104,10 @@ void CPublishDialog::OnInitDialog() {
 
     SetItemText(IDC_FILE_NAME, outputFilePath);
     Control(IDC_FILE_NAME).enabled = true;
+    EnableItem(IDC_SELECTED_SLIDES, !selectedSlidesText.empty());
+    if (!selectedSlidesText.empty())
+        SetItemText(IDC_SELECTED_SLIDES, GetItemText(IDC_SELECTED_SLIDES) + L": " +
+                                             ShortSlideList(selectedSlidesText, kShownSlideListChars));
     const int radios[] = {IDC_ALL_SLIDES, IDC_SELECTED_SLIDES, IDC_CURRENT_SLIDE};
     if (exportMode >= 0 && exportMode <= 2) CheckRadioButton(IDC_ALL_SLIDES, IDC_CURRENT_SLIDE, radios[exportMode]);
 
@@ -145,6 +186,18 @@ void CPublishDialog::OnBrowseResult(const std::wstring& path) {
     SetItemText(IDC_FILE_NAME, path);
 }
 
+bool CPublishDialog::MayWriteOutput() {
+    ui::IDialogHost* host = GetHost();
+    if (!host) return true;  // a host without windows decides itself (the command line's --yes)
+    const COutputTarget target = ResolveOutputTarget(base::files::NativePath(outputFilePath));
+    const bool exists = target.kind == COutputTarget::kRegularFile;
+    // The save dialog asked already for the name it gave; any other name is asked here.
+    if (exists && outputFilePath != replaceConfirmed && !host->ConfirmReplace(outputFilePath)) return false;
+    // A file that appears there during the export is kept.
+    settings->ReplaceExistingOutput = exists;
+    return true;
+}
+
 void CPublishDialog::OnBrowse() {
     ui::IDialogHost* host = GetHost();
     if (!host) return;
@@ -154,7 +207,9 @@ void CPublishDialog::OnBrowse() {
     request.initialPath = outputFilePath;
     request.overwritePrompt = true;
     std::wstring path;
-    if (host->GetSaveFileName(request, path)) OnBrowseResult(path);
+    if (!host->GetSaveFileName(request, path)) return;
+    OnBrowseResult(path);
+    if (ResolveOutputTarget(base::files::NativePath(path)).kind == COutputTarget::kRegularFile) replaceConfirmed = path;
 }
 
 void CPublishDialog::OnBannerClick() { ShellOpen(GetLanguageManager()->LoadString(kMakerPage)); }
@@ -187,8 +242,10 @@ bool CPublishDialog::OnCommand(int id, int notifyCode) {
         CheckItem(IDC_AUTO_TRANSITION, automaticSlideTransition);
         EnableDurationControls();
         return true;
-    case IDC_ALL_SLIDES:
     case IDC_SELECTED_SLIDES:
+        if (selectedSlidesText.empty()) return true;
+        [[fallthrough]];
+    case IDC_ALL_SLIDES:
     case IDC_CURRENT_SLIDE:
         exportMode = id == IDC_ALL_SLIDES ? 0 : id == IDC_SELECTED_SLIDES ? 1 : 2;
         CheckRadioButton(IDC_ALL_SLIDES, IDC_CURRENT_SLIDE, id);
@@ -209,17 +266,19 @@ void CPublishDialog::OnPublish() {
     // A movie cannot be written without a name, and an automatic transition of 0 (or of a
     // negative or unreadable delay) would never let the slides move on as asked.
     validationError.clear();
-    if (Trim(outputFilePath).empty()) {
-        validationError = L"No output file is given.";
-        return;
-    }
     const bool delayValid = base::movie::TransitionDelayAllowed(automaticSlideTransitionDelay);
-    if (automaticSlideTransition && !delayValid) {
+    if (Trim(outputFilePath).empty())
+        validationError = L"No output file is given.";
+    else if (automaticSlideTransition && !delayValid)
         validationError = L"The slide duration must be a whole number of seconds from " +
                           IntToWString(base::movie::kMinTransitionDelay) + L" to " +
                           IntToWString(base::movie::kMaxTransitionDelay) + L".";
+    if (!validationError.empty()) {
+        // In windows the user learns why Publish did nothing; other hosts read the error.
+        if (ui::IDialogHost* host = GetHost()) host->ShowMessage(GetTitle(), validationError);
         return;
     }
+    if (!MayWriteOutput()) return;
     settings->ExportMode = exportMode;
     settings->PublishDialogShrinked = shrinked;
     // An unused, unreadable delay keeps the one saved before.

@@ -68,6 +68,10 @@ void CSettings::Load() {
         const DWORD language = options.QueryDWORDValue(L"LanguageId", 0);
         LanguageId = language <= 0xFFFF ? static_cast<int>(language) : 0;
         KeepOriginalImageQuality = options.QueryDWORDValue(L"KeepOriginalImageQuality", 0) != 0;
+        // Every program here is a run of its own: the quality set in the Options window would
+        // be lost with it unless it is kept with the other choices.
+        const DWORD quality = options.QueryDWORDValue(L"ImageQuality", kDefaultImageQuality);
+        ImageQuality = quality >= 1 && quality <= 100 ? static_cast<int>(quality) : kDefaultImageQuality;
     }
 }
 
@@ -91,6 +95,7 @@ void CSettings::Save() {
         options.SetDWORDValue(static_cast<DWORD>(AutomaticSlideTransitionDelay), L"AutomaticSlideTransitionDelay");
         options.SetDWORDValue(static_cast<DWORD>(LanguageId), L"LanguageId");
         options.SetDWORDValue(KeepOriginalImageQuality ? 1 : 0, L"KeepOriginalImageQuality");
+        options.SetDWORDValue(static_cast<DWORD>(ImageQuality), L"ImageQuality");
     }
 }
 

@@ -289,6 +289,7 @@ void CMovie::ExportOnClickButton() {
 void CMovie::ExportBackgrounds() {
     Log(L"Exporting slides backgrounds");
     // A pass of its own over every slide: the slide bar runs again, the shape bar rests.
+    m_progress->SetTask(TASK_EXPORT_BACKGROUNDS);
     m_progress->SetShapeCount(0);
     // The two pictures of a slide are compared while the next slides are drawn; a few slides
     // wait for their comparison at most, so their pictures do not pile up.

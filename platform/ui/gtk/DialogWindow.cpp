@@ -42,6 +42,14 @@ static void bc_client_area_class_init(BcClientAreaClass* type) {
 
 static void bc_client_area_init(BcClientArea*) {}
 
+void TakeFocusWhenMapped(GtkWidget* window) {
+    g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
+                         if (GdkWindow* own = gtk_widget_get_window(widget)) gdk_window_focus(own, GDK_CURRENT_TIME);
+                         return FALSE;
+                     }),
+                     nullptr);
+}
+
 void PaintPicture(cairo_t* cr, const CPicture& picture) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.pixels.size() < static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
@@ -76,6 +84,7 @@ CDialogWindow::CDialogWindow(CDialogModel& dialog, const CDialogTemplate& dialog
     } else {
         gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
     }
+    TakeFocusWhenMapped(GTK_WIDGET(m_window));
 
     // Dialog units come from the font, as the platform measures them: a quarter of the
     // average letter width, an eighth of the line height.

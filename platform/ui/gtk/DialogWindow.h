@@ -95,6 +95,9 @@ private:
     std::exception_ptr m_pending;
 };
 
+// Gives window the keyboard once it is on the screen, also where no window manager would.
+void TakeFocusWhenMapped(GtkWidget* window);
+
 // Paints picture at 0,0 of cr.
 void PaintPicture(cairo_t* cr, const CPicture& picture);
 

@@ -171,12 +171,26 @@ public:
                                                 Utf8(text).c_str());
         gtk_widget_set_name(box, "message-box");
         gtk_window_set_title(GTK_WINDOW(box), Utf8(caption).c_str());
-        gtk_dialog_run(GTK_DIALOG(box));
-        gtk_widget_destroy(box);
+        RunBox(box);
     }
+
+    bool ConfirmReplace(const std::wstring& path) override { return AskReplace(TopWindow(), Utf8(path)); }
 
 private:
     GtkWindow* TopWindow() const { return m_running.empty() ? nullptr : m_running.back()->Window(); }
+
+    // A box of its own: centred over the window below it or on the screen, and given the
+    // keyboard as it appears, also where no window manager hands it over.
+    static gint RunBox(GtkWidget* box) {
+        GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(box));
+        gtk_window_set_position(GTK_WINDOW(box), parent && gtk_widget_get_visible(GTK_WIDGET(parent))
+                                                     ? GTK_WIN_POS_CENTER_ON_PARENT
+                                                     : GTK_WIN_POS_CENTER);
+        TakeFocusWhenMapped(box);
+        const gint answer = gtk_dialog_run(GTK_DIALOG(box));
+        gtk_widget_destroy(box);
+        return answer;
+    }
 
     static void DrainEvents() {
         for (int i = 0; i < 10000 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
@@ -187,9 +201,7 @@ private:
                                                 "%s already exists.\nDo you want to replace it?", path.c_str());
         gtk_widget_set_name(box, "replace-question");
         gtk_window_set_title(GTK_WINDOW(box), "Confirm Save As");
-        const gint answer = gtk_dialog_run(GTK_DIALOG(box));
-        gtk_widget_destroy(box);
-        return answer == GTK_RESPONSE_YES;
+        return RunBox(box) == GTK_RESPONSE_YES;
     }
 
     bool RunFileChooser(GtkFileChooserAction action, const CFileDialogRequest& request, std::wstring& path) {

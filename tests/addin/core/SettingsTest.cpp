@@ -2,6 +2,7 @@
 #include "Requirement.h"
 #include "addin/settings/Settings.h"
 #include "base/encodings/TextEncoding.h"
+#include "genswf/utils/RegistryKey.h"
 
 #include <gtest/gtest.h>
 
@@ -98,15 +99,15 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
     settings.AutomaticSlideTransitionDelay = 42;
     settings.LanguageId = 1031;
     settings.KeepOriginalImageQuality = true;
-    settings.Scale = 50;         // not stored
-    settings.ImageQuality = 20;  // not stored
+    settings.Scale = 50;  // not stored
+    settings.ImageQuality = 20;
     settings.Save();
 
     EXPECT_EQ(registry::ReadString(HKEY_CURRENT_USER, kPublish, L"Export Slide Range"), L"EXPORT_CURRENT_SLIDE");
     EXPECT_EQ(registry::ReadString(HKEY_CURRENT_USER, kOptions, L"PublishDialogState"), L"EXPANDED");
     EXPECT_EQ(ValueType(HKEY_CURRENT_USER, kPublish, L"Output Folder"), REG_SZ);
-    for (const wchar_t* name :
-         {L"AutomaticSlideTransition", L"AutomaticSlideTransitionDelay", L"LanguageId", L"KeepOriginalImageQuality"})
+    for (const wchar_t* name : {L"AutomaticSlideTransition", L"AutomaticSlideTransitionDelay", L"LanguageId",
+                                L"KeepOriginalImageQuality", L"ImageQuality"})
         EXPECT_EQ(ValueType(HKEY_CURRENT_USER, kOptions, name), REG_DWORD) << base::encodings::Utf8FromWide(name);
 
     CSettings loaded;
@@ -119,7 +120,18 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(loaded.LanguageId, 1031);
     EXPECT_TRUE(loaded.KeepOriginalImageQuality);
     EXPECT_EQ(loaded.Scale, 100);
-    EXPECT_EQ(loaded.ImageQuality, 75);
+    // The Options window's quality holds for later runs, each a program of its own.
+    EXPECT_EQ(loaded.ImageQuality, 20);
+
+    // A stored quality the slider cannot show loads as the default.
+    for (const DWORD stored : {0u, 101u, 0xFFFFFFFFu}) {
+        genswf::CRegistryKey options;
+        ASSERT_EQ(options.Open(HKEY_CURRENT_USER, kOptions, KEY_ALL_ACCESS), ERROR_SUCCESS);
+        options.SetDWORDValue(stored, L"ImageQuality");
+        CSettings damaged;
+        damaged.Load();
+        EXPECT_EQ(damaged.ImageQuality, CSettings::kDefaultImageQuality) << stored;
+    }
 }
 
 // Choices for one run (a command line's) are never written, whichever way they are saved.

@@ -157,15 +157,44 @@ TEST(OptionsDialog, QualityControlsAndOkCancel) {
     EXPECT_EQ(install.settings.ImageQuality, 75);  // the refresh on ticking reset the slider
 }
 
+// The selected slides as the Publish window names them: the --slides syntax, cut to fit.
+TEST(PublishDialog, SelectedSlidesAreNamedAsAListOfRanges) {
+    const struct {
+        std::vector<int> numbers;
+        std::wstring list;
+    } lists[] = {
+        {{}, L""},
+        {{4}, L"4"},
+        {{3, 2}, L"2,3"},
+        {{7, 1, 3, 5, 6, 3}, L"1,3,5-7"},
+        {{1, 2, 3, 9, 10, 11, 12}, L"1-3,9-12"},
+    };
+    for (const auto& l : lists) EXPECT_EQ(SlideListText(l.numbers), l.list) << base::encodings::Utf8FromWide(l.list);
+    const struct {
+        std::wstring list;
+        std::wstring shown;
+    } cuts[] = {
+        {L"1,3,5-7,9,11", L"1,3,5-7,9,11"},
+        {L"1,3,5-7,9,11-20", L"1,3,5-7,9,\u2026"},
+        {L"100000-100005", L"100000-100005"},
+    };
+    for (const auto& c : cuts)
+        EXPECT_EQ(ShortSlideList(c.list, CPublishDialog::kShownSlideListChars), c.shown)
+            << base::encodings::Utf8FromWide(c.list);
+}
+
 TEST(ErrorReportDialog, MailLinkEscapesCaptionAndReport) {
     CUiTestInstallation install;
     CErrorReportDialog dialog(L"Bad & worse", L"line one\r\nline two: 50% {x}?a=b");
     dialog.OnInitDialog();
+    // A short cause is shown at once; More hides it and brings it back.
+    EXPECT_TRUE(dialog.IsItemVisible(CErrorReportDialog::IDC_DETAILS));
+    EXPECT_EQ(dialog.GetItemText(CErrorReportDialog::IDC_MORE), L"<< Less");
+    dialog.OnCommand(CErrorReportDialog::IDC_MORE, 0);
     EXPECT_FALSE(dialog.IsItemVisible(CErrorReportDialog::IDC_DETAILS));
     EXPECT_EQ(dialog.GetItemText(CErrorReportDialog::IDC_MORE), L"More >>");
     dialog.OnCommand(CErrorReportDialog::IDC_MORE, 0);
     EXPECT_TRUE(dialog.IsItemVisible(CErrorReportDialog::IDC_DETAILS));
-    EXPECT_EQ(dialog.GetItemText(CErrorReportDialog::IDC_MORE), L"<< Less");
 
     const std::wstring report = dialog.BuildReport();
     EXPECT_NE(report.find(L"Bad & worse"), std::wstring::npos);
@@ -180,6 +209,31 @@ TEST(ErrorReportDialog, MailLinkEscapesCaptionAndReport) {
     EXPECT_NE(link.find(L"line%20one%0d%0aline%20two:%2050%25%20%7bx%7d%3fa%3db"), std::wstring::npos)
         << base::encodings::Utf8FromWide(link);
     EXPECT_EQ(link.back(), L'"');
+}
+
+// The caption stays the visible line; the cause joins it without More only while it fits the
+// details box.
+TEST(ErrorReportDialog, AShortCauseIsShownAtOnceALongOneBehindMore) {
+    CUiTestInstallation install;
+    const struct {
+        std::wstring description;
+        bool shown;
+    } cases[] = {
+        {L"", false},
+        {L"The picture on slide 3 is damaged.", true},
+        {L"one\ntwo\nthree", true},
+        {L"one\ntwo\nthree\nfour", false},
+        {std::wstring(CErrorReportDialog::kShortDescriptionChars, L'x'), true},
+        {std::wstring(CErrorReportDialog::kShortDescriptionChars + 1, L'x'), false},
+    };
+    for (const auto& c : cases) {
+        CErrorReportDialog dialog(L"Error during convertion", c.description);
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.GetItemText(CErrorReportDialog::IDC_MESSAGE), L"Error during convertion");
+        EXPECT_EQ(dialog.IsItemVisible(CErrorReportDialog::IDC_DETAILS), c.shown)
+            << base::encodings::Utf8FromWide(c.description);
+        EXPECT_EQ(dialog.GetItemText(CErrorReportDialog::IDC_MORE), c.shown ? L"<< Less" : L"More >>");
+    }
 }
 
 TEST(ErrorReportDialog, LinkKeepsFragmentPlusAndQuotesInsideItsTexts) {

@@ -19,6 +19,8 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace addin;
 
@@ -99,7 +101,7 @@ TEST_F(ProgressDialogTest, BarsAndTextsFollowTheReports) {
     const struct {
         int task;
         bool empty;
-    } tasks[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, false}, {5, true}, {-1, true}};
+    } tasks[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {6, true}, {-1, true}};
     for (const auto& t : tasks) {
         dialog.SetTask(t.task);
         EXPECT_EQ(dialog.GetItemText(CProgressDialog::IDC_TASK).empty(), t.empty) << t.task;
@@ -107,6 +109,38 @@ TEST_F(ProgressDialogTest, BarsAndTextsFollowTheReports) {
     // Counts from a damaged file do not overflow the bar.
     dialog.SetSlideCount(0x7fffffff);
     EXPECT_EQ(slideBar().rangeMax, 0x7fffffff);
+}
+
+// A real export passes over the slides several times; each pass is named in the task line, so
+// the slide line starts again only under a new task, never within one.
+TEST_F(ProgressDialogTest, EachPassOverTheSlidesIsNamedInTheTaskLine) {
+    class CRecordingView : public CPumpView {
+    public:
+        std::vector<std::pair<std::wstring, int>> seen;  // task line, slide number
+        void PumpProgress(CProgressDialog& d) override {
+            int slide = 0;
+            int count = 0;
+            const std::wstring line = d.GetItemText(CProgressDialog::IDC_SLIDE_TEXT);
+            if (std::swscanf(line.c_str(), L"Slide %d of %d", &slide, &count) == 2)
+                seen.emplace_back(d.GetItemText(CProgressDialog::IDC_TASK), slide);
+        }
+    } view;
+    PowerPoint::Loader::LoadResult loaded = PowerPoint::Loader::LoadPresentation(BC_SOURCE_DIR "/examples/sample.ppt");
+    CProgressDialog dialog(loaded.document->Presentation(), nullptr, &install.settings);
+    std::uint32_t now = 0;
+    dialog.SetClock([&] { return now += 1000; });  // every report is shown
+    dialog.DoModal(view);
+    int passes = 0;
+    for (std::size_t i = 0; i < view.seen.size(); ++i) {
+        const bool samePass = i > 0 && view.seen[i].first == view.seen[i - 1].first;
+        passes += !samePass;
+        if (samePass)
+            EXPECT_GE(view.seen[i].second, view.seen[i - 1].second)
+                << "the slide line went back under \"" << base::encodings::Utf8FromWide(view.seen[i].first) << "\"";
+        else
+            EXPECT_EQ(view.seen[i].second, 1) << base::encodings::Utf8FromWide(view.seen[i].first);
+    }
+    EXPECT_GE(passes, 4);  // collecting, the files, the movie, the backgrounds
 }
 
 TEST_F(ProgressDialogTest, PumpsAtMostEvery200MillisecondsAndCancelStopsAtTheNextReport) {

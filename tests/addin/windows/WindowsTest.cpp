@@ -3,8 +3,8 @@
 // did is read back from them and from the settings.
 #include "WindowTestSupport.h"
 
-#include "addin/control/BrindlecastFree.h"
 #include "FakeConverter.h"
+#include "addin/control/BrindlecastFree.h"
 #include "addin/converter/PresentationConverter.h"
 #include "addin/dialogs/AboutDialog.h"
 #include "addin/dialogs/ErrorReportDialog.h"
@@ -226,7 +226,7 @@ TEST_F(ProgressWindow, ACancelPressedBeforeTheWriteKeepsTheEarlierMovie) {
     CFakeProgressDialog dialog(
         &install.settings,
         [&](genswf::CProgressSink& sink) {
-            sink.SetTask(genswf::TASK_EXPORT_FILES);
+            sink.SetTask(genswf::TASK_EXPORT_BACKGROUNDS);
             sink.SetSlideCount(3);
             sink.SetSlide(1);
             sink.SetShapeCount(4);
@@ -239,7 +239,8 @@ TEST_F(ProgressWindow, ACancelPressedBeforeTheWriteKeepsTheEarlierMovie) {
                 const auto label = [](int id) { return std::string(gtk_label_get_text(GTK_LABEL(Control(105, id)))); };
                 EXPECT_EQ(label(CProgressDialog::IDC_SLIDE_TEXT), "Slide 2 of 3");
                 EXPECT_EQ(label(CProgressDialog::IDC_SHAPE_TEXT), "Shape 2 of 4");
-                EXPECT_EQ(label(CProgressDialog::IDC_TASK), Utf8(dialog.GetItemText(CProgressDialog::IDC_TASK)));
+                // The pass that runs over the slides once more is named in the task line.
+                EXPECT_EQ(label(CProgressDialog::IDC_TASK), "Exporting the slide backgrounds...");
                 const auto fraction = [](int id) {
                     return gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(Control(105, id)));
                 };
@@ -273,7 +274,9 @@ TEST_F(ErrorReportWindow, AFailedExportShowsItsDetailsAndSendsTheReportThroughTh
     CScratchFolder out;
     install.settings.OutputFilePath = out.Path() + L"/Deck.swf";
     install.settings.PresentationName = L"Deck";
-    const std::wstring description = L"Slide 3 & 4:\nthe picture \"cover\" is damaged";
+    // Too long for the details box: it waits behind More.
+    const std::wstring description =
+        L"Slide 3 & 4:\nthe picture \"cover\" is damaged\nat byte 1200\nof the Pictures stream\nsee the log";
     CWindowView view(*windows);
     std::unique_ptr<CSteps> steps;
     int shortHeight = 0;
@@ -494,6 +497,10 @@ TEST(WindowsCommand, WithoutADisplayGuiSaysSoAndTheAboutBoxIsWritten) {
         {"--about --gui", 2, "one at a time"},
         {"--options x.ppt", 2, "take no presentation"},
         {"--gui -o x.swf", 2, "does not go with the windows"},
+        {"--gui --slides all x.ppt", 2, "--slides with --gui needs slide numbers"},
+        {"--gui --slides 0 x.ppt", 2, "--slides with --gui needs slide numbers"},
+        {"--options --slides 2", 2, "--slides goes with --gui"},
+        {"--gui --help", 0, "3 cancelled"},
     };
     for (const auto& c : cases) {
         const std::string log = folder.Native() + "/said";

@@ -363,7 +363,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          nullptr,
          0,
          {"all (the default)", "slides wait\n                           for a click", "8191 a side", "33554432",
-          "nothing is remembered"},
+          "hold for this run only and are never remembered", "--image-quality N|original"},
          {}},
 
         // What -o names.

@@ -42,7 +42,8 @@ struct IBrindlecastScript : IUnknown {
     // Answers for the dialogs, for the exports of this control only (nothing is saved): "output",
     // "width", "height", "slides" (all|selected|current; default all), "auto-advance" (seconds;
     // default: slides wait for a click), "no-auto-advance" (1: slides wait for a click), "debug",
-    // "lang", "yes" (an existing output file may be replaced), "open", "quiet" (no warnings, no
+    // "lang", "image-quality" (1 to 100) and "keep-image-quality" (1: pictures as they are) over the
+    // kept image settings, "yes" (an existing output file may be replaced), "open", "quiet" (no warnings, no
     // progress), "terminal" (progress on stderr), "view" ("window": the dialogs in windows, E_FAIL
     // where none can be shown; "terminal"). E_INVALIDARG for an unknown name or a value out of range.
     virtual HRESULT SetAnswer(BSTR name, BSTR value) = 0;

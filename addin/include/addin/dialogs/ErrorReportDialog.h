@@ -21,6 +21,10 @@ public:
     static constexpr int IDC_SEND_REPORT = 237;
     static constexpr int IDC_MESSAGE = 265;
     static constexpr int IDC_DETAILS = 266;
+    // A cause of at most this many lines and characters fits the details box: the window
+    // opens with it shown.
+    static constexpr int kShortDescriptionLines = 3;
+    static constexpr std::size_t kShortDescriptionChars = 240;
 
     CErrorReportDialog(const std::wstring& message, const std::wstring& description);
 
@@ -31,6 +35,7 @@ public:
     // buttons while they are hidden.
     void ShowDetails(bool shown);
     bool AreDetailsShown() const { return detailsShown; }
+    static bool IsShortDescription(const std::wstring& text);
 
     // The report text and the mail link Send report opens.
     std::wstring BuildReport() const;

@@ -35,6 +35,8 @@ public:
     static constexpr int IDC_BANNER = 235;
     static constexpr int kBannerClick = 33280;
     static constexpr int kSloganCount = 12;
+    // Characters of the selected slides' list that fit beside "Selected slides".
+    static constexpr std::size_t kShownSlideListChars = 12;
     // The controls the short form hides.
     static const std::vector<int>& LongFormControls();
 
@@ -71,11 +73,15 @@ public:
     bool GetAutomaticSlideTransition() const { return automaticSlideTransition; }
     int GetAutomaticSlideTransitionDelay() const { return automaticSlideTransitionDelay; }
     CSettings* GetSettings() const { return settings; }
+    // The slides "Selected slides" converts, as "1,3,5-7"; empty without a range.
+    const std::wstring& GetSelectedSlidesText() const { return selectedSlidesText; }
     // The banner's slogan, line by line.
     const std::vector<std::wstring>& GetBannerLines() const { return bannerLines; }
 
 private:
     void OnPublish();
+    // Asks before an existing file is replaced; false: the user said no, nothing is written.
+    bool MayWriteOutput();
     void OnBrowse();
     void EnableDurationControls();
     void SetupBanner();
@@ -92,9 +98,18 @@ private:
     bool saveOnPublish = true;
     std::vector<std::wstring> bannerLines;
     std::wstring validationError;
+    std::wstring selectedSlidesText;
+    std::wstring replaceConfirmed;  // the name the save dialog asked about
     // The layout at WM_INITDIALOG: the client area, Publish and group 226.
     ui::CRect clientRect, publishRect, transitionGroupRect;
 };
+
+// Slide numbers as a list of numbers and ranges: {1, 3, 5, 6, 7} gives "1,3,5-7".
+std::wstring SlideListText(std::vector<int> numbers);
+
+// The list cut after its last whole entry within maxChars and "…" added, so that it fits beside
+// the radio button; a list of one long entry stays whole.
+std::wstring ShortSlideList(const std::wstring& list, std::size_t maxChars);
 
 // The slogan index for a value of rand(): 0 to count - 1 whatever RAND_MAX is.
 int SloganIndex(int randomValue, int count);

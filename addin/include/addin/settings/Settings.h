@@ -11,6 +11,8 @@ public:
     // The automatic transition's delay in seconds; a stored value outside the range of
     // base/movie/MovieLimits.h loads as the default.
     static constexpr int kDefaultTransitionDelay = 5;
+    // Picture quality 1 to 100; a stored value outside loads as the default.
+    static constexpr int kDefaultImageQuality = 75;
 
     CSettings() = default;
     virtual ~CSettings() = default;
@@ -39,7 +41,7 @@ public:
     int AutomaticSlideTransitionDelay = kDefaultTransitionDelay;
     int PublishDialogShrinked = 1;
     bool KeepOriginalImageQuality = false;
-    int ImageQuality = 75;
+    int ImageQuality = kDefaultImageQuality;
     int LanguageId = 0;
     // Whether an existing file at OutputFilePath may be replaced (the save dialog asked, or the
     // command line said so); when not, a file found there at the end of the export is kept and

@@ -14,6 +14,9 @@ enum ProgressTask {
     TASK_EXPORT_FILES = 2,     // "IDS_TASK_EXPORT_FILES"
     TASK_EXPORT_XML = 3,       // "IDS_TASK_EXPORT_XML"
     TASK_COMPILE_SWF = 4,      // "IDS_TASK_COMPILE_SWF": SetValue gives the percent done
+    // The backgrounds' pass over every slide once more, after the slides' own: named apart so
+    // the slide line starting again is not read as going backwards.
+    TASK_EXPORT_BACKGROUNDS = 5,  // "IDS_TASK_EXPORT_BACKGROUNDS"
 };
 
 class CProgressSink {

@@ -25,6 +25,10 @@ public:
     // The save-file dialog over the running dialog: true and the chosen path, or false when
     // the user cancels.
     virtual bool GetSaveFileName(const CFileDialogRequest& request, std::wstring& path) = 0;
+    // The save dialog's question before the file at path is replaced: true only for Yes.
+    virtual bool ConfirmReplace(const std::wstring& path) = 0;
+    // A message box with an OK button.
+    virtual void ShowMessage(const std::wstring& caption, const std::wstring& text) = 0;
 };
 
 }  // namespace ui

@@ -22,8 +22,6 @@ public:
     virtual void Pump(CDialogModel& dialog) = 0;
     // The open-file dialog (over the running dialog, if any).
     virtual bool GetOpenFileName(const CFileDialogRequest& request, std::wstring& path) = 0;
-    // A message box with an OK button.
-    virtual void ShowMessage(const std::wstring& caption, const std::wstring& text) = 0;
 };
 
 // The module's file name, found in the installation's library folder.

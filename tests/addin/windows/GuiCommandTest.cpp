@@ -1,0 +1,348 @@
+// brindlecast --gui and --options as the program runs them (the same command code, in this
+// process), their windows answered through GTK on the virtual display: what Publish keeps,
+// the question before a movie is replaced, the selected slides, the boxes of a deck that cannot
+// be opened, and the exit statuses.
+#include "WindowTestSupport.h"
+
+#include "SwfTestReader.h"
+#include "Windows.h"
+#include "addin/dialogs/ErrorReportDialog.h"
+#include "addin/dialogs/OptionsDialog.h"
+#include "addin/dialogs/ProgressDialog.h"
+#include "addin/dialogs/PublishDialog.h"
+#include "genswf/utils/RegistryKey.h"
+#include "powerpoint/loader/PptLoader.h"
+#include "registry/Registry.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace addin;
+using namespace windows_test;
+
+namespace {
+
+const std::string kSample = BC_SOURCE_DIR "/examples/sample.ppt";
+
+bool Visible(int dialog, int id) { return gtk_widget_get_visible(Control(dialog, id)); }
+bool Sensitive(int dialog, int id) { return gtk_widget_get_sensitive(Control(dialog, id)); }
+bool Active(int dialog, int id) { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Control(dialog, id))); }
+void Click(int dialog, int id) { gtk_button_clicked(GTK_BUTTON(Control(dialog, id))); }
+std::string EntryText(int dialog, int id) { return gtk_entry_get_text(GTK_ENTRY(Control(dialog, id))); }
+std::string ButtonLabel(int dialog, int id) { return gtk_button_get_label(GTK_BUTTON(Control(dialog, id))); }
+
+std::string FileText(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (!genswf::ReadWholeFile(base::encodings::WideFromUtf8(path), bytes)) return "(none)";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+int FrameCount(const std::string& path) {
+    const std::string bytes = FileText(path);
+    return swftest::Read(std::vector<std::uint8_t>(bytes.begin(), bytes.end())).frameCount;
+}
+
+// Lets the toolkit run until ready() holds or about two seconds went by.
+bool WaitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 200 && !ready(); ++i) {
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        if (!ready()) g_usleep(10000);
+    }
+    return ready();
+}
+
+class GuiCommand : public CWindowsTest {
+protected:
+    void SetUp() override {
+        CWindowsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // Screenshots show a radio button's state at once, not part way through its animation.
+        g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+        // The compiler is found through its registration, as an installation has it.
+        ASSERT_EQ(std::system(("'" BC_BINARY_DIR "/bin/bcregsvr' '" BC_BINARY_DIR "/lib/libtarnquill.so' >/dev/null"
+                               " 2>&1")),
+                  0);
+        registry::ResetForTesting();
+        CSettings settings;
+        settings.Load();
+        settings.OutputFolder = out.Path();
+        settings.Save();
+    }
+
+    // Runs `brindlecast ARGS` as the program does; the steps answer its windows.
+    int Run(const std::vector<std::string>& arguments, std::vector<std::function<void()>> steps) {
+        std::vector<std::string> owned = {"brindlecast"};
+        owned.insert(owned.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : owned) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        CSteps driven(std::move(steps));
+        int status = -1;
+        EXPECT_TRUE(RunWindowsCommand(static_cast<int>(owned.size()), argv.data(), status));
+        EXPECT_TRUE(driven.Done()) << "a step did not run: a window it waited for never came";
+        return status;
+    }
+
+    std::string Movie() const { return out.Native() + "/sample.swf"; }
+
+    CScratchFolder out;
+};
+
+// Publish keeps the user's choices for the next --gui: the folder of the file chosen, the form,
+// the transition and its delay; the next run proposes them, and a cancel keeps them as they are.
+TEST_F(GuiCommand, PublishKeepsItsChoicesForTheNextRun) {
+    CScratchFolder other;
+    const int status =
+        Run({"--gui", kSample},
+            {
+                [&] { Click(101, CPublishDialog::IDC_MORE); },
+                [&] {
+                    Click(101, CPublishDialog::IDC_AUTO_TRANSITION);
+                    GtkEditable* duration = GTK_EDITABLE(Control(101, CPublishDialog::IDC_DURATION));
+                    gtk_editable_delete_text(duration, 0, -1);
+                    gint at = 0;
+                    gtk_editable_insert_text(duration, "7", 1, &at);
+                    WhenShown(IsFileChooser, [&](GtkWidget* chooser) {
+                        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), other.Native().c_str());
+                        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), "Talk.swf");
+                        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+                    });
+                    Click(101, CPublishDialog::IDC_BROWSE);
+                },
+                [&] { Click(101, ui::IDOK); },
+            });
+    EXPECT_EQ(status, kGuiPublished);
+    EXPECT_EQ(FileText(other.Native() + "/Talk.swf").substr(1, 2), "WS");
+    CSettings saved;
+    saved.Load();
+    EXPECT_EQ(saved.OutputFolder, other.Path());
+    EXPECT_EQ(saved.PublishDialogShrinked, 0);
+    EXPECT_TRUE(saved.AutomaticSlideTransition);
+    EXPECT_EQ(saved.AutomaticSlideTransitionDelay, 7);
+    EXPECT_EQ(saved.ExportMode, 0);
+
+    // The next run starts from them; its Cancel changes nothing.
+    EXPECT_EQ(Run({"--gui", kSample},
+                  {
+                      [&] {
+                          EXPECT_EQ(EntryText(101, CPublishDialog::IDC_FILE_NAME), other.Native() + "/sample.swf");
+                          EXPECT_TRUE(Visible(101, CPublishDialog::IDC_LESS));
+                          EXPECT_TRUE(Active(101, CPublishDialog::IDC_AUTO_TRANSITION));
+                          EXPECT_EQ(EntryText(101, CPublishDialog::IDC_DURATION), "7");
+                          Click(101, CPublishDialog::IDC_LESS);
+                          Click(101, ui::IDCANCEL);
+                      },
+                  }),
+              kGuiCancelled);
+    CSettings after;
+    after.Load();
+    EXPECT_EQ(after.PublishDialogShrinked, 0);
+    EXPECT_EQ(after.OutputFolder, other.Path());
+}
+
+// The proposed file exists: Publish asks first, and a closed or refused question writes
+// nothing and leaves the window open; Yes replaces it.
+TEST_F(GuiCommand, PublishAsksBeforeReplacingTheProposedMovie) {
+    WriteBytes(Movie(), "old");
+    int questions = 0;
+    const auto answer = [&](gint response, bool screenshot) {
+        WhenShown(Named("replace-question"), [&, response, screenshot](GtkWidget* question) {
+            ++questions;
+            gchar* text = nullptr;
+            g_object_get(question, "text", &text, nullptr);
+            EXPECT_EQ(std::string(text ? text : ""), Movie() + " already exists.\nDo you want to replace it?");
+            g_free(text);
+            if (screenshot) Screenshot(question, "publish-replace-question");
+            gtk_dialog_response(GTK_DIALOG(question), response);
+        });
+    };
+    const int status = Run({"--gui", kSample}, {
+                                                   [&] {
+                                                       answer(GTK_RESPONSE_DELETE_EVENT, true);
+                                                       Click(101, ui::IDOK);
+                                                   },
+                                                   [&] {
+                                                       EXPECT_EQ(questions, 1);
+                                                       EXPECT_NE(FindWindow("dialog-101"), nullptr);
+                                                       EXPECT_EQ(FileText(Movie()), "old");
+                                                       answer(GTK_RESPONSE_NO, false);
+                                                       Click(101, ui::IDOK);
+                                                   },
+                                                   [&] {
+                                                       EXPECT_EQ(questions, 2);
+                                                       EXPECT_EQ(FileText(Movie()), "old");
+                                                       answer(GTK_RESPONSE_YES, false);
+                                                       Click(101, ui::IDOK);
+                                                   },
+                                               });
+    EXPECT_EQ(questions, 3);
+    EXPECT_EQ(status, kGuiPublished);
+    EXPECT_EQ(FileText(Movie()).substr(1, 2), "WS");
+}
+
+// "Selected slides" is the --slides range, named beside the button; without a range it cannot
+// be chosen.
+TEST_F(GuiCommand, SelectedSlidesAreTheGivenRange) {
+    const std::size_t slides = PowerPoint::Loader::LoadPresentation(kSample).document->Slides().size();
+    ASSERT_GE(slides, 3u);
+    EXPECT_EQ(Run({"--gui", kSample},
+                  {
+                      [&] {
+                          Click(101, CPublishDialog::IDC_MORE);
+                          EXPECT_FALSE(Sensitive(101, CPublishDialog::IDC_SELECTED_SLIDES));
+                          EXPECT_EQ(ButtonLabel(101, CPublishDialog::IDC_SELECTED_SLIDES), "Selected slides");
+                          Click(101, ui::IDOK);
+                      },
+                  }),
+              kGuiPublished);
+    const int allFrames = FrameCount(Movie());
+
+    EXPECT_EQ(Run({"--gui", "--slides", "3,2", kSample},
+                  {
+                      [&] {
+                          EXPECT_TRUE(Sensitive(101, CPublishDialog::IDC_SELECTED_SLIDES));
+                          EXPECT_EQ(ButtonLabel(101, CPublishDialog::IDC_SELECTED_SLIDES), "Selected slides: 2,3");
+                          Click(101, CPublishDialog::IDC_SELECTED_SLIDES);
+                      },
+                      [&] {
+                          EXPECT_TRUE(Active(101, CPublishDialog::IDC_SELECTED_SLIDES));
+                          Screenshot(FindWindow("dialog-101"), "publish-selected-slides");
+                          WhenShown(Named("replace-question"), [](GtkWidget* question) {
+                              gtk_dialog_response(GTK_DIALOG(question), GTK_RESPONSE_YES);
+                          });
+                          Click(101, ui::IDOK);
+                      },
+                  }),
+              kGuiPublished);
+    EXPECT_EQ(allFrames - FrameCount(Movie()), static_cast<int>(slides) - 2);
+}
+
+// The exit status tells a cancel from a failure, whichever window it came from.
+TEST_F(GuiCommand, ACancelHasAStatusOfItsOwn) {
+    CScratchFolder blocked;
+    WriteBytes(blocked.Native() + "/file", "x");
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        std::vector<std::function<void()>> steps;
+        int status;
+    } cases[] = {
+        {"Cancel in the Publish window", nullptr, {[] { Click(101, ui::IDCANCEL); }}, kGuiCancelled},
+        {"Cancel during the export",
+         nullptr,
+         {[] {
+             WhenShown(Named("dialog-105"), [](GtkWidget*) { Click(105, ui::IDCANCEL); });
+             Click(101, ui::IDOK);
+         }},
+         kGuiCancelled},
+        {"an export that fails",
+         [&] {
+             CSettings settings;
+             settings.Load();
+             settings.OutputFolder = blocked.Path() + L"/file/under";
+             settings.Save();
+         },
+         {[] {
+             WhenShown(Named("dialog-261"), [](GtkWidget*) { Click(261, ui::IDCANCEL); });
+             Click(101, ui::IDOK);
+         }},
+         kGuiFailed},
+    };
+    for (const auto& c : cases) {
+        if (c.before) c.before();
+        EXPECT_EQ(Run({"--gui", kSample}, c.steps), c.status) << c.what;
+    }
+    EXPECT_EQ(FileText(Movie()), "(none)");
+}
+
+// Checks the message box: centred on what lies below it (the screen or the window it belongs
+// to), holding the keyboard though no window manager runs here, and saying `said`; then OK.
+void CheckMessageBox(GtkWidget* box, const std::string& said, const std::string& screenshot) {
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return gtk_window_is_active(GTK_WINDOW(box)); })) << "the box does not have the keyboard";
+    gchar* text = nullptr;
+    g_object_get(box, "text", &text, nullptr);
+    EXPECT_NE(std::string(text ? text : "").find(said), std::string::npos) << (text ? text : "");
+    g_free(text);
+    GdkRectangle below{};
+    if (GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(box))) {
+        gtk_window_get_position(parent, &below.x, &below.y);
+        gtk_window_get_size(parent, &below.width, &below.height);
+    } else {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+        ASSERT_NE(monitor, nullptr);
+        gdk_monitor_get_geometry(monitor, &below);
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(GTK_WINDOW(box), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(box), &width, &height);
+    EXPECT_NEAR(x + width / 2, below.x + below.width / 2, 4) << said;
+    EXPECT_NEAR(y + height / 2, below.y + below.height / 2, 4) << said;
+    if (!screenshot.empty()) Screenshot(box, screenshot);
+    gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+}
+
+// What --gui cannot go on with is said in a box before the user, and the status says why.
+TEST_F(GuiCommand, ErrorsAreSaidInACentredBoxThatHasTheKeyboard) {
+    const std::string deck = out.Native() + "/notes.ppt";
+    WriteBytes(deck, "these are not slides");
+    // The pointer away from where the boxes come: the server gives the keyboard to the window
+    // under it when no one hands it over.
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(display)),
+                    gdk_display_get_default_screen(display), 0, 0);
+    gdk_display_sync(display);
+    int boxes = 0;
+    const auto box = [&](const std::string& said, const std::string& screenshot) {
+        return [&, said, screenshot] {
+            ++boxes;
+            CheckMessageBox(FindWindow("message-box"), said, screenshot);
+        };
+    };
+    EXPECT_EQ(Run({"--gui", deck}, {box("cannot be opened", "deck-cannot-be-opened")}), kGuiFailed);
+    EXPECT_EQ(Run({"--gui", "--slides", "2,99", kSample}, {box("--slides 2,99: the presentation has", "")}),
+              kGuiBadArguments);
+    // A slide duration Publish cannot take: said over the Publish window, which stays. The
+    // window opens in its long form, so that no resize is under way as the box is centred.
+    CSettings settings;
+    settings.Load();
+    settings.PublishDialogShrinked = 0;
+    settings.Save();
+    const std::function<void()> refusedDuration = [&] {
+        Click(101, CPublishDialog::IDC_AUTO_TRANSITION);
+        gtk_editable_delete_text(GTK_EDITABLE(Control(101, CPublishDialog::IDC_DURATION)), 0, -1);
+        WhenShown(Named("message-box"), [&](GtkWidget* shown) {
+            ++boxes;
+            EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(shown)), GTK_WINDOW(FindWindow("dialog-101")));
+            CheckMessageBox(shown, "The slide duration must be", "");
+        });
+        Click(101, ui::IDOK);
+    };
+    EXPECT_EQ(Run({"--gui", kSample}, {refusedDuration, [] { Click(101, ui::IDCANCEL); }}), kGuiCancelled);
+    EXPECT_EQ(boxes, 3);
+    EXPECT_EQ(FileText(Movie()), "(none)");
+}
+
+// The Options window's image quality is kept for later runs, as "Keep original" is.
+TEST_F(GuiCommand, TheOptionsWindowKeepsTheImageQuality) {
+    EXPECT_EQ(Run({"--options"}, {[] {
+                      gtk_range_set_value(GTK_RANGE(Control(112, COptionsDialog::IDC_IMAGE_QUALITY)), 30);
+                      Click(112, ui::IDOK);
+                  }}),
+              0);
+    CSettings saved;
+    saved.Load();
+    EXPECT_EQ(saved.ImageQuality, 30);
+    EXPECT_FALSE(saved.KeepOriginalImageQuality);
+    // The next window shows it.
+    EXPECT_EQ(Run({"--options"}, {[] {
+                      EXPECT_EQ(gtk_range_get_value(GTK_RANGE(Control(112, COptionsDialog::IDC_IMAGE_QUALITY))), 30);
+                      Click(112, ui::IDCANCEL);
+                  }}),
+              0);
+}
+
+}  // namespace
