@@ -405,7 +405,7 @@ struct TimelineReader {
             type = msoAnimEffectCustom;  // paths have numbers of their own, none animated here
             break;
         case 6:  // media: play, pause, stop
-            type = 83 + std::max(0, std::min(2, preset - 1));
+            type = msoAnimEffectMediaPlay + std::max(0, std::min(2, preset - 1));
             break;
         default:
             break;
