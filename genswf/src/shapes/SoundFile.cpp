@@ -8,8 +8,22 @@
 
 namespace genswf {
 
+namespace {
+
+// A sound named without its folder (an embedded sound keeps only its file name, a link may be
+// relative) lies beside the presentation, never in whatever folder the converter runs in.
+std::wstring BesidePresentation(const CMovie& movie, const std::wstring& path) {
+    const bool absolute =
+        !path.empty() && (IsPathSeparator(path[0]) || (path.size() > 2 && path[1] == L':' && IsPathSeparator(path[2])));
+    if (path.empty() || absolute) return path;
+    const std::wstring& folder = movie.GetPresentationPath();
+    return folder.empty() ? std::wstring() : IncludeTrailingBackslash(folder) + path;
+}
+
+}  // namespace
+
 std::wstring PlayableSoundFile(CMovie& movie, CPptSoundFormat& sound) {
-    std::wstring path = sound.GetSourceFullName();
+    std::wstring path = BesidePresentation(movie, sound.GetSourceFullName());
     movie.Log(L"Sound path is " + path);
     movie.Log(L"Attempt to load sound path indirectly");
 

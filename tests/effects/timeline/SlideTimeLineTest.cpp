@@ -336,7 +336,7 @@ TEST(SlideTimeLine, EntranceExitAndParagraphEffectsCompileOnTheirFrames) {
 // A media shape on the timeline path: its picture from the slide's start, its sound where its
 // media effects start and end it, and a warning for what the movie leaves out.
 TEST(SlideTimeLine, SoundShapesPlayWhereTheirMediaEffectsSay) {
-    enum Source { kEmbedded, kLinked, kLinkedGone };
+    enum Source { kEmbedded, kLinked, kLinkedGone, kBeside };
     struct Case {
         const char* name;
         PpMediaType media;
@@ -392,6 +392,16 @@ TEST(SlideTimeLine, SoundShapesPlayWhereTheirMediaEffectsSay) {
          L"snd0",
          L"linked.wav",
          L""},
+        {"linked by its name beside the presentation",
+         ppMediaTypeSound,
+         ppSoundWAV,
+         kBeside,
+         {msoAnimEffectMediaPlay},
+         "0: show img0; 24: show spr0",
+         "0: startSound snd0 trim ",
+         L"snd0",
+         L"beside.wav",
+         L""},
         {"no play effect",
          ppMediaTypeSound,
          ppSoundWAV,
@@ -442,6 +452,11 @@ TEST(SlideTimeLine, SoundShapesPlayWhereTheirMediaEffectsSay) {
         if (c.source == kEmbedded) {
             shape->data.sound.sourceFullName = L"ding.wav";  // only a name: the file is in the deck
             shape->data.sound.data = wav;
+        } else if (c.source == kBeside) {
+            // Not looked for in the folder the converter runs in.
+            d.deck.doc->path = d.deck.Folder();
+            shape->data.sound.sourceFullName = L"beside.wav";
+            media::Write(slidetest::U8(d.deck.Folder() + L"beside.wav"), wav);
         } else {
             shape->data.sound.sourceFullName = d.deck.Folder() + L"linked.wav";
             if (c.source == kLinked)
