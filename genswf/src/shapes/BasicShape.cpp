@@ -544,8 +544,12 @@ CInkCommentShape::~CInkCommentShape() = default;
 
 CMediaShape::~CMediaShape() = default;
 
+bool CMediaShape::IsVisible() {
+    return CBasicShape::IsVisible() || m_shape->GetMediaType() == PowerPoint::ppMediaTypeSound;
+}
+
 void CMediaShape::ExportShape(const std::shared_ptr<CShapeExportRequest>& request) {
-    CBasicShape::ExportShape(request);
+    if (CBasicShape::IsVisible()) CBasicShape::ExportShape(request);
     const std::shared_ptr<CTimeLineEffect> effect = request ? request->GetEffect() : nullptr;
     const bool sound = m_shape->GetMediaType() == PowerPoint::ppMediaTypeSound;
     if (!effect) {

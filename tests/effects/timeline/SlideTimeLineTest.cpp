@@ -336,7 +336,7 @@ TEST(SlideTimeLine, EntranceExitAndParagraphEffectsCompileOnTheirFrames) {
 // A media shape on the timeline path: its picture from the slide's start, its sound where its
 // media effects start and end it, and a warning for what the movie leaves out.
 TEST(SlideTimeLine, SoundShapesPlayWhereTheirMediaEffectsSay) {
-    enum Source { kEmbedded, kLinked, kLinkedGone, kBeside };
+    enum Source { kEmbedded, kLinked, kLinkedGone, kBeside, kHidden };
     struct Case {
         const char* name;
         PpMediaType media;
@@ -402,6 +402,16 @@ TEST(SlideTimeLine, SoundShapesPlayWhereTheirMediaEffectsSay) {
          L"snd0",
          L"beside.wav",
          L""},
+        {"hidden icon",
+         ppMediaTypeSound,
+         ppSoundWAV,
+         kHidden,
+         {msoAnimEffectMediaPlay},
+         "24: show spr0",
+         "0: startSound snd1 trim ",
+         L"snd1",
+         L"snd0.wav",
+         L""},
         {"no play effect",
          ppMediaTypeSound,
          ppSoundWAV,
@@ -449,9 +459,10 @@ TEST(SlideTimeLine, SoundShapesPlayWhereTheirMediaEffectsSay) {
         CHostShape* shape = d.slide->AddShape(msoMedia, L"Sound", 300, 200, 32, 32);
         shape->data.mediaType = c.media;
         shape->data.sound.type = c.format;
-        if (c.source == kEmbedded) {
+        if (c.source == kEmbedded || c.source == kHidden) {
             shape->data.sound.sourceFullName = L"ding.wav";  // only a name: the file is in the deck
             shape->data.sound.data = wav;
+            if (c.source == kHidden) shape->data.visible = msoFalse;
         } else if (c.source == kBeside) {
             // Not looked for in the folder the converter runs in.
             d.deck.doc->path = d.deck.Folder();

@@ -304,6 +304,8 @@ class CMediaShape : public CBasicShape {
 public:
     using CBasicShape::CBasicShape;
     ~CMediaShape() override;
+    // A sound whose icon is hidden still plays.
+    bool IsVisible() override;
     void ExportShape(const std::shared_ptr<CShapeExportRequest>& request) override;
 
 private:
