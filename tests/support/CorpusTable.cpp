@@ -17,6 +17,8 @@ constexpr Reads kYes = Reads::kYes, kEncrypted = Reads::kEncrypted, kOlder = Rea
 // page), and in clusterfuzz-...-5962760801091584 a record runs off the stream before the three
 // slides its list names, which lie where its persist directory places them (its reference is one
 // page: that renderer stopped at the damage).
+// The sounds: of the whole corpus only sound.ppt keeps a sound collection, one WAV that its one
+// sound object plays.
 const std::vector<CorpusDeck> kDecks = {
     {"41246-1.ppt", 36, kYes, kYes},
     {"41246-2.ppt", 16, kYes, kYes},
@@ -53,7 +55,7 @@ const std::vector<CorpusDeck> kDecks = {
     {"pp40only.ppt", -1, kOlder, kOlder, "PowerPoint 4.0"},
     {"ppt_with_embeded.ppt", 1, kYes, kYes},
     {"slide_master.ppt", 3, kYes, kYes},
-    {"sound.ppt", 1, kYes, kYes},
+    {"sound.ppt", 1, kYes, kYes, nullptr, 1},
     {"table_test.ppt", 1, kYes, kYes},
     {"text-margins.ppt", 1, kYes, kYes},
     {"text_shapes.ppt", 1, kYes, kYes},

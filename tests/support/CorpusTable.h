@@ -28,6 +28,7 @@ struct CorpusDeck {
     // Words of the reason a refused deck is given (by the loader, or by the parser where only
     // the parser refuses it).
     const char* refusal = nullptr;
+    int sounds = 0;  // the sounds its movie defines (shapes that play one)
 };
 
 // Test names and failure texts show the deck by its name.

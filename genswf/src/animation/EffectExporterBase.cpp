@@ -1,5 +1,5 @@
-// The exporter base: the entrance/exit dispatch, and the two exporters that need no effect
-// record of their own kind (the fallback and the embedded movie).
+// The exporter base: the entrance/exit dispatch, and the exporters that need no effect record of
+// their own kind (the fallback, the embedded movie and the media effects).
 
 #include "genswf/animation/EffectExporter.h"
 
@@ -67,6 +67,13 @@ void CEmbeddedMovieExporter::ExportEffect(std::shared_ptr<CPlacement> placement,
         objects->AddRectangle(placement->GetX(), placement->GetY(), placement->GetWidth(), placement->GetHeight());
     rectangle->SetFillStyle(objects->GetBlackFillStyleId());
     object->PlaceWithMask(frame, rectangle, CMatrix(), placement->GetMatrix());
+}
+
+void CMediaEffectExporter::ExportEffect(std::shared_ptr<CPlacement> placement, std::shared_ptr<CAnimatedObject> object,
+                                        std::shared_ptr<CTimeLineEffect>) {
+    // The media's picture is on the slide before it plays, as in the slide show.
+    if (object->WasShownBefore()) return;
+    object->ShowObject(GetMovieStartFrame(), object->GetCurrentObject(), placement->GetMatrix());
 }
 
 }  // namespace genswf

@@ -59,6 +59,10 @@ std::shared_ptr<CEffectExporterFactory> CEffectExporterFactory::Create(CMovie* m
         {PowerPoint::msoAnimEffectCheckerboard, CreateCheckerboardEffectExporter},
     };
     for (const Entry& entry : kTable) factory->Register(entry.number, entry.create(self));
+    const auto media = std::make_shared<CMediaEffectExporter>(self);
+    for (std::int32_t number :
+         {PowerPoint::msoAnimEffectMediaPlay, PowerPoint::msoAnimEffectMediaPause, PowerPoint::msoAnimEffectMediaStop})
+        factory->Register(number, media);
     return factory;
 }
 

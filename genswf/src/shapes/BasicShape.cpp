@@ -7,6 +7,7 @@
 
 #include "ShapeGeometry.h"
 #include "ShapeWarnings.h"
+#include "SoundFile.h"
 #include "base/encodings/TextEncoding.h"
 #include "genswf/animation/EffectExporter.h"
 #include "genswf/animation/EffectRegistry.h"
@@ -20,6 +21,7 @@
 #include "genswf/ppt/PptLineFormat.h"
 #include "genswf/ppt/PptOleFormat.h"
 #include "genswf/ppt/PptShape.h"
+#include "genswf/ppt/PptSoundFormat.h"
 #include "genswf/ppt/PptTextFrame.h"
 #include "genswf/shapes/EmbeddedMovie.h"
 #include "genswf/shapes/ShapeHolder.h"
@@ -531,13 +533,89 @@ CFormControlShape::~CFormControlShape() = default;
 CPictureShape::~CPictureShape() = default;
 CPlaceholderShape::~CPlaceholderShape() = default;
 CTextEffectShape::~CTextEffectShape() = default;
-CMediaShape::~CMediaShape() = default;
 CTextBoxShape::~CTextBoxShape() = default;
 CScriptAnchorShape::~CScriptAnchorShape() = default;
 CCanvasShape::~CCanvasShape() = default;
 CDiagramShape::~CDiagramShape() = default;
 CInkShape::~CInkShape() = default;
 CInkCommentShape::~CInkCommentShape() = default;
+
+// --- Media ------------------------------------------------------------------------------------
+
+CMediaShape::~CMediaShape() = default;
+
+bool CMediaShape::IsVisible() {
+    return CBasicShape::IsVisible() || m_shape->GetMediaType() == PowerPoint::ppMediaTypeSound;
+}
+
+void CMediaShape::ExportShape(const std::shared_ptr<CShapeExportRequest>& request) {
+    if (CBasicShape::IsVisible()) CBasicShape::ExportShape(request);
+    const std::shared_ptr<CTimeLineEffect> effect = request ? request->GetEffect() : nullptr;
+    const bool sound = m_shape->GetMediaType() == PowerPoint::ppMediaTypeSound;
+    if (!effect) {
+        // The plain export comes after the shape's effects: what none of them played stays out.
+        if (m_shape->GetMediaType() == PowerPoint::ppMediaTypeMovie)
+            Report(L"its movie is left out; its picture is shown");
+        else if (sound && !m_played)
+            Report(L"its sound plays only when clicked, which the movie does not do; the sound is left out");
+        return;
+    }
+    if (!sound) return;
+    switch (effect->GetEffectType()) {
+    case PowerPoint::msoAnimEffectMediaPlay:
+        StartSound(effect->GetStartFrame());
+        break;
+    case PowerPoint::msoAnimEffectMediaPause:
+    case PowerPoint::msoAnimEffectMediaStop:
+        // An event sound cannot resume: a pause ends it as a stop does.
+        StopSound(effect->GetStartFrame());
+        break;
+    default:
+        break;
+    }
+}
+
+void CMediaShape::StartSound(std::uint32_t frame) {
+    m_played = true;
+    CMovie* movie = GetContextMovie();
+    if (!m_soundRead) {
+        m_soundRead = true;
+        movie->Log(L"Exporting sound shape");
+        const std::shared_ptr<CPptSoundFormat> format = m_shape->GetSoundFormat();
+        const std::wstring path = PlayableSoundFile(*movie, *format);
+        if (path.empty()) {
+            const PowerPoint::PpSoundFormatType type = format->GetType();
+            Report(type == PowerPoint::ppSoundMIDI      ? L"its MIDI sound cannot be played and is left out"
+                   : type == PowerPoint::ppSoundCDAudio ? L"its CD audio cannot be played and is left out"
+                                                        : L"its sound cannot be played and is left out");
+            return;
+        }
+        m_sound = CreateSoundObject(movie, path);
+        m_sound->mp3Quality = movie->GetMp3Quality();
+        GetObjectsCollection()->Add(m_sound);
+    }
+    if (!m_sound) return;
+    // Each play starts the sound afresh in a sprite of its own, so that a stop cuts only it.
+    std::shared_ptr<CSpriteObject> sprite = CreateSpriteObject(movie);
+    m_playing = sprite->layers->AddLayer()->AddTrack()->AddStartSoundStream(0, m_sound->GetId());
+    m_playing->stopOnFinish = true;
+    m_playFrame = frame;
+    GetObjectsCollection()->Add(sprite);
+    GetFirstLayer()->AddTrack()->AddShow(frame, sprite->GetId(), CMatrix());
+}
+
+void CMediaShape::StopSound(std::uint32_t frame) {
+    if (!m_playing || m_playing->trimFrames >= 0) return;
+    m_playing->trimFrames = frame > m_playFrame ? static_cast<std::int32_t>(frame - m_playFrame) : 0;
+}
+
+void CMediaShape::Report(const std::wstring& what) {
+    if (m_reported) return;
+    m_reported = true;
+    CSlideContext* slide = m_context->GetOwner();
+    GetContextMovie()->Warn(ShapePlace(slide ? slide->GetSlideIndex() : -1, m_context->GetShapeIndex(), GetName()) +
+                            L": " + what + L".");
+}
 
 std::shared_ptr<CBasicShape> CreateBasicShape(const std::shared_ptr<CPptShape>& shape,
                                               const std::shared_ptr<CShapeContext>& context) {

@@ -6,6 +6,7 @@
 
 #include "ShapeGeometry.h"
 #include "ShapeWarnings.h"
+#include "SoundFile.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
@@ -15,7 +16,6 @@
 #include "genswf/ppt/PptShape.h"
 #include "genswf/ppt/PptSoundFormat.h"
 #include "genswf/shapes/EmbeddedMovie.h"
-#include "genswf/shapes/MediaProbe.h"
 #include "genswf/text/ShapeTextIndex.h"
 #include "genswf/utils/Exceptions.h"
 
@@ -194,33 +194,8 @@ void CShape::ExportDefinitions(const XmlElementPtr& parent) {
 void CShape::ExportSoundShape() {
     m_movie->Log(L"Exporting sound shape");
     const std::shared_ptr<CPptSoundFormat> sound = m_pptShape->GetSoundFormat();
-    std::wstring path = sound->GetSourceFullName();
-    m_movie->Log(L"Sound path is " + path);
-    m_movie->Log(L"Attempt to load sound path indirectly");
-
-    bool opened = false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!path.empty() && FileExists(path)) {
-            m_movie->Log(L"Opening sound file " + path);
-            CMediaProbe probe;
-            if (probe.Open(path)) {
-                m_movie->Log(L"Sound file is successfully opened");
-                opened = true;
-            } else {
-                m_movie->Log(L"Sound opening error. Error code is: " + UIntToWString(probe.GetLastError()));
-            }
-            probe.Close();
-        }
-        if (opened || attempt == 1) break;
-        // PowerPoint holds the sound itself; it writes a copy that can be used.
-        const wchar_t* extension = sound->GetType() == PowerPoint::ppSoundWAV ? L".wav" : L".mp3";
-        path = m_movie->GetTempFolder() + m_movie->MakeSoundId() + extension;
-        sound->Export(path);
-        m_movie->Log(L"Attempt to export sound into file " + path);
-    }
-    if (!opened) {
-        // PowerPoint's own copy is no sound either: the compiler would refuse the whole movie
-        // for it, so the movie goes without this one sound.
+    const std::wstring path = PlayableSoundFile(*m_movie, *sound);
+    if (path.empty()) {
         m_movie->Warn(L"Slide " + IntToWString(m_slide ? m_slide->GetSlideIndex() + 1 : 0) + L", shape " +
                       IntToWString(m_index + 1) + L": its sound cannot be played and is left out.");
         return;

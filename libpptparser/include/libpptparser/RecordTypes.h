@@ -18,6 +18,7 @@ enum PptRecordType : uint16_t {
     kRecordMainMaster = 1016,
     kRecordSlideShowSlideInfoAtom = 1017,
     kRecordExObjList = 1033,
+    kRecordExObjListAtom = 1034,
     kRecordPPDrawingGroup = 1035,
     kRecordPPDrawing = 1036,
     kRecordList = 2000,

@@ -135,7 +135,7 @@ TEST_P(CorpusExport, ConvertsOrRefusesWithItsReason) {
     }
     ASSERT_EQ(refusal, "") << "refused";
     // The frames are counted against the deck's known slides, not against what the loader made.
-    e2e::ExpectSoundMovie(movie, static_cast<std::size_t>(deck.slides));
+    e2e::ExpectSoundMovie(movie, static_cast<std::size_t>(deck.slides), deck.sounds);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<DeckCase>& info) {

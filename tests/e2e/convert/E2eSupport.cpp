@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 using namespace addin;
@@ -128,7 +129,7 @@ ProcessResult Run(const std::vector<std::string>& args, const ProcessOptions& op
     return result;
 }
 
-int ParsedFrameCount(const std::string& movie, std::string& why) {
+int ParsedFrameCount(const std::string& movie, std::string& why, std::map<std::string, int>* tags) {
     why = bctest::WhyMissing(BC_SWFSHOT, "the independent movie checker", true);
     if (!why.empty()) return -1;
     // The checker rewrites its scripts in a shared cache on every start, so two checks at once
@@ -140,6 +141,15 @@ int ParsedFrameCount(const std::string& movie, std::string& why) {
         why =
             "the independent parser refuses " + movie + " (status " + std::to_string(r.status) + "): " + r.err + r.out;
         return -2;
+    }
+    if (tags) {
+        // The counts follow as "tags":{"Name":n,...}.
+        static const std::regex kCount("\"([A-Za-z0-9]+)\":([0-9]+)");
+        const std::size_t from = r.out.find("\"tags\":");
+        if (from != std::string::npos)
+            for (std::sregex_iterator m(r.out.begin() + static_cast<std::ptrdiff_t>(from), r.out.end(), kCount), end;
+                 m != end; ++m)
+                (*tags)[(*m)[1]] = std::stoi((*m)[2]);
     }
     return std::atoi(r.out.c_str() + at + key.size());
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -37,8 +38,9 @@ struct ProcessOptions {
 ProcessResult Run(const std::vector<std::string>& args, const ProcessOptions& options = ProcessOptions());
 
 // The movie's frame count as the independent parser reads it: -1 with `why` when the checker is
-// absent, -2 with the parser's complaint when it refuses the file.
-int ParsedFrameCount(const std::string& movie, std::string& why);
+// absent, -2 with the parser's complaint when it refuses the file. `tags`, when given, receives
+// how many tags of each kind the parser counted.
+int ParsedFrameCount(const std::string& movie, std::string& why, std::map<std::string, int>* tags = nullptr);
 
 // Entries of folder whose names start with prefix.
 int CountEntries(const std::string& folder, const std::string& prefix);

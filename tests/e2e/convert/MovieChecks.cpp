@@ -33,6 +33,7 @@ struct Seen {
     std::set<int> defined;
     std::map<int, Font> fonts;
     std::set<int> sprites;
+    std::set<int> sounds, started;
 };
 
 // The characters a button shows in its states.
@@ -109,6 +110,10 @@ void Walk(const std::vector<swftest::Tag>& tags, Seen& seen) {
     for (const swftest::Tag& tag : tags) {
         std::vector<int> used;
         if (tag.code == 4) used.push_back(Id(tag));
+        if (tag.code == 15) {
+            used.push_back(Id(tag));
+            seen.started.insert(Id(tag));
+        }
         if (tag.code == 26) {
             const swftest::Placement place = swftest::ReadPlace(tag);
             if (place.hasCharacter) used.push_back(place.character);
@@ -125,12 +130,13 @@ void Walk(const std::vector<swftest::Tag>& tags, Seen& seen) {
         EXPECT_TRUE(seen.defined.insert(id).second) << "character " << id << " defined twice";
         if (tag.code == 10 || tag.code == 48 || tag.code == 75) seen.fonts[id] = ReadFont(tag);
         if (tag.code == 39) seen.sprites.insert(id);
+        if (tag.code == 14) seen.sounds.insert(id);
     }
 }
 
 }  // namespace
 
-void ExpectSoundMovie(const std::string& path, std::size_t slideCount) {
+void ExpectSoundMovie(const std::string& path, std::size_t slideCount, int soundCount) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(genswf::ReadWholeFile(base::encodings::WideFromUtf8(path), bytes)) << path;
     swftest::Movie movie;
@@ -165,14 +171,20 @@ void ExpectSoundMovie(const std::string& path, std::size_t slideCount) {
         for (int id : frames[i]) EXPECT_TRUE(slideSprites.insert(id).second) << "sprite " << id << " shown twice";
     }
 
+    // The sounds the presentation plays, each started.
+    EXPECT_EQ(seen.sounds.size(), static_cast<std::size_t>(soundCount)) << "sounds defined";
+    for (int id : seen.sounds) EXPECT_TRUE(seen.started.count(id)) << "sound " << id << " is never started";
+
     std::string why;
-    const int parsedFrames = ParsedFrameCount(path, why);
+    std::map<std::string, int> tags;
+    const int parsedFrames = ParsedFrameCount(path, why, &tags);
     if (parsedFrames == -1) {
         bctest::ReportMissing(why);
         return;
     }
     ASSERT_NE(parsedFrames, -2) << why;
     EXPECT_EQ(parsedFrames, static_cast<int>(slideCount) + 1);
+    EXPECT_EQ(tags["DefineSound"], soundCount) << "sounds the independent parser reads";
 }
 
 }  // namespace e2e

@@ -1,6 +1,7 @@
-// A slide with a WAV sound, converted by the command-line host: the sound reaches the movie as
-// MP3 at the quality the export asks for, the movie shrinks accordingly, the independent parser
-// reads the sound definition as MP3, and the player starts the sound.
+// A slide with a WAV sound and a sound object that plays a WAV kept in the presentation,
+// converted by the command-line host: both sounds reach the movie as MP3 at the quality the
+// export asks for, the movie shrinks accordingly, the independent parser reads both sound
+// definitions as MP3, and the player starts the sounds.
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
 #include "MediaFixtures.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -43,6 +45,34 @@ std::vector<std::uint8_t> ToneWav(std::uint32_t frames) {
     return wav;
 }
 
+// A sound object of the slide (the icon that plays a WAV kept in the presentation) that plays as
+// the slide is built: the object list names the sound of the sound collection, the shape names
+// the object and plays it on time, without an effect of its own.
+void AddSoundObject(Deck& deck, Slide& slide, const std::vector<std::uint8_t>& wav) {
+    using namespace libpptparser;
+    using testrec::Atom;
+    using testrec::Record;
+    using testrec::U32s;
+    deck.documentRecords.push_back(Container(
+        kRecordExObjList,
+        {Atom(kRecordExObjListAtom, U32s({1})),
+         Container(kRecordExWAVAudioEmbedded, {Atom(kRecordExMediaAtom, U32s({1, 0})),
+                                               Record(1, 1, kRecordExWAVAudioEmbeddedAtom, U32s({7, 500}))})}));
+    deck.documentRecords.push_back(Container(kRecordSoundCollection,
+                                             {Atom(kRecordSoundCollAtom, U32s({7})),
+                                              Container(kRecordSound, {CString(0, u"ding.wav"), CString(1, u".WAV"),
+                                                                       CString(2, u"7"), Atom(kRecordSoundData, wav)})},
+                                             5));
+    // Dim colour, flags (on time, plays), sound, delay, order 1, then the effect bytes: none.
+    testrec::Bytes info = U32s({0x07000000, 0x504, 0, 0, 1, 0});
+    info.resize(28);
+    slide.shapes.push_back(
+        SpShape(75, 1027, 0xA00,
+                {ClientAnchor(5760, 4032, 5952, 4224),
+                 ClientData({Atom(kRecordExObjRefAtom, U32s({1})),
+                             Container(kRecordAnimationInfo, {Atom(kRecordAnimationInfoAtom, info)})})}));
+}
+
 std::string SwfshotCache() {
     if (const char* home = std::getenv("SWFSHOT_HOME")) return home;
     if (const char* cache = std::getenv("XDG_CACHE_HOME")) return std::string(cache) + "/swfshot";
@@ -62,6 +92,7 @@ TEST(SoundMovie, AWavSlideSoundIsMp3InTheMovieAndPlays) {
     Slide slide({SpShape(1, 1026, 0xA00, {ClientAnchor(1440, 576, 2880, 1152)})});
     slide.records.push_back(SlideSoundTag(soundPath));
     Deck deck;
+    AddSoundObject(deck, slide, media::Wav(1, 22050, 16, 11025));
     deck.slides = {slide};
     const std::string deckPath = work.Native() + "/sound.ppt";
     media::Write(deckPath, deck.SavedFile());
@@ -78,12 +109,13 @@ TEST(SoundMovie, AWavSlideSoundIsMp3InTheMovieAndPlays) {
                 static_cast<long long>(info.st_size));
 
     std::string why;
-    const int parsedFrames = e2e::ParsedFrameCount(movie, why);
+    std::map<std::string, int> tags;
+    const int parsedFrames = e2e::ParsedFrameCount(movie, why, &tags);
     if (parsedFrames == -1) return bctest::ReportMissing(why);
     ASSERT_GT(parsedFrames, 0) << why;
-    const e2e::ProcessResult check =
-        e2e::Run({"/usr/bin/flock", BC_SWFSHOT, "/bin/bash", BC_SWFSHOT, "--check", movie});
-    EXPECT_NE(check.out.find("\"DefineSound\":1"), std::string::npos) << check.out;
+    // The slide's sound and the sound object's, each defined once and started once.
+    EXPECT_EQ(tags["DefineSound"], 2);
+    EXPECT_EQ(tags["StartSound"], 2);
     // The sound definition as the checker's parser reads it.
     e2e::ProcessOptions inCache;
     inCache.folder = SwfshotCache();
@@ -99,7 +131,8 @@ TEST(SoundMovie, AWavSlideSoundIsMp3InTheMovieAndPlays) {
                   movie},
                  inCache);
     ASSERT_EQ(sound.status, 0) << sound.err;
-    EXPECT_EQ(sound.out, "Mp3 44000 Stereo 132300\n");
+    // The sound object's half second of mono, then the slide's three seconds of stereo.
+    EXPECT_EQ(sound.out, "Mp3 22000 Mono 11025\nMp3 44000 Stereo 132300\n");
 
     // The player loads the movie and starts its sound: a sound it cannot decode is said in its log.
     const e2e::ProcessResult played =

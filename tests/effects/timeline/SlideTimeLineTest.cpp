@@ -4,6 +4,7 @@
 
 #include "DeckBuilder.h"
 #include "FileBytes.h"
+#include "MediaFixtures.h"
 #include "SlideTestSupport.h"
 #include "SwfTestReader.h"
 #include "base/files/Paths.h"
@@ -328,6 +329,191 @@ TEST(SlideTimeLine, EntranceExitAndParagraphEffectsCompileOnTheirFrames) {
     int hides = 0;
     for (const FrameEvents& e : f) hides += e.hides;
     EXPECT_EQ(1, hides);
+}
+
+// --- Media ---------------------------------------------------------------------------------------
+
+// A media shape on the timeline path: its picture from the slide's start, its sound where its
+// media effects start and end it, and a warning for what the movie leaves out.
+TEST(SlideTimeLine, SoundShapesPlayWhereTheirMediaEffectsSay) {
+    enum Source { kEmbedded, kLinked, kLinkedGone, kBeside, kHidden };
+    struct Case {
+        const char* name;
+        PpMediaType media;
+        PpSoundFormatType format;
+        Source source;
+        std::vector<LONG> effects;  // the first on a click (frame 24 at 12 fps), the next 1 s after it
+        std::string started;        // the shape's layer, when the sound plays
+        std::string sprite;         // the sound sprite's frames
+        const wchar_t* soundId;
+        const wchar_t* file;  // the sound's file: the copy PowerPoint writes, or the linked one
+        std::wstring warning;
+    };
+    const std::vector<std::uint8_t> wav = media::Wav(1, 11025, 8, 2205);
+    const std::wstring place = L"Slide 1, shape 1 (Sound): ";
+    const Case cases[] = {
+        {"embedded WAV played",
+         ppMediaTypeSound,
+         ppSoundWAV,
+         kEmbedded,
+         {msoAnimEffectMediaPlay},
+         "0: show img0; 24: show spr0",
+         "0: startSound snd1 trim ",
+         L"snd1",
+         L"snd0.wav",
+         L""},
+        {"stopped a second later",
+         ppMediaTypeSound,
+         ppSoundWAV,
+         kEmbedded,
+         {msoAnimEffectMediaPlay, msoAnimEffectMediaStop},
+         "0: show img0; 24: show spr0",
+         "0: startSound snd1 trim 12",
+         L"snd1",
+         L"snd0.wav",
+         L""},
+        {"paused, which ends it",
+         ppMediaTypeSound,
+         ppSoundWAV,
+         kEmbedded,
+         {msoAnimEffectMediaPlay, msoAnimEffectMediaPause},
+         "0: show img0; 24: show spr0",
+         "0: startSound snd1 trim 12",
+         L"snd1",
+         L"snd0.wav",
+         L""},
+        {"linked file that is there",
+         ppMediaTypeSound,
+         ppSoundWAV,
+         kLinked,
+         {msoAnimEffectMediaPlay},
+         "0: show img0; 24: show spr0",
+         "0: startSound snd0 trim ",
+         L"snd0",
+         L"linked.wav",
+         L""},
+        {"linked by its name beside the presentation",
+         ppMediaTypeSound,
+         ppSoundWAV,
+         kBeside,
+         {msoAnimEffectMediaPlay},
+         "0: show img0; 24: show spr0",
+         "0: startSound snd0 trim ",
+         L"snd0",
+         L"beside.wav",
+         L""},
+        {"hidden icon",
+         ppMediaTypeSound,
+         ppSoundWAV,
+         kHidden,
+         {msoAnimEffectMediaPlay},
+         "24: show spr0",
+         "0: startSound snd1 trim ",
+         L"snd1",
+         L"snd0.wav",
+         L""},
+        {"no play effect",
+         ppMediaTypeSound,
+         ppSoundWAV,
+         kEmbedded,
+         {},
+         "0: show img0",
+         "",
+         L"snd0",
+         nullptr,
+         place + L"its sound plays only when clicked, which the movie does not do; the sound is left out."},
+        {"linked file that is gone",
+         ppMediaTypeSound,
+         ppSoundWAV,
+         kLinkedGone,
+         {msoAnimEffectMediaPlay},
+         "0: show img0",
+         "",
+         L"snd0",
+         nullptr,
+         place + L"its sound cannot be played and is left out."},
+        {"linked MIDI",
+         ppMediaTypeSound,
+         ppSoundMIDI,
+         kLinked,
+         {msoAnimEffectMediaPlay},
+         "0: show img0",
+         "",
+         L"snd0",
+         nullptr,
+         place + L"its MIDI sound cannot be played and is left out."},
+        {"movie",
+         ppMediaTypeMovie,
+         ppSoundNone,
+         kLinked,
+         {msoAnimEffectMediaPlay},
+         "0: show img0",
+         "",
+         L"snd0",
+         nullptr,
+         place + L"its movie is left out; its picture is shown."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimelineDeck d;
+        CHostShape* shape = d.slide->AddShape(msoMedia, L"Sound", 300, 200, 32, 32);
+        shape->data.mediaType = c.media;
+        shape->data.sound.type = c.format;
+        if (c.source == kEmbedded || c.source == kHidden) {
+            shape->data.sound.sourceFullName = L"ding.wav";  // only a name: the file is in the deck
+            shape->data.sound.data = wav;
+            if (c.source == kHidden) shape->data.visible = msoFalse;
+        } else if (c.source == kBeside) {
+            // Not looked for in the folder the converter runs in.
+            d.deck.doc->path = d.deck.Folder();
+            shape->data.sound.sourceFullName = L"beside.wav";
+            media::Write(slidetest::U8(d.deck.Folder() + L"beside.wav"), wav);
+        } else {
+            shape->data.sound.sourceFullName = d.deck.Folder() + L"linked.wav";
+            if (c.source == kLinked)
+                media::Write(slidetest::U8(shape->data.sound.sourceFullName),
+                             c.format == ppSoundMIDI ? std::vector<std::uint8_t>{'M', 'T', 'h', 'd', 0, 0, 0, 6} : wav);
+        }
+        for (std::size_t i = 0; i < c.effects.size(); ++i) {
+            CHostEffect* effect = d.slide->AddEffect(shape, c.effects[i]);
+            if (i == 0) continue;
+            effect->data.triggerType = msoAnimTriggerAfterPrevious;
+            effect->data.triggerDelayTime = 1.0f;
+        }
+
+        d.movie = d.deck.Movie();
+        d.movie->SetFrameRate(12);
+        std::wstring xml;
+        try {
+            xml = ExportTimelineMovie(*d.movie);
+        } catch (const CBaseException& e) {
+            FAIL() << slidetest::U8(e.GetMessage());
+        }
+        EXPECT_EQ("", slidetest::Compile(xml));
+        std::vector<std::wstring> expected;
+        if (!c.warning.empty()) expected.push_back(c.warning);
+        EXPECT_EQ(expected, d.movie->GetProgressSink()->GetWarnings());
+
+        const std::vector<std::string> layers = slidetest::DescribeLayers(d.movie->GetSlides()[0]->GetLayersElement());
+        EXPECT_TRUE(std::count(layers.begin(), layers.end(), c.started))
+            << "no layer is \"" << c.started << "\" in " << ::testing::PrintToString(layers);
+        const XmlElementPtr sprite = slidetest::FindById(d.movie->GetObjectsElement(), L"spr0");
+        const XmlElementPtr sound = slidetest::FindById(d.movie->GetObjectsElement(), c.soundId);
+        if (!c.file) {
+            EXPECT_FALSE(sprite);
+            EXPECT_FALSE(sound);
+            continue;
+        }
+        ASSERT_TRUE(sprite);
+        const XmlElementPtr layer = slidetest::Child(slidetest::Child(sprite, L"layers"), L"layer");
+        EXPECT_EQ(c.sprite, slidetest::DescribeFrames(layer));
+        const XmlElementPtr start = slidetest::Child(slidetest::Child(layer, L"frame"), L"startSoundStream");
+        ASSERT_TRUE(start);
+        EXPECT_EQ(L"1", start->getAttribute(L"stopOnFinish"));
+        ASSERT_TRUE(sound);
+        EXPECT_EQ(d.deck.Folder() + c.file, sound->getAttribute(L"src"));
+        EXPECT_EQ(L"128", sound->getAttribute(L"mp3Quality"));
+    }
 }
 
 // --- Without the timeline -----------------------------------------------------------------------

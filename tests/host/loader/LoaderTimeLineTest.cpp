@@ -279,6 +279,51 @@ TEST(LoaderTimeLine, OlderSettingsGiveTheTimelinesAfterEffects) {
     EXPECT_EQ(0xFF0000u, built[0]->data.dimColor.rgb);
 }
 
+// A media object the older settings play when it is built gets the timeline's play effect: alone
+// when the settings give it no effect of its own, else as that effect begins.
+TEST(LoaderTimeLine, OlderSettingsThatPlayAMediaObject) {
+    struct Case {
+        const char* name;
+        bool media;
+        uint32_t flags;  // 0x4 on time, 0x100 plays
+        uint8_t effect;  // the older model's effect byte: 0 none, 12 fly
+        std::vector<MsoAnimEffect> types;
+        std::vector<MsoAnimTriggerType> triggers;
+    };
+    const Case cases[] = {
+        {"plays on time", true, 0x104, 0, {msoAnimEffectMediaPlay}, {msoAnimTriggerAfterPrevious}},
+        {"plays on a click", true, 0x100, 0, {msoAnimEffectMediaPlay}, {msoAnimTriggerOnPageClick}},
+        {"flies in and plays",
+         true,
+         0x100,
+         12,
+         {msoAnimEffectFly, msoAnimEffectMediaPlay},
+         {msoAnimTriggerOnPageClick, msoAnimTriggerWithPrevious}},
+        {"built without playing", true, 0x4, 0, {msoAnimEffectAppear}, {msoAnimTriggerAfterPrevious}},
+        {"no media to play", false, 0x104, 0, {msoAnimEffectAppear}, {msoAnimTriggerAfterPrevious}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes info = testrec::Container(4116, {Atom(4081, Cat({U32s({0, c.flags, 0, 1500}), testrec::U16s({1, 0}),
+                                                                     Bytes{0, c.effect, 0, 0, 0, 0, 0, 0}}))});
+        Deck deck;
+        // A linked sound, the object the shape names.
+        deck.documentRecords.push_back(testrec::Container(
+            1033,
+            {Atom(1034, U32s({1})), testrec::Container(4112, {Atom(4100, U32s({1, 0})), CString(0, u"ding.wav")})}));
+        Bytes client = c.media ? ClientData({Atom(3009, U32s({1})), info}) : ClientData({info});
+        deck.slides.push_back(Slide({SpShape(75, kBox, 0xA00, {ClientAnchor(0, 0, 800, 800), client})}));
+        const LoadResult r = LoadDeck(deck);
+        const auto& built = r.document->Slides()[0]->effects;
+        ASSERT_EQ(c.types.size(), built.size());
+        for (std::size_t i = 0; i < built.size(); ++i) {
+            EXPECT_EQ(c.types[i], built[i]->data.effectType) << "effect " << i;
+            EXPECT_EQ(c.triggers[i], built[i]->data.triggerType) << "effect " << i;
+        }
+        EXPECT_FLOAT_EQ(c.flags & 0x4 ? 1.5f : 0.0f, built[0]->data.triggerDelayTime);
+    }
+}
+
 // Three coloured boxes that fly, wipe and zoom in one after the other, and the first leaving
 // again: what a converted deck plays. BC_WRITE_ANIMATED_DECK names a file to keep it in.
 TEST(LoaderTimeLine, ADeckOfBoxesEnteringInTurn) {

@@ -490,8 +490,13 @@ TEST_F(CShapeTest, SoundThatPowerPointCannotExportIsReported) {
     auto shape = Make(node);
     doc->Fail("SoundFormat.Export", E_FAIL);
     XmlElementPtr defs = movie->CreateElement(movie->GetRootElement(), L"defs");
-    EXPECT_THROW(shape->ExportDefinitions(defs), CPPTException);
+    // A linked sound whose file is gone has no copy either: the sound goes, the movie stays.
+    ASSERT_NO_THROW(shape->ExportDefinitions(defs));
     EXPECT_FALSE(shape->GetSoundSprite());
+    EXPECT_EQ(0, CountChildren(defs, L"sprite"));
+    const std::vector<std::wstring>& warnings = movie->GetProgressSink()->GetWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], L"Slide 1, shape 1: its sound cannot be played and is left out.");
 }
 
 TEST_F(CShapeTest, SoundThatCannotBePlayedIsLeftOutWithAWarning) {

@@ -140,6 +140,18 @@ protected:
                       std::shared_ptr<CTimeLineEffect> effect) override;
 };
 
+// Play, pause and stop of a media object: they start or end its sound and change nothing of
+// what is shown, so they take no time and show a never-shown object from the movie's start.
+class CMediaEffectExporter : public CEffectExporterBase {
+public:
+    using CEffectExporterBase::CEffectExporterBase;
+    float GetDuration(const std::shared_ptr<CTimeLineEffect>&) override { return 0.0f; }
+
+protected:
+    void ExportEffect(std::shared_ptr<CPlacement> placement, std::shared_ptr<CAnimatedObject> object,
+                      std::shared_ptr<CTimeLineEffect> effect) override;
+};
+
 // One per export: the exporter of each effect number, with the fallback for all others.
 class CEffectExporterFactory {
 public:

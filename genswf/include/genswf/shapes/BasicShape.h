@@ -12,6 +12,7 @@
 #include "genswf/text/TextOwners.h"
 #include "genswf/utils/Utils.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,9 @@ class CObjectsCollection;
 class CPlacement;
 class CPptShape;
 class CShapeContext;
+class CSoundObject;
 class CSpriteObject;
+class CStartSoundStreamCommand;
 class CSwfContent;
 class CTextFrameContent;
 class CTimeLineEffect;
@@ -295,10 +298,27 @@ public:
     ~CTextEffectShape() override;
 };
 
-class CMediaShape : public CBasicShape {  // type 16
+// Type 16: the picture PowerPoint shows for the media (a sound's icon, a movie's picture); a
+// sound plays where the timeline's media effects play it, in a sprite of its own.
+class CMediaShape : public CBasicShape {
 public:
     using CBasicShape::CBasicShape;
     ~CMediaShape() override;
+    // A sound whose icon is hidden still plays.
+    bool IsVisible() override;
+    void ExportShape(const std::shared_ptr<CShapeExportRequest>& request) override;
+
+private:
+    void StartSound(std::uint32_t frame);
+    void StopSound(std::uint32_t frame);
+    void Report(const std::wstring& what);
+
+    bool m_soundRead = false;
+    bool m_reported = false;
+    bool m_played = false;
+    std::shared_ptr<CSoundObject> m_sound;                // null until read, and when the sound is left out
+    std::shared_ptr<CStartSoundStreamCommand> m_playing;  // the last start, which a stop cuts
+    std::uint32_t m_playFrame = 0;
 };
 
 class CTextBoxShape : public CBasicShape {  // type 17

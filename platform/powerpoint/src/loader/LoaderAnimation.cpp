@@ -119,6 +119,7 @@ void ReadAnimationInfo(CLoadContext&, const CPptContainer& info, const ULONG* sc
                                            ppAfterEffectHideOnClick};
     out.afterEffect = after < 4 ? kAfter[after] : ppAfterEffectNothing;
     out.textLevelEffect = build >= 2 && build <= 6 ? static_cast<PpTextLevelEffect>(build - 1) : ppAnimateLevelNone;
+    out.playOnEntry = (flags & 0x100) != 0;
     const std::uint32_t index = dim >> 24;
     if (index == 0xFE || index == 0) {
         out.dimColor.rgb = dim & 0xFFFFFF;
@@ -137,6 +138,15 @@ void BuildEffects(CLoadContext&, CHostSlide& slide) {
     });
     for (CHostShape* s : animated) {
         const AnimationData& a = s->data.animation;
+        const bool plays = a.playOnEntry && s->data.type == msoMedia;
+        // A media object built without an effect of its own only plays; with one, it plays as
+        // that effect begins.
+        if (plays && a.entryEffect == ppEffectAppear) {
+            EffectData& d = slide.AddEffect(s, msoAnimEffectMediaPlay)->data;
+            d.triggerType = a.advanceMode == ppAdvanceOnTime ? msoAnimTriggerAfterPrevious : msoAnimTriggerOnPageClick;
+            d.triggerDelayTime = a.advanceMode == ppAdvanceOnTime ? a.advanceTime : 0.0f;
+            continue;
+        }
         const std::uint8_t kind = static_cast<std::uint8_t>((a.entryEffect >> 8) - 1);
         const std::uint8_t direction = static_cast<std::uint8_t>((a.entryEffect & 0xFF) - 1);
         const MsoAnimEffect type = a.entryEffect == ppEffectAppear ? msoAnimEffectAppear : TimelineEffect(kind);
@@ -169,6 +179,7 @@ void BuildEffects(CLoadContext&, CHostSlide& slide) {
                 a.textLevelEffect == ppAnimateLevelNone ? msoAnimateLevelNone : msoAnimateTextByFirstLevel;
             first = false;
         }
+        if (plays) slide.AddEffect(s, msoAnimEffectMediaPlay)->data.triggerType = msoAnimTriggerWithPrevious;
     }
 }
 
@@ -405,7 +416,7 @@ struct TimelineReader {
             type = msoAnimEffectCustom;  // paths have numbers of their own, none animated here
             break;
         case 6:  // media: play, pause, stop
-            type = 83 + std::max(0, std::min(2, preset - 1));
+            type = msoAnimEffectMediaPlay + std::max(0, std::min(2, preset - 1));
             break;
         default:
             break;

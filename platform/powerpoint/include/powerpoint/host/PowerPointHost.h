@@ -145,6 +145,7 @@ struct AnimationData {
     PpTextLevelEffect textLevelEffect = ppAnimateLevelNone;
     ColorData dimColor;
     float advanceTime = 0.0f;
+    bool playOnEntry = false;  // a media object plays when it is built
 };
 
 struct FontData {

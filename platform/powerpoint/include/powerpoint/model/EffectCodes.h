@@ -118,6 +118,10 @@ enum : LONG {
     msoAnimEffectWipe = 22,
     msoAnimEffectZoom = 23,
     msoAnimEffectRandomEffects = 24,
+    // What a media object's timeline does to it.
+    msoAnimEffectMediaPlay = 83,
+    msoAnimEffectMediaPause = 84,
+    msoAnimEffectMediaStop = 85,
 };
 
 using MsoAnimDirection = LONG;
