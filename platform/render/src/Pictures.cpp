@@ -433,7 +433,8 @@ cairo_surface_t* CachedSurface(const std::vector<std::uint8_t>& bytes, PictureFo
     return cache.front().surface.get();
 }
 
-double Frac(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+// A crop fraction; a negative one pads the picture with empty room on that side.
+double Frac(double v) { return std::isfinite(v) ? std::clamp(v, -100.0, 1.0) : 0.0; }
 
 void ReportLeftOut(const PictureData& picture, PictureFormat format, const std::string& why) {
     const std::string name = FormatName(picture.bytes, format);
@@ -499,9 +500,10 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h, co
     px.width = cairo_image_surface_get_width(decoded);
     px.height = cairo_image_surface_get_height(decoded);
     // The crop becomes a sub-picture, so smoothing never pulls in pixels that were cut away.
-    const double x0 = std::floor(cl * px.width + 1e-6), y0 = std::floor(ct * px.height + 1e-6);
-    const double x1 = std::max(x0 + 1, std::ceil((1 - cr_) * px.width - 1e-6));
-    const double y1 = std::max(y0 + 1, std::ceil((1 - cb) * px.height - 1e-6));
+    const double x0 = std::floor(std::max(0.0, cl) * px.width + 1e-6);
+    const double y0 = std::floor(std::max(0.0, ct) * px.height + 1e-6);
+    const double x1 = std::max(x0 + 1, std::ceil((1 - std::max(0.0, cr_)) * px.width - 1e-6));
+    const double y1 = std::max(y0 + 1, std::ceil((1 - std::max(0.0, cb)) * px.height - 1e-6));
     SurfacePtr part(cairo_surface_create_for_rectangle(surface.get(), x0, y0, x1 - x0, y1 - y0));
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, w, h);
@@ -509,6 +511,11 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h, co
     const double srcW = px.width * visW, srcH = px.height * visH;
     cairo_scale(cr, w / srcW, h / srcH);
     cairo_translate(cr, -(cl * px.width - x0), -(ct * px.height - y0));
+    if (cl < 0 || cr_ < 0 || ct < 0 || cb < 0) {
+        // Padded: the room around the picture stays empty rather than repeating its edges.
+        cairo_rectangle(cr, 0, 0, x1 - x0, y1 - y0);
+        cairo_clip(cr);
+    }
     cairo_set_source_surface(cr, part.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);

@@ -2,6 +2,7 @@
 // the shape's own picture and in the shape's metafile, the movie's way.
 
 #include "DeckBuilder.h"
+#include "libpptparser/RecordTypes.h"
 #include "powerpoint/loader/PptLoader.h"
 #include "powerpoint/render/HostRender.h"
 
@@ -102,5 +103,69 @@ TEST(DeckDrawing, FreeformArraysAreReadWholeWhateverSizeTheyState) {
         EXPECT_EQ(Alpha(render::RenderShapeRaster(PowerPoint::Host::ShapeDrawingOf(shape), 1, 1).At(10, 90)), 255u)
             << "shape picture";
         EXPECT_EQ(Alpha(MetafileRaster(shape).At(10, 90)), 255u) << "shape metafile";
+    }
+}
+
+namespace {
+
+// A picture of 4 x 4 pixels: its left half red, its right half blue.
+Bytes HalvesPng() {
+    render::Raster raster;
+    raster.width = raster.height = 4;
+    for (int i = 0; i < 16; ++i)
+        raster.rgba.insert(raster.rgba.end(),
+                           {std::uint8_t(i % 4 < 2 ? 255 : 0), 0, std::uint8_t(i % 4 < 2 ? 0 : 255), 255});
+    return render::EncodePng(raster, false);
+}
+
+constexpr std::uint32_t kNone = 0, kRed = 0xFF0000FF, kBlue = 0x0000FFFF;  // 0xRRGGBBAA; kNone: transparent
+
+}  // namespace
+
+// Crops cut the picture inward; negative ones pad it with empty room.
+TEST(DeckDrawing, NegativeCropsPadThePicture) {
+    const auto fraction = [](double f) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(f * 65536)); };
+    struct Case {
+        const char* name;
+        double left, top, right, bottom;
+        std::vector<std::pair<int, int>> at;  // points of the 100-point frame
+        std::vector<std::uint32_t> seen;
+    };
+    const std::vector<Case> cases = {
+        {"none", 0, 0, 0, 0, {{10, 50}, {90, 50}}, {kRed, kBlue}},
+        {"the left half cut away", 0.5, 0, 0, 0, {{10, 50}, {90, 50}}, {kBlue, kBlue}},
+        {"half its width padded on the left", -0.5, 0, 0, 0, {{10, 50}, {40, 50}, {90, 50}}, {kNone, kRed, kBlue}},
+        {"a quarter padded all round",
+         -0.25,
+         -0.25,
+         -0.25,
+         -0.25,
+         {{5, 50}, {25, 50}, {75, 50}, {95, 50}, {50, 5}, {50, 95}},
+         {kNone, kRed, kBlue, kNone, kNone, kNone}},
+    };
+    const PictureStore store = Pictures({{libpptparser::kRecordEscherBlipPng, HalvesPng()}});
+    Deck withPicture;
+    withPicture.documentRecords.push_back(store.drawingGroup);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes frame = SpShape(75, 1025, 0xA00,
+                                    {Opt({{0x0100, fraction(c.top)},
+                                          {0x0101, fraction(c.bottom)},
+                                          {0x0102, fraction(c.left)},
+                                          {0x0103, fraction(c.right)},
+                                          {0x4104, 1}}),
+                                     ClientAnchor(0, 0, 800, 800)});
+        Deck deck = withPicture;
+        deck.slides.push_back(Slide({frame}));
+        const auto loaded =
+            PowerPoint::Loader::LoadPresentationFromMemory(deck.SavedFile({{"Pictures", store.stream}}), L"deck.ppt");
+        const render::Raster r = render::RenderShapeRaster(PowerPoint::Host::ShapeDrawingOf(OnlyShape(loaded)), 1, 1);
+        for (std::size_t i = 0; i < c.at.size(); ++i) {
+            const std::uint32_t seen = r.At(c.at[i].first, c.at[i].second);
+            if (c.seen[i] == kNone)
+                EXPECT_EQ(Alpha(seen), 0u) << "at " << c.at[i].first << ", " << c.at[i].second;
+            else
+                EXPECT_EQ(seen, c.seen[i]) << "at " << c.at[i].first << ", " << c.at[i].second;
+        }
     }
 }

@@ -570,15 +570,16 @@ render::FreeformData FreeformOf(const GeometryData& g) {
 }
 
 // Crops are points of the picture as shown; the renderer takes fractions of the whole picture.
+// A negative crop is room around the picture: it is drawn smaller, padded.
 void ToCrop(const PictureData& p, double w, double h, render::PictureData& out) {
     const double fullW = w + p.cropLeft + p.cropRight, fullH = h + p.cropTop + p.cropBottom;
     if (fullW > 0 && std::isfinite(fullW)) {
-        out.cropLeft = std::clamp(p.cropLeft / fullW, 0.0, 1.0);
-        out.cropRight = std::clamp(p.cropRight / fullW, 0.0, 1.0);
+        out.cropLeft = std::clamp(p.cropLeft / fullW, -100.0, 1.0);
+        out.cropRight = std::clamp(p.cropRight / fullW, -100.0, 1.0);
     }
     if (fullH > 0 && std::isfinite(fullH)) {
-        out.cropTop = std::clamp(p.cropTop / fullH, 0.0, 1.0);
-        out.cropBottom = std::clamp(p.cropBottom / fullH, 0.0, 1.0);
+        out.cropTop = std::clamp(p.cropTop / fullH, -100.0, 1.0);
+        out.cropBottom = std::clamp(p.cropBottom / fullH, -100.0, 1.0);
     }
 }
 
