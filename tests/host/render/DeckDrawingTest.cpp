@@ -169,3 +169,36 @@ TEST(DeckDrawing, NegativeCropsPadThePicture) {
         }
     }
 }
+
+// A placeholder draws its shape type's geometry; a rectangle and a picture stay their frame.
+TEST(DeckDrawing, PlaceholdersTakeTheirShapesGeometry) {
+    struct Case {
+        const char* name;
+        std::uint16_t shapeType;
+        std::vector<std::pair<int, int>> filled, empty;  // points of the 100-point frame
+    };
+    const std::vector<Case> cases = {
+        {"ellipse", 3, {{50, 50}, {50, 3}}, {{4, 4}, {96, 96}}},
+        {"triangle", 5, {{50, 60}, {5, 95}}, {{5, 5}, {95, 5}}},
+        {"rectangle", 1, {{4, 4}, {96, 96}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto loaded = LoadSlide({SpShape(c.shapeType, 1025, 0xA00,
+                                               {Opt({{0x0181, 0x000000FF}, {0x01BF, 0x00100010}, {0x01FF, 0x00080000}}),
+                                                ClientAnchor(0, 0, 800, 800), ClientData({Placeholder(14)})})});
+        CHostShape* shape = OnlyShape(loaded);
+        ASSERT_EQ(shape->data.type, PowerPoint::msoPlaceholder);
+        const render::Raster own = render::RenderShapeRaster(PowerPoint::Host::ShapeDrawingOf(shape), 1, 1);
+        const render::Raster slide =
+            render::RenderSlideRaster(PowerPoint::Host::SlideDrawingOf(loaded.document->Slides()[0]), 720, 540);
+        for (const auto& [x, y] : c.filled) {
+            EXPECT_EQ(own.At(x, y), kRed) << "shape picture at " << x << ", " << y;
+            EXPECT_EQ(slide.At(x, y), kRed) << "slide picture at " << x << ", " << y;
+        }
+        for (const auto& [x, y] : c.empty) {
+            EXPECT_EQ(Alpha(own.At(x, y)), 0u) << "shape picture at " << x << ", " << y;
+            EXPECT_EQ(slide.At(x, y), 0xFFFFFFFFu) << "slide picture at " << x << ", " << y;
+        }
+    }
+}

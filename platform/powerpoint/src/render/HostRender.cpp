@@ -620,14 +620,18 @@ render::ShapeDrawing DrawingOf(const ShapeData& d) {
     if (FileTypeNamesGeometry(d)) s.shapeType = d.shapeType;
     // Freeforms, and preset shapes whose points were edited, draw the file's own path.
     const bool ownGeometry = !d.geometry.vertices.empty() && (d.shapeType == 0 || !d.geometry.segments.empty());
+    const bool placeholderPicture = d.type == msoPlaceholder && hasPicture && !pictureFill;
+    // A placeholder that shows no picture takes its shape's geometry, as an AutoShape does; a
+    // rectangular one stays its frame.
+    const bool presetPlaceholder =
+        d.type == msoPlaceholder && !placeholderPicture && render::AutoShapeOfShapeType(GeometryTypeOf(d)) > 1;
     if (d.type == msoLine || d.connector != msoFalse)
         s.kind = render::ShapeKind::Line;
-    else if (ownGeometry && d.type != msoPicture && d.type != msoPlaceholder && d.type != msoTextBox && !IsOle(d.type))
+    else if (ownGeometry && d.type != msoPicture && !placeholderPicture && d.type != msoTextBox && !IsOle(d.type))
         s.kind = render::ShapeKind::Freeform;
-    else if (d.type == msoPicture || d.type == msoLinkedPicture ||
-             (hasPicture && (IsOle(d.type) || (d.type == msoPlaceholder && !pictureFill))))
+    else if (d.type == msoPicture || d.type == msoLinkedPicture || placeholderPicture || (hasPicture && IsOle(d.type)))
         s.kind = render::ShapeKind::Picture;
-    else if (d.type == msoAutoShape || d.type == msoCallout || d.type == msoTextEffect)
+    else if (d.type == msoAutoShape || d.type == msoCallout || d.type == msoTextEffect || presetPlaceholder)
         s.kind = render::ShapeKind::AutoShape;  // a text effect's fill and line are its letters', not a frame's
     else
         s.kind = render::ShapeKind::TextOnly;  // text boxes, placeholders, groups, freeforms without vertices
