@@ -171,7 +171,8 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out) {
         const int rows = DecodePngRows(data, size, out);
         if (rows == 0) return false;
         Report("a PNG picture of " + std::to_string(out.width) + " x " + std::to_string(out.height) +
-               " pixels is damaged part-way; its first " + std::to_string(rows) + " rows are drawn");
+               " pixels is damaged part-way; its first " + std::to_string(rows) + " of " + std::to_string(out.height) +
+               " rows are drawn");
         return true;
     }
     return true;

@@ -91,9 +91,9 @@ TEST(DamagedPng, TheRowsAboveTheDamageAreDrawnWithAWarning) {
     const std::vector<Case> cases = {
         {"whole", TwoHalvesPng(false, false), kRed, kBlue, nullptr},
         {"damaged half-way", TwoHalvesPng(true, false), kRed, kNone,
-         "a PNG picture of 4 x 8 pixels is damaged part-way; its first 4 rows are drawn"},
+         "a PNG picture of 4 x 8 pixels is damaged part-way; its first 4 of 8 rows are drawn"},
         {"cut half-way", TwoHalvesPng(false, true), kRed, kNone,
-         "a PNG picture of 4 x 8 pixels is damaged part-way; its first 4 rows are drawn"},
+         "a PNG picture of 4 x 8 pixels is damaged part-way; its first 4 of 8 rows are drawn"},
         {"damaged from the start", DamagedFromTheStartPng(), kNone, kNone,
          "a PNG picture cannot be drawn (it is damaged); it is left out"},
     };
