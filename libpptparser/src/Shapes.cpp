@@ -130,7 +130,7 @@ void CShape::ReadGroup(const CPptContainer& container) {
     // Nothing of the group's own shape atom is kept: the application shows a group without it.
     ReadClientData(own->FindChildContainer(kRecordEscherClientData));
     m_isGroup = true;
-    m_drawnShapes = DrawnShapes(container, 0);
+    m_drawnShapes = DrawnShapes(container, 1);  // one level below the drawing's own group
 }
 
 void CShape::ReadClientData(const std::shared_ptr<CPptContainer>& clientData) {
