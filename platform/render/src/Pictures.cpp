@@ -167,7 +167,7 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out) {
     out.rgba.assign(PNG_IMAGE_SIZE(image), 0);
     if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
         png_image_free(&image);
-        // Damaged part-way: the rows above the damage are drawn, as other viewers draw them.
+        // Damaged part-way: the rows above the damage are still worth drawing.
         const int rows = DecodePngRows(data, size, out);
         if (rows == 0) return false;
         Report("a PNG picture of " + std::to_string(out.width) + " x " + std::to_string(out.height) +
