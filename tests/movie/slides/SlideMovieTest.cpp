@@ -192,38 +192,41 @@ TEST(SlideMovie, ShapesAfterAGroupFindTheirOwnRecords) {
     using testdeck::ChildAnchor;
     using testdeck::ClientAnchor;
     using testdeck::SpShape;
-    // Anchors in master units, 8 a point.
+    // A group of a shape and a group of two more; anchors in master units, 8 a point.
+    const testdeck::Bytes inner = testdeck::Group(1027, 0, 0, 100, 100, ChildAnchor(500, 500, 1000, 1000),
+                                                  {SpShape(1, 1028, 0xA02, {ChildAnchor(0, 0, 50, 50)}),
+                                                   SpShape(3, 1029, 0xA02, {ChildAnchor(50, 50, 100, 100)})},
+                                                  0x203);
     const testdeck::Bytes group = testdeck::Group(1025, 0, 0, 1000, 1000, ClientAnchor(80, 80, 400, 400),
-                                                  {SpShape(1, 1026, 0xA02, {ChildAnchor(0, 0, 500, 500)}),
-                                                   SpShape(3, 1027, 0xA02, {ChildAnchor(500, 500, 1000, 1000)})});
+                                                  {SpShape(1, 1026, 0xA02, {ChildAnchor(0, 0, 500, 500)}), inner});
     testdeck::Deck deck;
-    deck.slides.push_back(testdeck::Slide({group, SpShape(1, 1028, 0xA00, {ClientAnchor(800, 800, 1600, 1200)}),
-                                           SpShape(32, 1029, 0xB00, {ClientAnchor(1600, 2400, 4000, 3200)}),
-                                           SpShape(5, 1030, 0xA08, {ClientAnchor(0, 0, 80, 80)})}));  // deleted
+    deck.slides.push_back(testdeck::Slide({group, SpShape(1, 1030, 0xA00, {ClientAnchor(800, 800, 1600, 1200)}),
+                                           SpShape(32, 1031, 0xB00, {ClientAnchor(1600, 2400, 4000, 3200)}),
+                                           SpShape(5, 1032, 0xA08, {ClientAnchor(0, 0, 80, 80)})}));  // deleted
     Loader::LoadResult loaded = Loader::LoadPresentationFromMemory(deck.SavedFile(), L"grouped.ppt");
     const std::vector<CHostShape*>& hostShapes = loaded.document->Slides().at(0)->shapes;
-    ASSERT_EQ(hostShapes.size(), 4u);
+    ASSERT_EQ(hostShapes.size(), 5u);
     CScratchFolder scratch;
     auto settings = CExportSettings::Create(loaded.document->Presentation());
     settings->SetTempFolder(scratch.FolderPath());
     settings->ReadSlides(nullptr);
     auto movie = CMovie::Create(settings);
     const std::shared_ptr<CSlide> slide = movie->GetSlides().at(0);
-    EXPECT_EQ(slide->GetParsedShape(0), nullptr) << "a shape of the group";
-    EXPECT_EQ(slide->GetParsedShape(1), nullptr) << "a shape of the group";
-    const auto rectangle = slide->GetParsedShape(2), connector = slide->GetParsedShape(3);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(slide->GetParsedShape(i), nullptr) << "shape " << i << " of the group";
+    const auto rectangle = slide->GetParsedShape(3), connector = slide->GetParsedShape(4);
     ASSERT_NE(rectangle, nullptr);
     EXPECT_EQ(rectangle->GetShapeType(), 1u);
     EXPECT_FLOAT_EQ(rectangle->GetLeft(), 100.0f);
     ASSERT_NE(connector, nullptr);
     EXPECT_EQ(connector->GetShapeType(), 32u);
-    EXPECT_EQ(slide->GetParsedShape(4), nullptr);
+    EXPECT_EQ(slide->GetParsedShape(5), nullptr);
     // The connector's picture goes where the host has it.
-    const std::shared_ptr<CShape> line = CShape::Create(hostShapes[3]->Interface(), slide.get(), 3);
-    EXPECT_EQ(hostShapes[3]->data.connector, msoTrue);
-    EXPECT_FLOAT_EQ(line->GetLeft(), hostShapes[3]->data.left);
-    EXPECT_FLOAT_EQ(line->GetTop(), hostShapes[3]->data.top);
-    EXPECT_FLOAT_EQ(line->GetWidth(), hostShapes[3]->data.width);
+    const std::shared_ptr<CShape> line = CShape::Create(hostShapes[4]->Interface(), slide.get(), 4);
+    EXPECT_EQ(hostShapes[4]->data.connector, msoTrue);
+    EXPECT_FLOAT_EQ(line->GetLeft(), hostShapes[4]->data.left);
+    EXPECT_FLOAT_EQ(line->GetTop(), hostShapes[4]->data.top);
+    EXPECT_FLOAT_EQ(line->GetWidth(), hostShapes[4]->data.width);
 }
 
 }  // namespace
