@@ -13,6 +13,35 @@ namespace {
 
 constexpr int kAdjustmentCount = base::drawing::kAdjust10Value - base::drawing::kAdjustValue + 1;
 
+// Marked deleted, or the slide's background: not drawn as a shape.
+bool IsDeleted(const CPptEscherSpAtom& sp) { return (sp.GetFlags() & (0x8 | 0x400)) != 0; }
+
+constexpr int kMaxGroupDepth = 32;
+
+// The shapes a group draws, at every depth: not its own record (its first shape record), nor
+// shapes without their atom, deleted ones, or groups without their own record or nested too deep.
+uint32_t DrawnShapes(const CPptContainer& group, int depth) {
+    if (depth > kMaxGroupDepth) return 0;
+    uint32_t count = 0;
+    bool own = true;
+    for (const auto& child : group.GetChildren()) {
+        const auto container = std::dynamic_pointer_cast<CPptContainer>(child);
+        if (!container) continue;
+        if (child->GetType() == kRecordEscherSpContainer) {
+            if (own) {
+                own = false;
+                continue;
+            }
+            const auto sp = container->FindChild<CPptEscherSpAtom>(kRecordEscherSp);
+            if (sp && !IsDeleted(*sp)) ++count;
+        } else if (child->GetType() == kRecordEscherSpgrContainer) {
+            own = false;
+            if (container->FindChildContainer(kRecordEscherSpContainer)) count += DrawnShapes(*container, depth + 1);
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 CShapesCollection::CShapesCollection(const std::shared_ptr<CPptContainer>& group, CSlide* slide,
@@ -65,6 +94,7 @@ void CShape::ReadShape(const CPptContainer& container) {
     m_shapeType = sp->GetInstance();
     m_isGroupHeader = m_shapeType == 0 && hasGroupAtom;
     if (m_isGroupHeader) return;
+    if (IsDeleted(*sp)) m_drawnShapes = 0;
 
     if (opt) {
         uint32_t value = 0;
@@ -99,6 +129,8 @@ void CShape::ReadGroup(const CPptContainer& container) {
         PPT_REQUIRE(container.FindChildContainer(kRecordEscherSpContainer), L"a group has no shape record of its own");
     // Nothing of the group's own shape atom is kept: the application shows a group without it.
     ReadClientData(own->FindChildContainer(kRecordEscherClientData));
+    m_isGroup = true;
+    m_drawnShapes = DrawnShapes(container, 1);  // one level below the drawing's own group
 }
 
 void CShape::ReadClientData(const std::shared_ptr<CPptContainer>& clientData) {

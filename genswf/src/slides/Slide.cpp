@@ -67,7 +67,18 @@ std::shared_ptr<libpptparser::CSlide> CParsedSlideLink::GetParsedSlide() {
 std::shared_ptr<libpptparser::CShape> CParsedSlideLink::GetParsedShape(std::size_t i) {
     const std::shared_ptr<libpptparser::CSlide> slide = GetParsedSlide();
     const std::shared_ptr<libpptparser::CShapesCollection> shapes = slide ? slide->GetShapes() : nullptr;
-    return shapes ? shapes->GetItem(i) : nullptr;
+    if (!shapes) return nullptr;
+    // The slide lists a nested group's shapes one by one, where the saved file holds the group as
+    // one record: the shapes after a group are found past all of its shapes, and a shape of a
+    // group has no record of its own (its anchor is in the group's units).
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < shapes->GetCount(); ++k) {
+        const std::shared_ptr<libpptparser::CShape> shape = shapes->GetItem(k);
+        const std::size_t drawn = shape->GetDrawnShapeCount();
+        if (i < first + drawn) return shape->IsGroup() ? nullptr : shape;
+        first += drawn;
+    }
+    return nullptr;
 }
 
 // --- Slide -----------------------------------------------------------------------------------

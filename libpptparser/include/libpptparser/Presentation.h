@@ -162,6 +162,10 @@ public:
     float GetBottom() const { return m_bottom; }
     float GetRotation() const { return m_rotation; }
     uint32_t GetIndex() const { return m_index; }
+    // How many drawn shapes the record holds: a nested group its shapes at every depth, a shape
+    // marked deleted none, any other shape one.
+    uint32_t GetDrawnShapeCount() const { return m_drawnShapes; }
+    bool IsGroup() const { return m_isGroup; }
 
 private:
     void ReadShape(const CPptContainer& container);
@@ -179,6 +183,8 @@ private:
     float m_left = 0, m_top = 0, m_bottom = 0, m_right = 0;
     float m_rotation = 0;
     uint32_t m_index;
+    uint32_t m_drawnShapes = 1;
+    bool m_isGroup = false;
 };
 
 class CShapesCollection {

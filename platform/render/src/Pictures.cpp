@@ -68,13 +68,14 @@ std::string FormatName(const std::vector<std::uint8_t>& b, PictureFormat format)
 }
 
 // Whether no chunk up to the end chunk claims more than the bytes hold. libpng takes memory for the
-// length a chunk claims before reading it, so a damaged length is refused here first.
+// length a chunk claims before reading it, so a damaged length is refused here first. Image data
+// is read piece by piece: a file cut inside it is taken, and its rows drawn as far as they go.
 bool PngChunksFit(const std::uint8_t* data, std::size_t size) {
     size_t at = 8;
     const ByteView bytes(data, size);
     while (size - at >= 12) {
         const std::uint32_t length = bytes.BeU32(at);
-        if (length > size - at - 12) return false;
+        if (length > size - at - 12) return std::memcmp(data + at + 4, "IDAT", 4) == 0;
         if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
         at += 12 + size_t(length);
     }
@@ -97,6 +98,59 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, Pixels& out) {
     return DecodePng(bytes.data(), bytes.size(), out);
 }
 
+namespace {
+
+struct PngSource {
+    const std::uint8_t* data;
+    std::size_t size, at;
+};
+
+void PngRead(png_structp png, png_bytep to, png_size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->at) png_error(png, "the data ends early");
+    std::memcpy(to, source->data + source->at, count);
+    source->at += count;
+}
+
+void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngQuiet(png_structp, png_const_charp) {}
+
+// The rows of a picture whose image data is damaged part-way, from the top down to the damage,
+// as 8-bit RGBA; the rest stays transparent. 0 when not even the first row decodes (and for
+// interlaced pictures, whose passes spread every row over the whole data).
+int DecodePngRows(const std::uint8_t* data, std::size_t size, Pixels& out) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
+    if (!png) return 0;
+    png_infop info = png_create_info_struct(png);
+    PngSource source{data, size, 0};
+    // Volatile: kept across the jump back from libpng's error.
+    volatile int rows = 0;
+    if (info && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &source, PngRead);
+        png_read_info(png, info);
+        const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+        if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && SizeAcceptable(width, height) &&
+            static_cast<int>(width) == out.width && static_cast<int>(height) == out.height) {
+            png_set_expand(png);
+            png_set_strip_16(png);
+            png_set_gray_to_rgb(png);
+            png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+            png_read_update_info(png, info);
+            if (png_get_rowbytes(png, info) == std::size_t(width) * 4) {
+                std::fill(out.rgba.begin(), out.rgba.end(), 0);
+                for (png_uint_32 y = 0; y < height; ++y) {
+                    png_read_row(png, out.rgba.data() + std::size_t(y) * width * 4, nullptr);
+                    rows = rows + 1;
+                }
+            }
+        }
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return rows;
+}
+
+}  // namespace
+
 bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out) {
     if (size < 8 || !PngChunksFit(data, size)) return false;
     png_image image;
@@ -113,7 +167,13 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out) {
     out.rgba.assign(PNG_IMAGE_SIZE(image), 0);
     if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
         png_image_free(&image);
-        return false;
+        // Damaged part-way: the rows above the damage are still worth drawing.
+        const int rows = DecodePngRows(data, size, out);
+        if (rows == 0) return false;
+        Report("a PNG picture of " + std::to_string(out.width) + " x " + std::to_string(out.height) +
+               " pixels is damaged part-way; its first " + std::to_string(rows) + " of " + std::to_string(out.height) +
+               " rows are drawn");
+        return true;
     }
     return true;
 }
@@ -433,7 +493,8 @@ cairo_surface_t* CachedSurface(const std::vector<std::uint8_t>& bytes, PictureFo
     return cache.front().surface.get();
 }
 
-double Frac(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+// A crop fraction; a negative one pads the picture with empty room on that side.
+double Frac(double v) { return std::isfinite(v) ? std::clamp(v, -100.0, 1.0) : 0.0; }
 
 void ReportLeftOut(const PictureData& picture, PictureFormat format, const std::string& why) {
     const std::string name = FormatName(picture.bytes, format);
@@ -499,9 +560,10 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h, co
     px.width = cairo_image_surface_get_width(decoded);
     px.height = cairo_image_surface_get_height(decoded);
     // The crop becomes a sub-picture, so smoothing never pulls in pixels that were cut away.
-    const double x0 = std::floor(cl * px.width + 1e-6), y0 = std::floor(ct * px.height + 1e-6);
-    const double x1 = std::max(x0 + 1, std::ceil((1 - cr_) * px.width - 1e-6));
-    const double y1 = std::max(y0 + 1, std::ceil((1 - cb) * px.height - 1e-6));
+    const double x0 = std::floor(std::max(0.0, cl) * px.width + 1e-6);
+    const double y0 = std::floor(std::max(0.0, ct) * px.height + 1e-6);
+    const double x1 = std::max(x0 + 1, std::ceil((1 - std::max(0.0, cr_)) * px.width - 1e-6));
+    const double y1 = std::max(y0 + 1, std::ceil((1 - std::max(0.0, cb)) * px.height - 1e-6));
     SurfacePtr part(cairo_surface_create_for_rectangle(surface.get(), x0, y0, x1 - x0, y1 - y0));
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, w, h);
@@ -509,6 +571,11 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h, co
     const double srcW = px.width * visW, srcH = px.height * visH;
     cairo_scale(cr, w / srcW, h / srcH);
     cairo_translate(cr, -(cl * px.width - x0), -(ct * px.height - y0));
+    if (cl < 0 || cr_ < 0 || ct < 0 || cb < 0) {
+        // Padded: the room around the picture stays empty rather than repeating its edges.
+        cairo_rectangle(cr, 0, 0, x1 - x0, y1 - y0);
+        cairo_clip(cr);
+    }
     cairo_set_source_surface(cr, part.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);

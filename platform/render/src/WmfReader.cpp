@@ -180,10 +180,11 @@ void DrawBitmapCopy(cairo_t* cr, const WmfRecord& r, const BitmapCopy& c, const 
     const bool core = dib.U32(0) == 12;
     const double bw = core ? dib.U16(4) : dib.I32(4), bh = std::fabs(core ? dib.I16(6) : double(dib.I32(8)));
     if (bw > 0 && bh > 0) {
-        pic.cropLeft = c.srcX / bw;
-        pic.cropTop = c.srcY / bh;
-        pic.cropRight = 1 - (c.srcX + c.srcW) / bw;
-        pic.cropBottom = 1 - (c.srcY + c.srcH) / bh;
+        // A source reaching past the bitmap stretches what it holds; it pads nothing.
+        pic.cropLeft = std::max(0.0, c.srcX / bw);
+        pic.cropTop = std::max(0.0, c.srcY / bh);
+        pic.cropRight = std::max(0.0, 1 - (c.srcX + c.srcW) / bw);
+        pic.cropBottom = std::max(0.0, 1 - (c.srcY + c.srcH) / bh);
     }
     cairo_save(cr);
     cairo_translate(cr, c.dstX, c.dstY);

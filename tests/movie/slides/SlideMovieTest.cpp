@@ -2,12 +2,15 @@
 // the schema accepts and the compiler turns into a movie, and real decks whose slides share
 // their master's background.
 
+#include "DeckBuilder.h"
 #include "MediaFixtures.h"
 #include "SlideTestSupport.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/movie/MovieFrames.h"
 #include "genswf/movie/SlideActions.h"
+#include "genswf/shapes/Shape.h"
 #include "genswf/slides/SlideBackground.h"
+#include "libpptparser/Presentation.h"
 #include "powerpoint/loader/PptLoader.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +183,50 @@ TEST(SlideMovie, CorpusSlidesShareTheirMastersBackground) {
         EXPECT_EQ(static_cast<int>(movie->GetSlideCount()), shown[L"bg0"]);
         EXPECT_TRUE(loaded.document->Changes().empty());
     }
+}
+
+// The slide lists a group's shapes one by one; the saved file holds the group as one record.
+// Each shape finds its own record, a shape of a group none, and a connector after a group lies
+// where the slide's picture draws it.
+TEST(SlideMovie, ShapesAfterAGroupFindTheirOwnRecords) {
+    using testdeck::ChildAnchor;
+    using testdeck::ClientAnchor;
+    using testdeck::SpShape;
+    // A group of a shape and a group of two more; anchors in master units, 8 a point.
+    const testdeck::Bytes inner = testdeck::Group(1027, 0, 0, 100, 100, ChildAnchor(500, 500, 1000, 1000),
+                                                  {SpShape(1, 1028, 0xA02, {ChildAnchor(0, 0, 50, 50)}),
+                                                   SpShape(3, 1029, 0xA02, {ChildAnchor(50, 50, 100, 100)})},
+                                                  0x203);
+    const testdeck::Bytes group = testdeck::Group(1025, 0, 0, 1000, 1000, ClientAnchor(80, 80, 400, 400),
+                                                  {SpShape(1, 1026, 0xA02, {ChildAnchor(0, 0, 500, 500)}), inner});
+    testdeck::Deck deck;
+    deck.slides.push_back(testdeck::Slide({group, SpShape(1, 1030, 0xA00, {ClientAnchor(800, 800, 1600, 1200)}),
+                                           SpShape(32, 1031, 0xB00, {ClientAnchor(1600, 2400, 4000, 3200)}),
+                                           SpShape(5, 1032, 0xA08, {ClientAnchor(0, 0, 80, 80)})}));  // deleted
+    Loader::LoadResult loaded = Loader::LoadPresentationFromMemory(deck.SavedFile(), L"grouped.ppt");
+    const std::vector<CHostShape*>& hostShapes = loaded.document->Slides().at(0)->shapes;
+    ASSERT_EQ(hostShapes.size(), 5u);
+    CScratchFolder scratch;
+    auto settings = CExportSettings::Create(loaded.document->Presentation());
+    settings->SetTempFolder(scratch.FolderPath());
+    settings->ReadSlides(nullptr);
+    auto movie = CMovie::Create(settings);
+    const std::shared_ptr<CSlide> slide = movie->GetSlides().at(0);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(slide->GetParsedShape(i), nullptr) << "shape " << i << " of the group";
+    const auto rectangle = slide->GetParsedShape(3), connector = slide->GetParsedShape(4);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(rectangle->GetShapeType(), 1u);
+    EXPECT_FLOAT_EQ(rectangle->GetLeft(), 100.0f);
+    ASSERT_NE(connector, nullptr);
+    EXPECT_EQ(connector->GetShapeType(), 32u);
+    EXPECT_EQ(slide->GetParsedShape(5), nullptr);
+    // The connector's picture goes where the host has it.
+    const std::shared_ptr<CShape> line = CShape::Create(hostShapes[4]->Interface(), slide.get(), 4);
+    EXPECT_EQ(hostShapes[4]->data.connector, msoTrue);
+    EXPECT_FLOAT_EQ(line->GetLeft(), hostShapes[4]->data.left);
+    EXPECT_FLOAT_EQ(line->GetTop(), hostShapes[4]->data.top);
+    EXPECT_FLOAT_EQ(line->GetWidth(), hostShapes[4]->data.width);
 }
 
 }  // namespace

@@ -198,6 +198,11 @@ TEST(Model, ShapesAnchorsRotationAndAdjustments) {
     EXPECT_EQ(group->GetShapeType(), 0u);
     EXPECT_EQ(group->GetTextFrame(), nullptr);  // its own text box is not read
     EXPECT_EQ(group->GetRight(), 0.0f);
+    // The host lists the group's one shape in its place.
+    EXPECT_TRUE(group->IsGroup());
+    EXPECT_EQ(group->GetDrawnShapeCount(), 1u);
+    EXPECT_FALSE(first->IsGroup());
+    EXPECT_EQ(first->GetDrawnShapeCount(), 1u);
 
     EXPECT_FLOAT_EQ(shapes->GetItem(2)->GetRotation(), -90.0f);
 }

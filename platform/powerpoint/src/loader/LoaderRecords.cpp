@@ -67,6 +67,47 @@ std::wstring CStringChild(const CPptContainer* c, std::uint16_t instance) {
 
 // ---- drawing properties -------------------------------------------------------------------------
 
+namespace {
+
+// Properties whose complex value is an array: a 6-byte header (count, count allocated, element
+// size) and the elements.
+bool IsArrayProperty(std::uint16_t id) {
+    switch (id) {
+    case 0x0145:  // vertices
+    case 0x0146:  // segment information
+    case 0x0151:  // connection sites
+    case 0x0152:  // their directions
+    case 0x0155:  // handles
+    case 0x0156:  // guides
+    case 0x0157:  // text rectangles
+    case 0x0197:  // shade colours
+    case 0x01CF:  // dash style, and those of a table cell's four sides
+    case 0x054F:
+    case 0x058F:
+    case 0x05CF:
+    case 0x060F:
+    case 0x0383:  // wrap polygon
+    case 0x03A0:  // table rows
+    case 0x0505:  // diagram relations
+    case 0x0508:  // diagram bounds
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The bytes an array property's value takes. Many writers state only the elements' size, count ×
+// element size, and still write the header before them: such a value is 6 bytes longer than stated.
+std::size_t ArrayValueSize(const CPptByteView& b, std::size_t at, std::uint32_t stated) {
+    if (stated == 0 || !b.Has(at, 6)) return stated;
+    const std::uint16_t count = b.U16(at), elem = b.U16(at + 4);
+    const std::uint64_t size = elem == 0xFFF0 ? 4 : elem;
+    if (std::uint64_t(count) * size != stated || b.size() - at < std::uint64_t(stated) + 6) return stated;
+    return std::size_t(stated) + 6;
+}
+
+}  // namespace
+
 void COptTable::Add(const CPptRecord& record) {
     const CPptByteView b = record.GetBytes();
     const std::size_t count = record.GetInstance();
@@ -81,9 +122,10 @@ void COptTable::Add(const CPptRecord& record) {
         p.value = b.U32(i * 6 + 2);
         if (p.complex) {
             // Complex data follows the table in property order; data that does not fit is left out.
-            if (p.value <= b.size() - complexAt) {
-                p.complexData = CPptByteView(b.data() + complexAt, p.value);
-                complexAt += p.value;
+            const std::size_t size = IsArrayProperty(p.id) ? ArrayValueSize(b, complexAt, p.value) : p.value;
+            if (size <= b.size() - complexAt) {
+                p.complexData = CPptByteView(b.data() + complexAt, size);
+                complexAt += size;
             } else {
                 complexAt = b.size();
             }

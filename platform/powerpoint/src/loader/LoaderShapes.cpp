@@ -873,8 +873,10 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
         d.picture.imageBytes = std::move(fillPicture);
     }
     {
-        const double l = opt.Value(prop::kCropFromLeft, 0) / 65536.0, r = opt.Value(prop::kCropFromRight, 0) / 65536.0;
-        const double tp = opt.Value(prop::kCropFromTop, 0) / 65536.0, b = opt.Value(prop::kCropFromBottom, 0) / 65536.0;
+        // Signed: a negative crop pads the picture.
+        auto fraction = [&](std::uint16_t id) { return static_cast<std::int32_t>(opt.Value(id, 0)) / 65536.0; };
+        const double l = fraction(prop::kCropFromLeft), r = fraction(prop::kCropFromRight);
+        const double tp = fraction(prop::kCropFromTop), b = fraction(prop::kCropFromBottom);
         const double ow = (l + r < 1.0) ? w / (1.0 - l - r) : w, oh = (tp + b < 1.0) ? h / (1.0 - tp - b) : h;
         d.picture.cropLeft =
             static_cast<float>(static_cast<std::int32_t>(opt.Value(prop::kCropFromLeft, 0)) / 65536.0 * ow);

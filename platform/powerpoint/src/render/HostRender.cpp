@@ -570,15 +570,16 @@ render::FreeformData FreeformOf(const GeometryData& g) {
 }
 
 // Crops are points of the picture as shown; the renderer takes fractions of the whole picture.
+// A negative crop is room around the picture: it is drawn smaller, padded.
 void ToCrop(const PictureData& p, double w, double h, render::PictureData& out) {
     const double fullW = w + p.cropLeft + p.cropRight, fullH = h + p.cropTop + p.cropBottom;
     if (fullW > 0 && std::isfinite(fullW)) {
-        out.cropLeft = std::clamp(p.cropLeft / fullW, 0.0, 1.0);
-        out.cropRight = std::clamp(p.cropRight / fullW, 0.0, 1.0);
+        out.cropLeft = std::clamp(p.cropLeft / fullW, -100.0, 1.0);
+        out.cropRight = std::clamp(p.cropRight / fullW, -100.0, 1.0);
     }
     if (fullH > 0 && std::isfinite(fullH)) {
-        out.cropTop = std::clamp(p.cropTop / fullH, 0.0, 1.0);
-        out.cropBottom = std::clamp(p.cropBottom / fullH, 0.0, 1.0);
+        out.cropTop = std::clamp(p.cropTop / fullH, -100.0, 1.0);
+        out.cropBottom = std::clamp(p.cropBottom / fullH, -100.0, 1.0);
     }
 }
 
@@ -619,14 +620,18 @@ render::ShapeDrawing DrawingOf(const ShapeData& d) {
     if (FileTypeNamesGeometry(d)) s.shapeType = d.shapeType;
     // Freeforms, and preset shapes whose points were edited, draw the file's own path.
     const bool ownGeometry = !d.geometry.vertices.empty() && (d.shapeType == 0 || !d.geometry.segments.empty());
+    const bool placeholderPicture = d.type == msoPlaceholder && hasPicture && !pictureFill;
+    // A placeholder that shows no picture takes its shape's geometry, as an AutoShape does; a
+    // rectangular one stays its frame.
+    const bool presetPlaceholder =
+        d.type == msoPlaceholder && !placeholderPicture && render::AutoShapeOfShapeType(GeometryTypeOf(d)) > 1;
     if (d.type == msoLine || d.connector != msoFalse)
         s.kind = render::ShapeKind::Line;
-    else if (ownGeometry && d.type != msoPicture && d.type != msoPlaceholder && d.type != msoTextBox && !IsOle(d.type))
+    else if (ownGeometry && d.type != msoPicture && !placeholderPicture && d.type != msoTextBox && !IsOle(d.type))
         s.kind = render::ShapeKind::Freeform;
-    else if (d.type == msoPicture || d.type == msoLinkedPicture ||
-             (hasPicture && (IsOle(d.type) || (d.type == msoPlaceholder && !pictureFill))))
+    else if (d.type == msoPicture || d.type == msoLinkedPicture || placeholderPicture || (hasPicture && IsOle(d.type)))
         s.kind = render::ShapeKind::Picture;
-    else if (d.type == msoAutoShape || d.type == msoCallout || d.type == msoTextEffect)
+    else if (d.type == msoAutoShape || d.type == msoCallout || d.type == msoTextEffect || presetPlaceholder)
         s.kind = render::ShapeKind::AutoShape;  // a text effect's fill and line are its letters', not a frame's
     else
         s.kind = render::ShapeKind::TextOnly;  // text boxes, placeholders, groups, freeforms without vertices

@@ -88,7 +88,8 @@ struct PictureData {
     // Pixels of exactly this colour (0x00BBGGRR) in a bitmap picture are left transparent.
     bool hasTransparentColor = false;
     std::uint32_t transparentColor = 0;
-    // Parts of the picture cut away, as fractions of its width (left, right) and height.
+    // Parts of the picture cut away, as fractions of its width (left, right) and height; a
+    // negative fraction is empty room added on that side.
     double cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
 };
 
