@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 
 namespace {
+
+constexpr int kBeyondAnyDeck = 100001;
 
 bool ParseNumber(const std::string& text, int min, int max, int& value) {
     return ui::ParseWholeNumber(base::encodings::WideFromUtf8(text), value) && value >= min && value <= max;
@@ -22,6 +25,7 @@ bool ParseSlides(const std::string& text, SlideChoice& choice) {
         return true;
     }
     choice.mode = "selected";
+    std::set<int> numbers;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t comma = text.find(',', start);
@@ -33,12 +37,12 @@ bool ParseSlides(const std::string& text, SlideChoice& choice) {
         if (!ParseNumber(piece.substr(0, dash), 1, INT_MAX, first)) return false;
         last = first;
         if (dash != std::string::npos && !ParseNumber(piece.substr(dash + 1), first, INT_MAX, last)) return false;
-        // A range longer than any presentation is refused with the slide count later.
-        if (last - first > 100000) last = first + 100000;
-        for (int n = first; n <= last; ++n) choice.numbers.push_back(n);
+        // No presentation has this many slides: a number past it is refused with the slide count
+        // later, so a range is listed only that far and the list stays small whatever is given.
+        numbers.insert(first);
+        for (int n = first; n < std::min(last, kBeyondAnyDeck); ++n) numbers.insert(n + 1);
         start = comma + 1;
     }
-    std::sort(choice.numbers.begin(), choice.numbers.end());
-    choice.numbers.erase(std::unique(choice.numbers.begin(), choice.numbers.end()), choice.numbers.end());
+    choice.numbers.assign(numbers.begin(), numbers.end());
     return !choice.numbers.empty();
 }

@@ -7,7 +7,6 @@
 
 #include "base/bytes/ByteView.h"
 #include "base/encodings/TextEncoding.h"
-#include "base/metafile/WmfDeviceContext.h"
 #include "fonts/FreeType.h"
 #include "fonts/SystemFonts.h"
 
@@ -386,14 +385,7 @@ private:
             cairo_set_line_cap(m_cr, (m_dc.pen.style & 0xF00) == 0x100   ? CAIRO_LINE_CAP_SQUARE
                                      : (m_dc.pen.style & 0xF00) == 0x200 ? CAIRO_LINE_CAP_BUTT
                                                                          : CAIRO_LINE_CAP_ROUND);
-            const base::metafile::WmfDashPattern dashes =
-                base::metafile::WmfPenDashes(static_cast<int>(m_dc.pen.style));
-            if (dashes.count) {
-                const double unit = base::metafile::WmfDashUnit(devW, 1.0);
-                double lengths[8];
-                for (std::size_t i = 0; i < dashes.count; ++i) lengths[i] = dashes.lengths[i] * unit;
-                cairo_set_dash(m_cr, lengths, static_cast<int>(dashes.count), 0);
-            }
+            SetPenDashes(m_cr, static_cast<int>(m_dc.pen.style), devW);
             cairo_stroke_preserve(m_cr);
             cairo_restore(m_cr);
         }

@@ -159,6 +159,10 @@ void AppendFillKey(const FillData& fill, std::string& key);
 // The SHA-1 of some bytes: what tells stored pictures apart wherever they are remembered.
 std::array<std::uint8_t, 20> DigestOf(const std::vector<std::uint8_t>& bytes);
 
+// Sets the dashes of a metafile pen style (none for a solid pen) for a line `lineWidth` device
+// pixels wide; both metafile players draw a pen's dashes so.
+void SetPenDashes(cairo_t* cr, int penStyle, double lineWidth);
+
 }  // namespace detail
 
 // The renderer's way into a CPictureMemory.

@@ -200,6 +200,15 @@ void SetColor(cairo_t* cr, std::uint32_t bgr, const ToneMap& tone) {
 
 }  // namespace
 
+void SetPenDashes(cairo_t* cr, int penStyle, double lineWidth) {
+    const base::metafile::WmfDashPattern dashes = base::metafile::WmfPenDashes(penStyle);
+    if (!dashes.count) return;
+    const double unit = base::metafile::WmfDashUnit(lineWidth, 1.0);
+    double lengths[8];
+    for (std::size_t i = 0; i < dashes.count; ++i) lengths[i] = dashes.lengths[i] * unit;
+    cairo_set_dash(cr, lengths, static_cast<int>(dashes.count), 0);
+}
+
 void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap& tone) {
     DeviceContext dc;
     DeviceContext::State& s = dc.state;
@@ -266,13 +275,7 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
             cairo_save(cr);
             cairo_identity_matrix(cr);
             cairo_set_line_width(cr, std::max(devW, 1.0));
-            const base::metafile::WmfDashPattern dashes = base::metafile::WmfPenDashes(s.pen.style);
-            if (dashes.count) {
-                const double unit = base::metafile::WmfDashUnit(devW, 1.0);
-                double lengths[8];
-                for (std::size_t i = 0; i < dashes.count; ++i) lengths[i] = dashes.lengths[i] * unit;
-                cairo_set_dash(cr, lengths, static_cast<int>(dashes.count), 0);
-            }
+            SetPenDashes(cr, s.pen.style, devW);
             cairo_stroke_preserve(cr);
             cairo_restore(cr);
         }

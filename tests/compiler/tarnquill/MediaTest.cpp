@@ -85,38 +85,27 @@ Font ReadFont(const swftest::Tag& t) {
     return f;
 }
 
-// Walks a glyph's records: every contour must end where it started.
-void ExpectClosedOutline(const std::vector<std::uint8_t>& shape, int code) {
-    swftest::Bits b(shape);
-    ASSERT_EQ(b.U8(), 0x10) << code;  // one fill bit, no line bits
-    std::int64_t x = 0, y = 0, sx = 0, sy = 0;
-    bool first = true, open = false;
+// Walks a glyph's shape records after its bit counts (one fill bit, no line bits), in EM-square
+// units: style(flags, fill, x, y) for a style change, the pen already moved where it moves it
+// (flags & 1); line(x, y) for a straight edge and curve(fromX, fromY, cx, cy, x, y) for a curved
+// one, each to its end.
+template <typename Style, typename Line, typename Curve>
+void WalkGlyph(swftest::Bits& b, Style style, Line line, Curve curve) {
+    std::int64_t x = 0, y = 0;
     for (;;) {
         if (b.U(1) == 0) {
-            int flags = b.U(5);
-            if (!flags) break;
-            if (first) {
-                EXPECT_TRUE(flags & 0x02) << "first record selects fill style 0, glyph " << code;
-            }
-            if (open) {
-                EXPECT_TRUE(x == sx && y == sy) << "open contour in glyph " << code;
-            }
+            const int flags = b.U(5);
+            if (!flags) return;
             if (flags & 1) {
-                int n = b.U(5);
-                x = sx = b.S(n);
-                y = sy = b.S(n);
+                const int n = b.U(5);
+                x = b.S(n);
+                y = b.S(n);
             }
-            if (flags & 2) {
-                std::uint32_t fill = b.U(1);
-                if (first) {
-                    EXPECT_EQ(fill, 1u) << code;
-                }
-            }
+            const std::uint32_t fill = flags & 2 ? b.U(1) : 0;
             if (flags & 4) b.U(1);
-            first = false;
-            open = true;
+            style(flags, fill, x, y);
         } else if (b.U(1) == 1) {
-            int n = b.U(4) + 2;
+            const int n = b.U(4) + 2;
             if (b.U(1)) {
                 x += b.S(n);
                 y += b.S(n);
@@ -124,14 +113,49 @@ void ExpectClosedOutline(const std::vector<std::uint8_t>& shape, int code) {
                 y += b.S(n);
             else
                 x += b.S(n);
+            line(x, y);
         } else {
-            int n = b.U(4) + 2;
-            x += b.S(n);
-            y += b.S(n);
-            x += b.S(n);
-            y += b.S(n);
+            const int n = b.U(4) + 2;
+            const std::int64_t fromX = x, fromY = y;
+            const std::int64_t cx = x + b.S(n), cy = y + b.S(n);
+            x = cx + b.S(n);
+            y = cy + b.S(n);
+            curve(fromX, fromY, cx, cy, x, y);
         }
     }
+}
+
+// Walks a glyph's records: every contour must end where it started.
+void ExpectClosedOutline(const std::vector<std::uint8_t>& shape, int code) {
+    swftest::Bits b(shape);
+    ASSERT_EQ(b.U8(), 0x10) << code;  // one fill bit, no line bits
+    std::int64_t x = 0, y = 0, sx = 0, sy = 0;
+    bool first = true, open = false;
+    WalkGlyph(
+        b,
+        [&](int flags, std::uint32_t fill, std::int64_t toX, std::int64_t toY) {
+            if (first) {
+                EXPECT_TRUE(flags & 0x02) << "first record selects fill style 0, glyph " << code;
+            }
+            if (open) {
+                EXPECT_TRUE(x == sx && y == sy) << "open contour in glyph " << code;
+            }
+            if (flags & 1) {
+                sx = toX;
+                sy = toY;
+            }
+            x = toX;
+            y = toY;
+            if (first && (flags & 2)) {
+                EXPECT_EQ(fill, 1u) << code;
+            }
+            first = false;
+            open = true;
+        },
+        [&](std::int64_t toX, std::int64_t toY) { x = toX, y = toY; },
+        [&](std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t toX, std::int64_t toY) {
+            x = toX, y = toY;
+        });
     if (open) {
         EXPECT_TRUE(x == sx && y == sy) << "open contour in glyph " << code;
     }
@@ -197,44 +221,22 @@ Samples ShapeSamples(const std::vector<std::uint8_t>& shape, int* curves) {
     Samples out;
     swftest::Bits b(shape);
     b.U8();
-    double x = 0, y = 0;
-    for (;;) {
-        if (b.U(1) == 0) {
-            const int flags = b.U(5);
-            if (!flags) break;
-            if (flags & 1) {
-                const int n = b.U(5);
-                x = b.S(n);
-                y = b.S(n);
-                out.emplace_back();
-                out.back().emplace_back(x, y);
-            }
-            if (flags & 2) b.U(1);
-            if (flags & 4) b.U(1);
-        } else if (b.U(1) == 1) {
-            const int n = b.U(4) + 2;
-            if (b.U(1)) {
-                x += b.S(n);
-                y += b.S(n);
-            } else if (b.U(1))
-                y += b.S(n);
-            else
-                x += b.S(n);
+    WalkGlyph(
+        b,
+        [&](int flags, std::uint32_t, std::int64_t x, std::int64_t y) {
+            if (!(flags & 1)) return;
+            out.emplace_back();
             out.back().emplace_back(x, y);
-        } else {
-            const int n = b.U(4) + 2;
-            const double cx = x + b.S(n), cy = y + b.S(n);
-            const double ax = cx + b.S(n), ay = cy + b.S(n);
+        },
+        [&](std::int64_t x, std::int64_t y) { out.back().emplace_back(x, y); },
+        [&](double x, double y, double cx, double cy, double ax, double ay) {
             for (int i = 1; i <= 32; ++i) {
                 const double t = i / 32.0, u = 1 - t;
                 out.back().emplace_back(u * u * x + 2 * u * t * cx + t * t * ax,
                                         u * u * y + 2 * u * t * cy + t * t * ay);
             }
-            x = ax;
-            y = ay;
             ++*curves;
-        }
-    }
+        });
     return out;
 }
 

@@ -678,6 +678,12 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          2,
          {"--slides 2,9: the presentation has 4 slides"},
          {{"out.swf", Is::kAbsent}}},
+        {"slide numbers up to the largest a number holds",
+         {"{sample}", "-o", "{w}/out.swf", "--slides", "1-2147483647,2147483647"},
+         nullptr,
+         2,
+         {"--slides 1-2147483647,2147483647: the presentation has 4 slides"},
+         {{"out.swf", Is::kAbsent}}},
 
         // Warnings: for scripts as for people.
         {"warnings go to standard error, one line each, and the run succeeds",

@@ -164,7 +164,10 @@ TEST(DeckText, CharacterStyleLookupsStayInsideTheSavedText) {
 TEST(DeckText, LinesOfAnotherScriptShowInTheFaceTheLayoutChose) {
     REQUIRE_TEXT_FONTS();
     const std::filesystem::path file = std::filesystem::path(BC_CORPUS_DIR) / "54880_chinese.ppt";
-    BC_REQUIRE_FILE(file.string(), "the corpus deck of Japanese lines");
+    // The corpus lies beside the clone, not in it: absent, the test says so; present, the deck the
+    // corpus table names must be there.
+    if (!std::filesystem::is_directory(BC_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << BC_CORPUS_DIR;
+    ASSERT_TRUE(std::filesystem::exists(file)) << "the corpus has no " << file;
     REQUIRE_CJK_FACE();
     LoadedDeck deck(file);
     const wchar_t rare = wchar_t(0x20B9F);
