@@ -684,7 +684,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {"{w}/warned.ppt", "-o", "{w}/out.swf"},
          [](Work& w) { WriteWarnedDeck(w.Path("warned.ppt")); },
          0,
-         {"Warning: Drawing: shape type 203 is drawn as its frame\n"},
+         {"Warning: Slide 1, shape 1 (AutoShape 2): Drawing: shape type 203 is drawn as its frame\n"},
          {{"out.swf", Is::kMovie}},
          Is::kAbsent,
          0,

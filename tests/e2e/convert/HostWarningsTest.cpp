@@ -3,8 +3,8 @@
 // pipe, --quiet silences them, and the export log keeps them.
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
-#include "Requirement.h"
 #include "PictFixtures.h"
+#include "Requirement.h"
 #include "base/encodings/TextEncoding.h"
 #include "libpptparser/RecordTypes.h"
 #include "render/BcRender.h"
@@ -109,7 +109,7 @@ TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOneLineEach) {
     CScratchFolder work;
     const std::string deck = WriteWarningDeck(work.Native());
     const char* const warnings[] = {"Slide 1: its sound cannot be played and is left out.",
-                                    "Drawing: shape type 203 is drawn as its frame"};
+                                    "Slide 1, shape 1 (AutoShape 2): Drawing: shape type 203 is drawn as its frame"};
 
     // Output to pipes, as a script has it: each warning on a line of its own.
     const std::string piped = work.Native() + "/piped.swf";
@@ -136,9 +136,10 @@ TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOneLineEach) {
     }
     const std::string logPath = FindExportLog(install.Temp().Native());
     ASSERT_FALSE(logPath.empty()) << "no export kept in " << install.Temp().Native();
+    // --debug says where the kept files and the log are.
+    EXPECT_NE(run.output.find("the full log is '" + logPath + "'"), std::string::npos) << run.output;
     const std::string logBytes = e2e::ReadText(logPath);
-    const std::string log = base::encodings::Utf8FromWide(base::encodings::WideFromUtf16LeBytes(
-        reinterpret_cast<const unsigned char*>(logBytes.data()), logBytes.size()));
+    const std::string& log = logBytes;  // UTF-8, as a user reads it
     EXPECT_NE(log.find("Movie written with 2 warnings:"), std::string::npos) << log;
     for (const char* warning : warnings) EXPECT_NE(log.find(warning), std::string::npos) << warning << "\n" << log;
 }
@@ -172,7 +173,8 @@ TEST(HostWarnings, AnOversizedPictureIsLeftOutAndALargeOneCostsItsDrawnSize) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Exists(movie));
     const std::string warning =
-        "Warning: Drawing: Slide 1, shape 1 (Picture 2): its PNG picture cannot be drawn (its 60000 x 60000 pixels are more than "
+        "Warning: Slide 1, shape 1 (Picture 2): Drawing: its PNG picture cannot be drawn (its 60000 x 60000 pixels are "
+        "more than "
         "pictures may have";
     EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
     std::printf("the export's peak resident size: %ld kB\n", run.peakKb);
