@@ -403,7 +403,10 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          nullptr,
          0,
          {"all (the default)", "slides wait\n                           for a click", "8191 a side", "33554432",
-          "nothing is remembered"},
+          "nothing is remembered", "never to a\n                           terminal",
+          "a side given\n                           alone keeps the slide's shape",
+          "an id no\n                           installed language has is refused", "names its slide and\nshape",
+          "--debug keeps them all in the log"},
          {}},
 
         // What -o names.
