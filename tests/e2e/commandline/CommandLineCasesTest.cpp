@@ -714,7 +714,10 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {{"out.swf", Is::kReference}}},
         {"an output folder that cannot be made",
          {"{sample}", "-o", "/proc/nope/x.swf"},
-         nullptr,
+         [](Work& w) {
+             // Anyone else is stopped sooner, at the check that /proc takes no new file.
+             if (::geteuid() != 0) w.skip = "only root gets as far as making the folder";
+         },
          1,
          {"The output folder cannot be created. Check that its name is valid and that you may write there. Folder "
           "name is: '/proc/nope': '/proc/nope': No such file or directory"},

@@ -144,6 +144,33 @@ TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOneLineEach) {
     for (const char* warning : warnings) EXPECT_NE(log.find(warning), std::string::npos) << warning << "\n" << log;
 }
 
+// Three shapes of one slide drawn as their frames: one line shows the three, the log (kept by
+// --debug) names each.
+TEST(HostWarnings, RepeatsOnASlideShowAsOneLineAndTheLogKeepsEach) {
+    e2e::CInstallation install;
+    CScratchFolder work;
+    Deck deck;
+    deck.slides = {Slide({SpShape(203, 1026, 0xA00, {ClientAnchor(0, 0, 576, 576)}),
+                          SpShape(203, 1027, 0xA00, {ClientAnchor(576, 0, 1152, 576)}),
+                          SpShape(203, 1028, 0xA00, {ClientAnchor(1152, 0, 1728, 576)})})};
+    const Bytes bytes = deck.SavedFile();
+    const std::string path = work.Native() + "/frames.ppt";
+    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+    const e2e::ProcessResult r = e2e::Run({kHost, path, "-o", work.Native() + "/frames.swf", "--debug"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("Warning: Slide 1, shape 1 (AutoShape 2): Drawing: shape type 203 is drawn as its frame (3 "
+                          "times on slide 1)\nThe temporary files are kept in '",
+                          0),
+              0u)
+        << r.err;
+    const std::string log = e2e::ReadText(FindExportLog(install.Temp().Native()));
+    for (const char* shape : {"shape 1 (AutoShape 2)", "shape 2 (AutoShape 3)", "shape 3 (AutoShape 4)"})
+        EXPECT_NE(log.find(std::string("  Slide 1, ") + shape + ": Drawing: shape type 203 is drawn as its frame\r\n"),
+                  std::string::npos)
+            << shape << "\n"
+            << log;
+}
+
 // The compiler's warning about a metafile the export drew names the shape it was drawn for, not
 // the file, which is gone with the temporary folder by the time the warning is read.
 TEST(HostWarnings, AWarningAboutAFileOfTheExportNamesItsShape) {
