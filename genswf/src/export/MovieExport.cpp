@@ -198,6 +198,7 @@ void CMovie::ExportHyperlinks() {
         const int slideIndex = static_cast<int>(source->slideId);
         const int p = m_settings->GetSlidePosition(slideIndex);
         if (p < 0) continue;  // a link on a slide that is not exported
+        m_progress->SetWarningPlace(L"Slide " + IntToWString(slideIndex + 1));
 
         int target = -1;
         const std::shared_ptr<CActionSetting> setting =
@@ -233,6 +234,7 @@ void CMovie::ExportHyperlinks() {
         }
         source->button->Write(m_objectsElement);
     }
+    m_progress->SetWarningPlace(std::wstring());
 }
 
 int CMovie::HyperlinkTarget(const CPptHyperlink& hyperlink, CActionList& actions) {
