@@ -57,10 +57,11 @@ int EntriesIn(const std::string& folder) {
 // A block device of this machine, or empty when it has none in /dev.
 std::string AnyBlockDevice() {
     std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(
-             "/dev", std::filesystem::directory_options::skip_permission_denied, error)) {
+    std::filesystem::recursive_directory_iterator entry(
+        "/dev", std::filesystem::directory_options::skip_permission_denied, error);
+    for (; !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
         struct stat info {};
-        if (::lstat(entry.path().c_str(), &info) == 0 && S_ISBLK(info.st_mode)) return entry.path().string();
+        if (::lstat(entry->path().c_str(), &info) == 0 && S_ISBLK(info.st_mode)) return entry->path().string();
     }
     return std::string();
 }
