@@ -217,8 +217,9 @@ std::string OutputPath(const std::string& output) {
 }
 
 // The side that keeps the slide's shape: `given` is to `givenSlide` as the result is to
-// `otherSlide`, rounded, at least 1.
+// `otherSlide`, rounded, at least 1. A slide without a size keeps none: the movie is square.
 long long OtherSide(long long given, long long otherSlide, long long givenSlide) {
+    if (givenSlide <= 0 || otherSlide <= 0) return given;
     return std::max(1LL, (given * otherSlide + givenSlide / 2) / givenSlide);
 }
 
@@ -541,8 +542,7 @@ int Run(int argc, char** argv) {
     // they must fit the compiler.
     int slideWidth = 0;
     int slideHeight = 0;
-    if (genswf::GetPresentationSlideSize(presentation.Get(), slideWidth, slideHeight) && slideWidth > 0 &&
-        slideHeight > 0) {
+    if (genswf::GetPresentationSlideSize(presentation.Get(), slideWidth, slideHeight)) {
         const long long width = request.width > 0    ? request.width
                                 : request.height > 0 ? OtherSide(request.height, slideWidth, slideHeight)
                                                      : slideWidth;
