@@ -31,6 +31,9 @@ TEST(Warnings, EachNamesItsPlaceAndNoTemporaryPath) {
          L"Slide 2, shape 7 (Line 8): metafile: dashed and dotted pens are drawn solid"},
         {"a quoted one nobody made", L"Slide 5", L"cannot read '/tmp/bclite9.tmp/img3.png' here",
          L"Slide 5: cannot read here"},
+        {"a sentence about a slide is no place", L"",
+         L"Reading the presentation: slide 257 is missing from the file and was left out",
+         L"Reading the presentation: slide 257 is missing from the file and was left out"},
         {"a folder that only starts like it stays", L"", L"cannot read /tmp/bclite9.tmpx/a.png",
          L"cannot read /tmp/bclite9.tmpx/a.png"},
     };
@@ -62,15 +65,18 @@ TEST(Warnings, RepeatsOfOneKindOnOneSlideFoldIntoOneLineWithTheirCount) {
     on(L"Slide 3, shape 1 (A)", L"its picture is left out");
     on(L"", L"no master; a default one is used");
     on(L"", L"no master; a default one is used");
+    on(L"Slide 5", L"A link to x,40 is left out.");
+    on(L"Slide 6", L"A link to x,41 is left out.");
 
     EXPECT_EQ(sink.GetWarnings(),
               (std::vector<std::wstring>{
                   L"Slide 3, shape 1 (A): freeform not drawn: path 12 has no points (3 times on slide 3)",
                   L"Slide 4, shape 1 (E): freeform not drawn: path 2 has no points",
-                  L"Slide 3, shape 1 (A): its picture is left out", L"no master; a default one is used"}));
+                  L"Slide 3, shape 1 (A): its picture is left out", L"no master; a default one is used",
+                  L"Slide 5: A link to x,40 is left out.", L"Slide 6: A link to x,41 is left out."}));
     EXPECT_EQ(sink.GetWarningsLeftOut(), 0);
     // The log has each of them.
-    EXPECT_EQ(sink.GetAllWarnings().size(), 6u);
+    EXPECT_EQ(sink.GetAllWarnings().size(), 8u);
     EXPECT_EQ(sink.GetAllWarnings()[2], L"Slide 3, shape 4 (D): freeform not drawn: path 7 has no points");
 }
 
