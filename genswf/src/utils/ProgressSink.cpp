@@ -8,9 +8,12 @@ namespace genswf {
 
 namespace {
 
+// "Slide 3: " or "Slide 3, shape ...", not a sentence about a slide ("slide 257 is missing").
 bool StartsWithSlide(const std::wstring& text, std::size_t at) {
-    return (text.compare(at, 6, L"Slide ") == 0 || text.compare(at, 6, L"slide ") == 0) && at + 6 < text.size() &&
-           std::iswdigit(text[at + 6]);
+    if (text.compare(at, 6, L"Slide ") != 0 && text.compare(at, 6, L"slide ") != 0) return false;
+    std::size_t end = at + 6;
+    while (end < text.size() && std::iswdigit(text[end])) ++end;
+    return end > at + 6 && end < text.size() && (text[end] == L',' || text.compare(end, 2, L": ") == 0);
 }
 
 // "Slide 3, shape 2 (Title 1): rest" gives the place and the rest; the loader's "slide 3: ..."
@@ -36,10 +39,10 @@ bool SplitPlace(const std::wstring& text, std::wstring& place, std::wstring& res
 
 // "Slide 3" of "Slide 3, shape 2 (Title 1)".
 std::wstring SlideOf(const std::wstring& place) {
-    if (!StartsWithSlide(place, 0)) return std::wstring();
+    if (place.compare(0, 6, L"Slide ") != 0) return std::wstring();
     std::size_t end = 6;
     while (end < place.size() && std::iswdigit(place[end])) ++end;
-    return place.substr(0, end);
+    return end > 6 ? place.substr(0, end) : std::wstring();
 }
 
 // The kind of a warning: its text with every number made one, so that the same fault of shapes
