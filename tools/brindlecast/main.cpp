@@ -18,6 +18,7 @@
 #include "tarnquill/Tarnquill.h"
 #include "ui/ScriptedAnswers.h"
 
+#include <fcntl.h>
 #include <getopt.h>
 #include <malloc.h>
 #include <signal.h>
@@ -51,10 +52,11 @@ std::string Usage() {
     return "Usage: brindlecast FILE.ppt -o OUT.swf [options]\n"
            "Converts a PowerPoint 97-2003 presentation into a Flash movie.\n"
            "\n"
-           "  -o, --output OUT.swf     the movie to write; '-' writes it to standard output. A file\n"
-           "                           that exists is kept unless --yes is given; a device or FIFO\n"
-           "                           (/dev/null, /dev/stdout) is written to\n"
-           "  --width N, --height N    the movie's size in pixels (default: the slide size); at most\n"
+           "  -o, --output OUT.swf     the movie to write; '-' writes it to standard output, never to a\n"
+           "                           terminal. A file that exists is kept unless --yes is given; a\n"
+           "                           device or FIFO (/dev/null, /dev/stdout) is written to\n"
+           "  --width N, --height N    the movie's size in pixels (default: the slide size; a side given\n"
+           "                           alone keeps the slide's shape); at most\n"
            "                           " +
            std::to_string(kMaxMovieSide) + " a side and " + std::to_string(kMaxMoviePixels) +
            " pixels in all\n"
@@ -68,8 +70,10 @@ std::string Usage() {
            "  --no-auto-advance        slides wait for a click (the default)\n"
            "  --yes                    replace an existing output file\n"
            "  --quiet                  no warnings and no progress (errors are still written)\n"
-           "  --debug                  keep the temporary files\n"
-           "  --lang ID                interface language id for this run (1033: US English)\n"
+           "  --debug                  keep the temporary files and say where; their export.log lists\n"
+           "                           every warning\n"
+           "  --lang ID                interface language id for this run (1033: US English); an id no\n"
+           "                           installed language has is refused with those there are\n"
            "  --image-quality N|original\n"
            "                           pictures at JPEG quality N (1 to 100) or as they are, for this\n"
            "                           run (default: what the Options window kept; 75 at first)\n"
@@ -81,9 +85,11 @@ std::string Usage() {
            "Options given here hold for this run only and are never remembered. Runs do read what\n"
            "the Options window (brindlecast --options) keeps in your registry: the image quality,\n"
            "\"Keep original\" and the interface language (the first run keeps the one it chose from\n"
-           "your locale). What --gui's Publish window keeps (its\n"
-           "folder, slides and transition) is not used here: see brindlecast --gui --help.\n"
-           "Errors and warnings go to standard error, one line each.\n"
+           "your locale). What --gui's Publish window keeps (its folder, slides and transition) is\n"
+           "not used here: see brindlecast --gui --help.\n"
+           "Errors and warnings go to standard error, one line each. A warning names its slide and\n"
+           "shape; repeats of one kind on one slide are one line with their count, and past 100 lines\n"
+           "the rest are counted (--debug keeps them all in the log).\n"
            "Ctrl-C, SIGTERM, SIGHUP and SIGQUIT cancel a running export; its temporary files go\n"
            "and an earlier movie is kept.\n"
            "Exit status: 0 done (warnings or not), 1 failed, 2 bad arguments, 128 + the signal's\n"
@@ -183,9 +189,54 @@ std::string OutputPath(const std::string& output) {
     return here.empty() ? output : (here == "/" ? "" : here) + "/" + output;
 }
 
-bool IsFolder(const std::string& path) {
+// The side that keeps the slide's shape: `given` is to `givenSlide` as the result is to
+// `otherSlide`, rounded, at least 1. A slide without a size keeps none: the movie is square.
+long long OtherSide(long long given, long long otherSlide, long long givenSlide) {
+    if (givenSlide <= 0 || otherSlide <= 0) return given;
+    return std::max(1LL, (given * otherSlide + givenSlide / 2) / givenSlide);
+}
+
+// What keeps the presentation from being read at all, said plainly before the loader tries;
+// empty when it can be opened.
+std::string InputProblem(const std::string& input, const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return Quoted(input) + " does not exist.";
+        return Quoted(input) + " cannot be read: " + std::strerror(errno) + ".";
+    }
+    if (S_ISDIR(info.st_mode)) return Quoted(input) + " is a folder, not a presentation file.";
+    if (S_ISREG(info.st_mode) && info.st_size == 0) return Quoted(input) + " is empty.";
+    if (::access(path.c_str(), R_OK) != 0) return Quoted(input) + " cannot be read: " + std::strerror(errno) + ".";
+    return std::string();
+}
+
+// Whether the movie would reach a terminal: standard output or a descriptor left open on one,
+// or a terminal's device named directly.
+bool OutputIsTerminal(const COutputTarget& target) {
+    if (target.kind == COutputTarget::kDescriptor) return ::isatty(target.descriptor) == 1;
+    struct stat info {};
+    if (target.kind != COutputTarget::kStream || ::stat(target.path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return false;
+    const int fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
+}
+
+// The loader names the file and its reason; the reason alone goes after the name as given.
+std::string LoadFailure(const std::string& input, const std::wstring& message) {
+    std::string reason = Narrow(message);
+    const std::string opened = "\" cannot be opened: ";
+    if (const std::size_t at = reason.find(opened); reason.rfind('"', 0) == 0 && at != std::string::npos)
+        reason = reason.substr(at + opened.size());
+    const std::string failed = "Failed to open file: ";
+    if (reason.rfind(failed, 0) == 0) reason = reason.substr(failed.size());
+    // It goes on the sentence: "The file is ..." becomes "the file is ...", "PowerPoint" stays.
+    if (reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[0])) &&
+        std::islower(static_cast<unsigned char>(reason[1])))
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return Quoted(input) + " cannot be opened: " + reason;
 }
 
 // Reads the options into `request`; returns -1 to go on, else the exit status.
@@ -427,7 +478,12 @@ int Run(int argc, char** argv) {
         return Failed("the movie cannot be written to " + Quoted(request.output) + ": " + problem);
     if (target.kind == COutputTarget::kRegularFile && !request.yes)
         return Failed(Quoted(request.output) + " already exists (--yes replaces it).");
-    if (IsFolder(inputPath)) return Failed(request.input + " is a folder, not a presentation file.");
+    if (const std::string problem = InputProblem(request.input, inputPath); !problem.empty()) return Failed(problem);
+    // A movie is binary: a terminal would show it as noise and may take its bytes as commands.
+    if ((target.kind == COutputTarget::kStream || target.kind == COutputTarget::kDescriptor) &&
+        OutputIsTerminal(target))
+        return BadArguments("-o " + Quoted(request.output) +
+                            " is a terminal; the movie is not written there (redirect it to a file or a pipe)");
 
     CoInitialize(nullptr);
     std::string unreachable;
@@ -444,7 +500,7 @@ int Run(int argc, char** argv) {
     try {
         loaded = PowerPoint::Loader::LoadPresentation(inputPath);
     } catch (const PowerPoint::Loader::CPptLoadError& e) {
-        return Failed(Narrow(e.GetMessage()));
+        return Failed(LoadFailure(request.input, e.GetMessage()));
     } catch (const std::exception& e) {
         return Failed("cannot load " + Quoted(request.input) + ": " + e.what());
     }
@@ -462,18 +518,27 @@ int Run(int argc, char** argv) {
         range = document.MakeSlideRange(chosen);
     }
 
-    // The size that is not given is the slide's; together they must fit the compiler.
+    // A side that is not given follows the slide's shape (both: the slide's size); together
+    // they must fit the compiler.
     int slideWidth = 0;
     int slideHeight = 0;
     if (genswf::GetPresentationSlideSize(presentation.Get(), slideWidth, slideHeight)) {
-        const long long width = request.width > 0 ? request.width : slideWidth;
-        const long long height = request.height > 0 ? request.height : slideHeight;
+        const long long width = request.width > 0    ? request.width
+                                : request.height > 0 ? OtherSide(request.height, slideWidth, slideHeight)
+                                                     : slideWidth;
+        const long long height = request.height > 0  ? request.height
+                                 : request.width > 0 ? OtherSide(request.width, slideHeight, slideWidth)
+                                                     : slideHeight;
         if (!base::movie::MovieSizeAllowed(width, height))
             return BadArguments("a movie of " + std::to_string(width) + " x " + std::to_string(height) +
-                                " pixels (the slide's size where --width or --height is not given) is more than the "
-                                "compiler holds: " +
+                                " pixels (a side not given follows the slide's shape) is more than the compiler "
+                                "holds: " +
                                 std::to_string(kMaxMovieSide) + " a side and " + std::to_string(kMaxMoviePixels) +
                                 " pixels in all");
+        if (request.width > 0 || request.height > 0) {
+            request.width = static_cast<int>(width);
+            request.height = static_cast<int>(height);
+        }
     }
 
     // The registered component when there is one, else the control of this program.
@@ -512,7 +577,13 @@ int Run(int argc, char** argv) {
     for (const auto& answer : answers) {
         CBstr name(answer.first);
         CBstr text(answer.second);
-        if (FAILED(script->SetAnswer(name, text))) return BadArguments("bad value for --" + Narrow(answer.first));
+        if (FAILED(script->SetAnswer(name, text))) {
+            CBstr why;
+            script->get_LastErrorText(&why);
+            const std::string reason = Narrow(WStringFromBstr(why));
+            return BadArguments("--" + Narrow(answer.first) + " " + Narrow(answer.second) + ": " +
+                                (reason.empty() ? std::string("bad value") : reason));
+        }
     }
 
     // What reading the file skipped, and what drawing its shapes could not show as they are,

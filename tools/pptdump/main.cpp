@@ -20,7 +20,7 @@ namespace {
 void Usage(std::ostream& out) {
     out << "Usage: pptdump FILE.ppt\n"
            "Reads a PowerPoint 97-2003 presentation and writes what the parser found (slides,\n"
-           "shapes, text frames and animations) as indented XML to standard output.\n"
+           "shapes, text frames and animations) as indented XML, in UTF-8, to standard output.\n"
            "\n"
            "Options:\n"
            "  --help     show this help and exit\n"
@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
         libpptparser::CStreamParser parser(file);
         parser.Parse();
         const auto presentation = parser.GetPresentation();
-        libpptparser::CPresentationXmlVisitor visitor(std::cout);
+        // A document of its own: declared, UTF-8, every value escaped.
+        std::cout << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        libpptparser::CPresentationXmlVisitor visitor(std::cout, 0,
+                                                      libpptparser::CPresentationXmlVisitor::TextForm::kUtf8);
         presentation->Accept(visitor);
         for (const auto& warning : presentation->GetWarnings())
             std::cerr << "pptdump: warning: " << base::encodings::Utf8FromWide(warning) << "\n";

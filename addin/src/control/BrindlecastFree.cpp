@@ -143,10 +143,29 @@ public:
             if (value != L"all" && value != L"selected" && value != L"current") return E_INVALIDARG;
         } else if (name == L"lang") {
             if (!ui::ParseWholeNumber(value, number) || number < 0 || number > 0xFFFF) return E_INVALIDARG;
-            // The language of this run only: the saved choice stays.
-            languageSettings = settings;
-            languageSettings.SetSavedToRegistry(false);
-            languageSettings.LanguageId = number;
+            // The language of this run only: the saved choice stays. An id no installed language
+            // has is refused with those there are, rather than quietly showing another one.
+            CSettings wanted = settings;
+            wanted.SetSavedToRegistry(false);
+            wanted.LanguageId = static_cast<LANGID>(number);
+            CRefPtr<CLanguageManager> manager(new CLanguageManager(&wanted));
+            manager->LoadLanguages();
+            std::wstring installed;
+            bool found = false;
+            for (const CRefPtr<CLanguage>& language : manager->GetLanguages()) {
+                found = found || language->SupportsLanguageId(static_cast<LANGID>(number));
+                installed += (installed.empty() ? L"" : L"; ") + language->GetLanguageName();
+                std::wstring ids;
+                for (LANGID id : language->GetLanguageIds()) ids += (ids.empty() ? L" " : L", ") + std::to_wstring(id);
+                installed += ids;
+            }
+            if (!found) {
+                view.RecordFailure(L"no language " + std::to_wstring(number) + L" is installed",
+                                   installed.empty() ? L"none is" : L"installed are " + installed);
+                return E_INVALIDARG;
+            }
+            view.ClearLastError();
+            languageSettings = wanted;
             ReloadLanguages(&languageSettings);
         } else if (name == L"view") {
             // "window": the dialogs in windows (E_FAIL where none can be shown); "terminal".

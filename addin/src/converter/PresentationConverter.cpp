@@ -178,6 +178,8 @@ void CPresentationConverter::PrepareFolders() {
                                 NamedPlace(L"Folder name", base::encodings::WideFromUtf8(base), std::strerror(errno)));
     }
     m_tempFolder = IncludeTrailingBackslash(temp);
+    // Warnings never name a file of this folder: it is gone by the time they are read.
+    if (m_progressSink) m_progressSink->SetTemporaryFolder(m_tempFolder);
 }
 
 void CPresentationConverter::ExportMovie() {
@@ -243,13 +245,14 @@ void CPresentationConverter::WriteOutputFile(const std::wstring& xmlPath, const 
 
 void CPresentationConverter::LogWarnings() {
     if (!m_log || !m_progressSink) return;
-    const std::vector<std::wstring>& warnings = m_progressSink->GetWarnings();
-    const int count = static_cast<int>(warnings.size()) + m_progressSink->GetWarningsLeftOut();
+    // Every warning, none folded or cut: this is where the user finds those not shown.
+    const std::vector<std::wstring>& warnings = m_progressSink->GetAllWarnings();
+    const int count = static_cast<int>(warnings.size()) + m_progressSink->GetWarningsNotKept();
     m_log->WriteLine(L"Movie written with " + IntToWString(count) + (count == 1 ? L" warning" : L" warnings") +
                      (count > 0 ? L":" : L"."));
     for (const std::wstring& warning : warnings) m_log->WriteLine(L"  " + warning);
-    if (m_progressSink->GetWarningsLeftOut() > 0)
-        m_log->WriteLine(L"  and " + IntToWString(m_progressSink->GetWarningsLeftOut()) + L" more");
+    if (m_progressSink->GetWarningsNotKept() > 0)
+        m_log->WriteLine(L"  and " + IntToWString(m_progressSink->GetWarningsNotKept()) + L" more, not kept");
 }
 
 void CPresentationConverter::Cleanup() {

@@ -10,6 +10,7 @@
 #include "addin/settings/Settings.h"
 #include "base/encodings/TextEncoding.h"
 #include "base/files/Paths.h"
+#include "genswf/movie/ExportSettings.h"
 #include "genswf/utils/Utils.h"
 #include "shell/Shell.h"
 
@@ -84,6 +85,10 @@ int CConsoleView::RunProgress(CProgressDialog& dialog) {
         lastError += L".";
     }
     if (result == CProgressDialog::kSucceeded) ShowWarnings(dialog);
+    // What --debug keeps, and where its full log is, whatever the outcome.
+    if (answers.GetFlag(L"debug") && !dialog.GetTemporaryFolder().empty())
+        output.WriteLine(L"The temporary files are kept in '" + dialog.GetTemporaryFolder() + L"'; the full log is '" +
+                         dialog.GetTemporaryFolder() + L"/" + genswf::CExportSettings::kLogFileName + L"'.");
     return result;
 }
 
@@ -105,8 +110,9 @@ void CConsoleView::ShowWarnings(const CProgressDialog& dialog) {
     if (answers.GetFlag(L"quiet")) return;
     for (const std::wstring& warning : dialog.GetWarnings()) output.WriteLine(L"Warning: " + Printable(warning));
     if (dialog.GetWarningsLeftOut() > 0)
-        output.WriteLine(L"Warning: " + std::to_wstring(dialog.GetWarningsLeftOut()) +
-                         L" more warnings are not shown.");
+        output.WriteLine(L"Warning: " + std::to_wstring(dialog.GetWarningsLeftOut()) + L" more warnings are not shown" +
+                         (answers.GetFlag(L"debug") ? L"; the full log below lists them all."
+                                                    : L"; --debug keeps the export's log, which lists them all."));
 }
 
 void CConsoleView::PumpProgress(CProgressDialog& dialog) {

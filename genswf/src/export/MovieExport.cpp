@@ -129,6 +129,7 @@ void CMovie::Export(const std::wstring& fileName) {
     for (int i = 0; i < n; ++i) {
         const std::shared_ptr<CSlide>& slide = m_slides[static_cast<std::size_t>(i)];
         m_progress->SetSlide(i);
+        slide->SetWarningPlace();
         Log(L"Exporting slide " + IntToWString(i));
         if (advanceOnClick && i + 1 < n) slide->SetFrameButton(true);
         slide->Export(m_objectsElement);
@@ -142,6 +143,7 @@ void CMovie::Export(const std::wstring& fileName) {
         m_sequenceTally += slide->GetSequenceCount();
     }
 
+    m_progress->SetWarningPlace(std::wstring());
     ExportHyperlinks();
     if (IsObjectExportEnabled()) ExportObjects();
     if (!m_settings || m_settings->GetOnClickLink()) ExportOnClickButton();
@@ -167,8 +169,10 @@ void CMovie::ExportSlidePictures(const std::wstring& folder) {
     m_progress->SetTask(TASK_EXPORT_FILES);
     for (int i = 0; i < n; ++i) {
         m_progress->SetSlide(i);
+        m_slides[static_cast<std::size_t>(i)]->SetWarningPlace();
         m_slides[static_cast<std::size_t>(i)]->ExportShapePictures(folder);
     }
+    m_progress->SetWarningPlace(std::wstring());
 }
 
 void CMovie::ExportFonts() {
@@ -194,6 +198,7 @@ void CMovie::ExportHyperlinks() {
         const int slideIndex = static_cast<int>(source->slideId);
         const int p = m_settings->GetSlidePosition(slideIndex);
         if (p < 0) continue;  // a link on a slide that is not exported
+        m_progress->SetWarningPlace(L"Slide " + IntToWString(slideIndex + 1));
 
         int target = -1;
         const std::shared_ptr<CActionSetting> setting =
@@ -229,6 +234,7 @@ void CMovie::ExportHyperlinks() {
         }
         source->button->Write(m_objectsElement);
     }
+    m_progress->SetWarningPlace(std::wstring());
 }
 
 int CMovie::HyperlinkTarget(const CPptHyperlink& hyperlink, CActionList& actions) {
@@ -300,14 +306,20 @@ void CMovie::ExportBackgrounds() {
     for (std::size_t i = 0; i < m_slides.size(); ++i) {
         m_progress->SetSlide(static_cast<int>(i));
         Log(L"Exporting slide " + IntToWString(static_cast<int>(i)) + L" background");
+        m_slides[i]->SetWarningPlace();
         m_slides[i]->StartBackground(comparisons);
         waiting.push_back(m_slides[i]);
         if (waiting.size() > ahead) {
+            waiting.front()->SetWarningPlace();
             waiting.front()->FinishBackground();
             waiting.pop_front();
         }
     }
-    for (; !waiting.empty(); waiting.pop_front()) waiting.front()->FinishBackground();
+    for (; !waiting.empty(); waiting.pop_front()) {
+        waiting.front()->SetWarningPlace();
+        waiting.front()->FinishBackground();
+    }
+    m_progress->SetWarningPlace(std::wstring());
 }
 
 }  // namespace genswf

@@ -26,7 +26,7 @@ void CLogFile::Write(const std::wstring& text) {
     if (!IsOpen() || text.empty()) return;
     // One write per call, straight to the file: a crash later in the export keeps every line
     // written so far.
-    const std::string bytes = base::encodings::Utf16LeBytesFromWide(text);
+    const std::string bytes = base::encodings::Utf8FromWide(text);
     (void)m_file.Write(bytes.data(), bytes.size());
 }
 

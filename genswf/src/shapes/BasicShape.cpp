@@ -225,6 +225,7 @@ std::shared_ptr<CMovieObject> CBasicShape::SaveShapeAsPicture(const std::shared_
         saved = target.Export(path, filter, scaleWidth, scaleHeight, PowerPoint::ppScaleXY);
     }
     if (copy) copy->Finish();
+    if (saved && movie->GetProgressSink()) movie->GetProgressSink()->NoteFileOfPlace(path);
     if (!saved) {
         // One shape PowerPoint cannot draw must not cost the movie: it is left out, its text and
         // the rest of the slide stay.
@@ -272,6 +273,7 @@ std::shared_ptr<CMovieObject> CBasicShape::ExportAsWmf(const std::shared_ptr<CPp
         std::remove(base::encodings::Utf8FromWide(path).c_str());
         return SaveShapeAsPicture(shape);
     }
+    if (movie->GetProgressSink()) movie->GetProgressSink()->NoteFileOfPlace(path);
     SetMetafile(*sprite, path);
     return sprite;
 }

@@ -54,7 +54,10 @@ bool CShape::ExportPicture(CPptShape& shape, const std::wstring& path, bool wmf)
         wmf ? PowerPoint::ppShapeFormatWMF : static_cast<PowerPoint::PpShapeFormat>(registry->GetPictureFilter());
     const auto width = static_cast<LONG>(m_movie->ScaleX(m_movie->GetSlideWidth()));
     const auto height = static_cast<LONG>(m_movie->ScaleY(m_movie->GetSlideHeight()));
-    return shape.Export(path, filter, width, height, PowerPoint::ppScaleXY);
+    const bool saved = shape.Export(path, filter, width, height, PowerPoint::ppScaleXY);
+    // The compiler's warnings about this file then name the shape.
+    if (saved && m_movie->GetProgressSink()) m_movie->GetProgressSink()->NoteFileOfPlace(path);
+    return saved;
 }
 
 void CShape::SavePictures(const std::wstring& folder) {

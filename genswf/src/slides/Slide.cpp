@@ -20,6 +20,7 @@
 #include "genswf/utils/Exceptions.h"
 #include "libpptparser/Presentation.h"
 #include "ppt/PptHelpers.h"
+#include "shapes/ShapeWarnings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +211,7 @@ void CSlide::CollectShapes() {
     m_shapes.reserve(static_cast<std::size_t>(m_shapeCount));
     for (int i = 0; i < m_shapeCount; ++i) {
         if (m_progress) m_progress->SetShape(i);
+        SetWarningPlace(i);
         VARIANT position = PositionVariant(i + 1);
         CComPtr<PowerPoint::Shape> item;
         const HRESULT hr = m_shapesInterface->Item(position, &item);
@@ -220,6 +222,7 @@ void CSlide::CollectShapes() {
         // A later shape of the same name takes the name over.
         m_shapeIndexByName[shape->GetName()] = i;
     }
+    SetWarningPlace();
 
     // Slot k holds the shape of z-order k. A z-order outside the slide puts its shape last, and
     // two shapes claiming one place keep the collection's order; no shape is lost.
@@ -252,8 +255,16 @@ void CSlide::ExportShapePictures(const std::wstring& folder) {
     if (m_progress) m_progress->SetShapeCount(static_cast<int>(m_shapes.size()));
     for (std::size_t i = 0; i < m_shapes.size(); ++i) {
         if (m_progress) m_progress->SetShape(static_cast<int>(i));
+        SetWarningPlace(m_shapes[i]->GetIndex(), m_shapes[i]->GetName());
         m_shapes[i]->SavePictures(folder);
     }
+    SetWarningPlace();
+}
+
+void CSlide::SetWarningPlace(int shapeIndex, const std::wstring& shapeName) const {
+    if (!m_progress) return;
+    m_progress->SetWarningPlace(shapeIndex < 0 ? L"Slide " + IntToWString(m_slideIndex + 1)
+                                               : ShapePlace(m_slideIndex, shapeIndex, shapeName));
 }
 
 void CSlide::Export(const XmlElementPtr& parent) {
@@ -342,6 +353,7 @@ void CSlide::ExportSlideAnimations2000() {
     if (m_progress) m_progress->SetShapeCount(static_cast<int>(m_shapesByZOrder.size()));
     for (std::size_t k = 0; k < m_shapesByZOrder.size(); ++k) {
         if (m_progress) m_progress->SetShape(static_cast<int>(k));
+        if (m_shapesByZOrder[k]) SetWarningPlace(m_shapesByZOrder[k]->GetIndex(), m_shapesByZOrder[k]->GetName());
         if (m_shapesByZOrder[k]) m_shapesByZOrder[k]->ExportDefinitions(m_objectsElement);
     }
 

@@ -147,12 +147,13 @@ void CSlideTimeLineExport::Export() {
     // The shape bar counts each shape once: the static ones, then the animated ones.
     CProgressSink* progress = m_slide->GetProgress();
     int done = 0;
-    auto reportShape = [&]() {
+    auto reportShape = [&](const std::shared_ptr<CBasicShapeHandle>& shape) {
         if (progress) progress->SetShape(done++);
+        m_slide->SetWarningPlace(shape->GetHolder()->GetShapeIndex(), shape->GetName());
     };
     if (progress) progress->SetShapeCount(static_cast<int>(m_staticShapes.size() + m_animatedShapes.size()));
     for (const std::shared_ptr<CBasicShapeHandle>& shape : m_staticShapes) {
-        reportShape();
+        reportShape(shape);
         shape->Export();
     }
     MarkTextEffects();
@@ -164,10 +165,11 @@ void CSlideTimeLineExport::Export() {
             m_animatedShapes[i]->ExportWithEffect(effects->GetItem(e));
     }
     for (const std::shared_ptr<CBasicShapeHandle>& shape : m_animatedShapes) {
-        reportShape();
+        reportShape(shape);
         shape->Export();
     }
 
+    m_slide->SetWarningPlace();
     for (const std::shared_ptr<CBasicShapeHandle>& shape : m_allShapes) {
         m_objects->AddAll(shape->GetObjectsCollection());
         m_layers->AddAll(shape->GetLayersCollection());

@@ -350,7 +350,10 @@ private:
 // Writes the model as indented XML-like text, for inspecting what the parser found.
 class CPresentationXmlVisitor : public IPresentationVisitor {
 public:
-    CPresentationXmlVisitor(std::ostream& file, uint8_t depth = 0);
+    // Text as the dump has always written it (the ANSI code page, every byte outside printable
+    // ASCII a question mark), or as UTF-8 with XML's escapes, for a well-formed document.
+    enum class TextForm { kAnsiSafe, kUtf8 };
+    CPresentationXmlVisitor(std::ostream& file, uint8_t depth = 0, TextForm form = TextForm::kAnsiSafe);
     virtual ~CPresentationXmlVisitor();
     void VisitPresentation(CPresentation& presentation) override;
     void VisitSlides(CSlidesCollection& slides) override;
@@ -363,9 +366,12 @@ public:
 
 private:
     void Line(uint8_t depth, const std::string& text);
+    std::string Text(const std::wstring& text) const;
+    CPresentationXmlVisitor Child() const;
 
     std::ostream& m_file;
     uint8_t m_depth;
+    TextForm m_form;
 };
 
 }  // namespace libpptparser

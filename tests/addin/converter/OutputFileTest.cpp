@@ -54,6 +54,18 @@ int EntriesIn(const std::string& folder) {
     return count;
 }
 
+// A block device of this machine, or empty when it has none in /dev.
+std::string AnyBlockDevice() {
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator entry(
+        "/dev", std::filesystem::directory_options::skip_permission_denied, error);
+    for (; !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        struct stat info {};
+        if (::lstat(entry->path().c_str(), &info) == 0 && S_ISBLK(info.st_mode)) return entry->path().string();
+    }
+    return std::string();
+}
+
 const std::vector<std::uint8_t> kMovie = {'F', 'W', 'S', 8, 1, 2, 3};
 const std::string kMovieText(kMovie.begin(), kMovie.end());
 
@@ -157,15 +169,20 @@ TEST(OutputTarget, EachKindOfNameAndWhatTheMovieDoesThere) {
          COutputTarget::kOther, "", "not an open file"},
         {"a block device",
          [&] {
-             if (!root) return std::string();
+             // Only root makes one; anyone else names one the machine has.
+             if (!root) return AnyBlockDevice();
              EXPECT_EQ(::mknod((f + "/disk").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0) << std::strerror(errno);
              return f + "/disk";
          },
          COutputTarget::kOther, "", "block device"},
     };
+    std::string skipped;
     for (const Case& c : cases) {
         const std::string name = c.prepare();
-        if (name.empty()) continue;
+        if (name.empty()) {
+            skipped += std::string(skipped.empty() ? "" : "; ") + c.what;
+            continue;
+        }
         const COutputTarget target = ResolveOutputTarget(name);
         EXPECT_EQ(target.kind, c.kind) << c.what;
         if (!c.leadsTo.empty()) {
@@ -182,6 +199,8 @@ TEST(OutputTarget, EachKindOfNameAndWhatTheMovieDoesThere) {
     // Nothing was left beside the outputs: no temporary file of a write.
     for (const auto& entry : std::filesystem::directory_iterator(f))
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run here (no block device to name, and no right to make one): " << skipped;
 }
 
 // A FIFO and a socket take the movie as their reader reads it; an open file at the other end

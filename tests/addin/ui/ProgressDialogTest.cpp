@@ -271,7 +271,7 @@ TEST_F(ProgressDialogTest, CompileTaskFollowsThePercentAndWarningsAreKeptOnce) {
     for (const wchar_t* text : {L"sound left out", L"link left out", L"sound left out", L""}) dialog.AddWarning(text);
     EXPECT_EQ(dialog.GetWarnings(), (std::vector<std::wstring>{L"sound left out", L"link left out"}));
     // A damaged deck's flood is counted, not kept.
-    for (int i = 0; i < 150; ++i) dialog.AddWarning(L"record " + std::to_wstring(i) + L" skipped");
+    for (int i = 0; i < 150; ++i) dialog.AddWarning(L"Slide " + std::to_wstring(i + 1) + L": a record was skipped");
     EXPECT_EQ(dialog.GetWarnings().size(), genswf::CProgressSink::kMaxWarnings);
     EXPECT_EQ(dialog.GetWarningsLeftOut(), 52);
 }
@@ -326,11 +326,15 @@ TEST_F(ProgressDialogTest, WarningsOfAWrittenMovieAreListedOnceOneLineEach) {
     const std::string flood = RunOnConsole(
         false,
         [](genswf::CProgressSink& sink) {
-            for (int i = 0; i < 105; ++i) sink.AddWarning(L"record " + std::to_wstring(i) + L" skipped");
+            for (int i = 0; i < 105; ++i)
+                sink.AddWarning(L"Slide " + std::to_wstring(i + 1) + L": a record was skipped");
         },
         &install.settings);
     EXPECT_EQ(Occurrences(flood, "\n"), genswf::CProgressSink::kMaxWarnings + 1) << flood;
-    EXPECT_NE(flood.find("Warning: 5 more warnings are not shown.\n"), std::string::npos) << flood;
+    EXPECT_NE(flood.find("Warning: 5 more warnings are not shown; --debug keeps the export's log, which lists them "
+                         "all.\n"),
+              std::string::npos)
+        << flood;
 
     // A failed export (its error goes to the error report) wrote no movie to warn about.
     const std::string failed = RunOnConsole(

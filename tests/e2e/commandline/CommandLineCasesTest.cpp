@@ -10,6 +10,7 @@
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
 #include "FileBytes.h"
+#include "SwfTestReader.h"
 #include "base/encodings/TextEncoding.h"
 #include "registry/Registry.h"
 
@@ -139,7 +140,23 @@ struct Launch {
     std::vector<std::pair<std::string, std::string>> env;  // set in the child; "" value removes it
     int pendingSignal = 0;                                 // blocked and pending as it starts
     const CTemporaryAccount* as = nullptr;                 // run as this account
+    bool terminalOut = false;                              // standard output is a terminal
 };
+
+// Why a program cannot be started as another user: the first folder on its way that others
+// may not enter. Empty when every folder lets them through.
+std::string ClosedToOthers(const std::string& program) {
+    for (fs::path folder = fs::path(program).parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) == 0)
+            return "'" + folder.string() +
+                   "' is closed to other users (chmod o+x it, or put the clone where "
+                   "every user can enter), so " +
+                   program + " cannot be started as another user";
+        if (folder == folder.root_path()) break;
+    }
+    return std::string();
+}
 
 class CRunning {
 public:
@@ -161,6 +178,15 @@ public:
             else
                 ::setenv(name.c_str(), value.c_str(), 1);
         }
+        if (launch.terminalOut) {
+            // A terminal of the test's own: its other end is never read, and the program must
+            // not write there anyway.
+            const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) ::_exit(123);
+            const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+            if (terminal < 0) ::_exit(123);
+            ::dup2(terminal, 1);
+        }
         if (launch.as) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(launch.as->Gid()) != 0 || ::setuid(launch.as->Uid()) != 0)
                 ::_exit(125);
@@ -177,6 +203,8 @@ public:
         for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
+        const int why = errno;
+        ::dprintf(2, "cannot start %s: %s\n", argv[0], std::strerror(why));
         ::_exit(127);
     }
     e2e::ProcessResult Finish() {
@@ -206,6 +234,7 @@ enum class Is {
     kLink,
     kCharDevice,
     kBlockDevice,
+    kSized,  // a movie of `text` pixels ("W x H")
 };
 
 struct After {
@@ -223,6 +252,7 @@ struct Work {
     bool reading = false;
     std::string received;  // what the reader got
     std::string skip;      // why the case cannot run here
+    bool terminalOut = false;
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     void Registry(const std::string& name, const std::function<void()>& write) {
@@ -281,6 +311,16 @@ void WriteWarnedDeck(const std::string& path) {
 bool IsKind(const std::string& path, mode_t kind) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
+}
+
+std::string MovieSize(const std::string& path) {
+    const std::string bytes = Text(path);
+    try {
+        const swftest::Movie movie = swftest::Read(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        return std::to_string(movie.width) + " x " + std::to_string(movie.height);
+    } catch (const std::exception& e) {
+        return std::string("no movie: ") + e.what();
+    }
 }
 
 void StartReader(Work& work, const std::string& fifo) {
@@ -363,7 +403,11 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          nullptr,
          0,
          {"all (the default)", "slides wait\n                           for a click", "8191 a side", "33554432",
-          "hold for this run only and are never remembered", "--image-quality N|original"},
+          "hold for this run only and are never remembered", "--image-quality N|original",
+          "never to a\n                           terminal",
+          "a side given\n                           alone keeps the slide's shape",
+          "an id no\n                           installed language has is refused", "names its slide and\nshape",
+          "--debug keeps them all in the log"},
          {}},
 
         // What -o names.
@@ -401,6 +445,18 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {{"out", Is::kLink}},
          Is::kReference},
         {"/dev/stdout is standard output", {"{sample}", "-o", "/dev/stdout"}, nullptr, 0, {}, {}, Is::kReference},
+        {"- on a terminal is refused",
+         {"{sample}", "-o", "-"},
+         [](Work& w) { w.terminalOut = true; },
+         2,
+         {"-o '-' is a terminal; the movie is not written there"},
+         {}},
+        {"/dev/stdout on a terminal is refused",
+         {"{sample}", "-o", "/dev/stdout"},
+         [](Work& w) { w.terminalOut = true; },
+         2,
+         {"is a terminal"},
+         {}},
         {"- is standard output", {"{sample}", "-o", "-"}, nullptr, 0, {}, {}, Is::kReference},
         {"/dev/null takes the movie and stays", {"{sample}", "-o", "/dev/null"}, nullptr, 0, {}, {}},
         {"a block device is refused",
@@ -457,6 +513,24 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          [](Work& w) {
              Put(w.Path("deck.ppt"), Text(kSample));
              ASSERT_EQ(::symlink("deck.ppt", w.Path("link.swf").c_str()), 0);
+         },
+         2,
+         {"is the presentation itself"},
+         {{"deck.ppt", Is::kText, Text(kSample)}}},
+        {"the presentation given through a link, -o the deck itself",
+         {"{w}/link.ppt", "-o", "{w}/deck.ppt", "--yes"},
+         [](Work& w) {
+             Put(w.Path("deck.ppt"), Text(kSample));
+             ASSERT_EQ(::symlink("deck.ppt", w.Path("link.ppt").c_str()), 0);
+         },
+         2,
+         {"is the presentation itself"},
+         {{"deck.ppt", Is::kText, Text(kSample)}, {"link.ppt", Is::kLink}}},
+        {"the presentation given by another name of its file, -o the deck itself",
+         {"{w}/other.ppt", "-o", "{w}/deck.ppt", "--yes"},
+         [](Work& w) {
+             Put(w.Path("deck.ppt"), Text(kSample));
+             ASSERT_EQ(::link(w.Path("deck.ppt").c_str(), w.Path("other.ppt").c_str()), 0);
          },
          2,
          {"is the presentation itself"},
@@ -641,7 +715,10 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {{"out.swf", Is::kReference}}},
         {"an output folder that cannot be made",
          {"{sample}", "-o", "/proc/nope/x.swf"},
-         nullptr,
+         [](Work& w) {
+             // Anyone else is stopped sooner, at the check that /proc takes no new file.
+             if (::geteuid() != 0) w.skip = "only root gets as far as making the folder";
+         },
          1,
          {"The output folder cannot be created. Check that its name is valid and that you may write there. Folder "
           "name is: '/proc/nope': '/proc/nope': No such file or directory"},
@@ -672,6 +749,57 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          2,
          {"--width needs a number from 1 to 8191"},
          {}},
+        {"--width alone keeps the slide's shape",
+         {"{sample}", "-o", "{w}/out.swf", "--width", "360"},
+         nullptr,
+         0,
+         {},
+         {{"out.swf", Is::kSized, "360 x 270"}}},
+        {"--height alone keeps the slide's shape",
+         {"{sample}", "-o", "{w}/out.swf", "--height", "301"},
+         nullptr,
+         0,
+         {},
+         {{"out.swf", Is::kSized, "401 x 301"}}},
+        {"a side that follows the slide's shape is held to the compiler's limit too",
+         {"{sample}", "-o", "{w}/out.swf", "--width", "8000"},
+         nullptr,
+         2,
+         {"a movie of 8000 x 6000 pixels (a side not given follows the slide's shape) is more than the compiler "
+          "holds"},
+         {{"out.swf", Is::kAbsent}}},
+        {"a language that is not installed",
+         {"{sample}", "-o", "{w}/out.swf", "--lang", "1031"},
+         nullptr,
+         2,
+         {"--lang 1031: no language 1031 is installed: installed are English (US) 1033, "},
+         {{"out.swf", Is::kAbsent}}},
+
+        // The presentation: what keeps it from being read, said plainly, its name quoted.
+        {"a presentation that does not exist",
+         {"{w}/none.ppt", "-o", "{w}/out.swf"},
+         nullptr,
+         1,
+         {"brindlecast: '{w}/none.ppt' does not exist.\n"},
+         {{"out.swf", Is::kAbsent}}},
+        {"an empty presentation file",
+         {"{w}/empty.ppt", "-o", "{w}/out.swf"},
+         [](Work& w) { Put(w.Path("empty.ppt"), ""); },
+         1,
+         {"brindlecast: '{w}/empty.ppt' is empty.\n"},
+         {{"out.swf", Is::kAbsent}}},
+        {"a folder given as the presentation",
+         {"{w}/folder", "-o", "{w}/out.swf"},
+         [](Work& w) { fs::create_directories(w.Path("folder")); },
+         1,
+         {"brindlecast: '{w}/folder' is a folder, not a presentation file.\n"},
+         {{"out.swf", Is::kAbsent}}},
+        {"a file that is no presentation",
+         {"{w}/text.ppt", "-o", "{w}/out.swf"},
+         [](Work& w) { Put(w.Path("text.ppt"), "just some text, not a presentation"); },
+         1,
+         {"brindlecast: '{w}/text.ppt' cannot be opened: it is not a PowerPoint 97-2003 presentation ("},
+         {{"out.swf", Is::kAbsent}}},
         {"slides beyond the presentation",
          {"{sample}", "-o", "{w}/out.swf", "--slides", "2,9"},
          nullptr,
@@ -690,7 +818,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {"{w}/warned.ppt", "-o", "{w}/out.swf"},
          [](Work& w) { WriteWarnedDeck(w.Path("warned.ppt")); },
          0,
-         {"Warning: Drawing: shape type 203 is drawn as its frame\n"},
+         {"Warning: Slide 1, shape 1 (AutoShape 2): Drawing: shape type 203 is drawn as its frame\n"},
          {{"out.swf", Is::kMovie}},
          Is::kAbsent,
          0,
@@ -729,6 +857,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
     };
 
     int number = 0;
+    std::string skipped;  // cases this account cannot run, said as the test's skip
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Work work;
@@ -737,7 +866,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
         registry::ResetForTesting();
         if (c.prepare) c.prepare(work);
         if (!work.skip.empty()) {
-            std::printf("[ SKIPPED  ] %s: %s\n", c.what, work.skip.c_str());
+            skipped += std::string(skipped.empty() ? "" : "; ") + c.what + ": " + work.skip;
             if (work.reader.joinable()) work.reader.detach();
             continue;
         }
@@ -747,6 +876,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
         launch.folder = work.dir;
         launch.env = work.env;
         launch.pendingSignal = c.pendingSignal;
+        launch.terminalOut = work.terminalOut;
         if (c.asOtherUser && root) {
             if (!account) account = std::make_unique<CTemporaryAccount>(area);
             if (!account->Made()) {
@@ -765,7 +895,8 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
         for (const std::string& a : launch.args) line += a + " ";
         if (c.runs == 1) {
             const e2e::ProcessResult& r = results[0];
-            EXPECT_EQ(r.status, c.status) << line << "\n" << r.err;
+            EXPECT_EQ(r.status, c.status) << line << "\n"
+                                          << r.err << (launch.as && r.status == 127 ? ClosedToOthers(kHost) : "");
             const std::string& said = c.status == 0 && c.args[0] == "--help" ? r.out : r.err;
             for (const std::string& fragment : c.said)
                 EXPECT_NE(said.find(Expand(fragment, work)), std::string::npos) << line << "\n" << said;
@@ -844,6 +975,9 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
             case Is::kBlockDevice:
                 EXPECT_TRUE(IsKind(path, S_IFBLK)) << a.name;
                 break;
+            case Is::kSized:
+                EXPECT_EQ(MovieSize(path), a.text) << a.name;
+                break;
             }
         }
         // No temporary folder stays, and nothing half-written lies beside the outputs.
@@ -854,6 +988,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
         }
         ::chmod(work.Path("ro").c_str(), 0755);
     }
+    if (!skipped.empty()) GTEST_SKIP() << "not run here: " << skipped;
 }
 
 // After the set-up has registered the build's components for every user, a user who has no
@@ -893,7 +1028,7 @@ TEST(CommandLineUsers, ASecondUserConvertsAfterTheSetUp) {
                   {"BRINDLECAST_MACHINE_REGISTRY", machine},
                   {"TMPDIR", tmp}};
     const e2e::ProcessResult r = RunLaunch(launch);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err << (r.status == 127 ? ClosedToOthers(kHost) : "");
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(Text(out + "/sample.swf") == Text(reference));
     struct stat info {};

@@ -101,7 +101,7 @@ TEST(HostCommand, OptionsAndExitStatuses) {
         {{kSample, "-o", "."}, 2, "is a folder"},
         // After "--" a name that looks like an option is a file name.
         {{"-o", "a.swf", "--", "--deck.ppt"}, 1, "--deck.ppt"},
-        {{"deck.ppt", "-o", "a.swf"}, 1, "deck.ppt is a folder, not a presentation file."},
+        {{"deck.ppt", "-o", "a.swf"}, 1, "'deck.ppt' is a folder, not a presentation file."},
     };
     for (const Case& c : cases) {
         const e2e::ProcessResult r = Host(c.args, inWork);

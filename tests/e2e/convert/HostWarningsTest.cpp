@@ -3,8 +3,8 @@
 // pipe, --quiet silences them, and the export log keeps them.
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
-#include "Requirement.h"
 #include "PictFixtures.h"
+#include "Requirement.h"
 #include "base/encodings/TextEncoding.h"
 #include "libpptparser/RecordTypes.h"
 #include "render/BcRender.h"
@@ -109,7 +109,7 @@ TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOneLineEach) {
     CScratchFolder work;
     const std::string deck = WriteWarningDeck(work.Native());
     const char* const warnings[] = {"Slide 1: its sound cannot be played and is left out.",
-                                    "Drawing: shape type 203 is drawn as its frame"};
+                                    "Slide 1, shape 1 (AutoShape 2): Drawing: shape type 203 is drawn as its frame"};
 
     // Output to pipes, as a script has it: each warning on a line of its own.
     const std::string piped = work.Native() + "/piped.swf";
@@ -136,11 +136,51 @@ TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOneLineEach) {
     }
     const std::string logPath = FindExportLog(install.Temp().Native());
     ASSERT_FALSE(logPath.empty()) << "no export kept in " << install.Temp().Native();
+    // --debug says where the kept files and the log are.
+    EXPECT_NE(run.output.find("the full log is '" + logPath + "'"), std::string::npos) << run.output;
     const std::string logBytes = e2e::ReadText(logPath);
-    const std::string log = base::encodings::Utf8FromWide(base::encodings::WideFromUtf16LeBytes(
-        reinterpret_cast<const unsigned char*>(logBytes.data()), logBytes.size()));
+    const std::string& log = logBytes;  // UTF-8, as a user reads it
     EXPECT_NE(log.find("Movie written with 2 warnings:"), std::string::npos) << log;
     for (const char* warning : warnings) EXPECT_NE(log.find(warning), std::string::npos) << warning << "\n" << log;
+}
+
+// Three shapes of one slide drawn as their frames: one line shows the three, the log (kept by
+// --debug) names each.
+TEST(HostWarnings, RepeatsOnASlideShowAsOneLineAndTheLogKeepsEach) {
+    e2e::CInstallation install;
+    CScratchFolder work;
+    Deck deck;
+    deck.slides = {Slide({SpShape(203, 1026, 0xA00, {ClientAnchor(0, 0, 576, 576)}),
+                          SpShape(203, 1027, 0xA00, {ClientAnchor(576, 0, 1152, 576)}),
+                          SpShape(203, 1028, 0xA00, {ClientAnchor(1152, 0, 1728, 576)})})};
+    const Bytes bytes = deck.SavedFile();
+    const std::string path = work.Native() + "/frames.ppt";
+    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+    const e2e::ProcessResult r = e2e::Run({kHost, path, "-o", work.Native() + "/frames.swf", "--debug"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("Warning: Slide 1, shape 1 (AutoShape 2): Drawing: shape type 203 is drawn as its frame (3 "
+                          "times on slide 1)\nThe temporary files are kept in '",
+                          0),
+              0u)
+        << r.err;
+    const std::string log = e2e::ReadText(FindExportLog(install.Temp().Native()));
+    for (const char* shape : {"shape 1 (AutoShape 2)", "shape 2 (AutoShape 3)", "shape 3 (AutoShape 4)"})
+        EXPECT_NE(log.find(std::string("  Slide 1, ") + shape + ": Drawing: shape type 203 is drawn as its frame\r\n"),
+                  std::string::npos)
+            << shape << "\n"
+            << log;
+}
+
+// The compiler's warning about a metafile the export drew names the shape it was drawn for, not
+// the file, which is gone with the temporary folder by the time the warning is read.
+TEST(HostWarnings, AWarningAboutAFileOfTheExportNamesItsShape) {
+    std::string why;
+    if (e2e::CorpusDir(why).empty()) GTEST_SKIP() << why;
+    e2e::CInstallation install;
+    CScratchFolder work;
+    const e2e::ProcessResult r = e2e::Run({kHost, e2e::CorpusFile("41246-2.ppt"), "-o", work.Native() + "/dashed.swf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Warning: Slide 4, shape 9 (Line 10): metafile: dashed and dotted pens are drawn solid\n");
 }
 
 // A picture whose header claims 60000 x 60000 pixels is left out with a warning that names its
@@ -172,7 +212,8 @@ TEST(HostWarnings, AnOversizedPictureIsLeftOutAndALargeOneCostsItsDrawnSize) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Exists(movie));
     const std::string warning =
-        "Warning: Drawing: Slide 1, shape 1 (Picture 2): its PNG picture cannot be drawn (its 60000 x 60000 pixels are more than "
+        "Warning: Slide 1, shape 1 (Picture 2): Drawing: its PNG picture cannot be drawn (its 60000 x 60000 pixels are "
+        "more than "
         "pictures may have";
     EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
     std::printf("the export's peak resident size: %ld kB\n", run.peakKb);

@@ -3,6 +3,7 @@
 
 #include "CfbBuilder.h"
 #include "DeckBuilder.h"
+#include "base/encodings/TextEncoding.h"
 #include "libpptparser/RecordTypes.h"
 #include "powerpoint/loader/PptLoader.h"
 
@@ -817,4 +818,13 @@ TEST(LoaderFills, TheShadeAngleGivesTheDirectionOnTheSlide) {
         const LoadResult loaded = LoadDeck(deck);
         EXPECT_FLOAT_EQ(OnlyShape(loaded).data.fill.gradientAngle, c.angle) << "stored " << c.stored;
     }
+}
+
+// A warning raised while a slide is read names that slide; one of a master names the master.
+TEST(LoaderWarnings, NameTheSlideTheyWereRaisedOn) {
+    Deck deck;
+    deck.slides = {Slide({TextShape(1026, u"kept")}), Slide({SpShape(1, 2050, 0xA00, {})})};
+    const LoadResult r = LoadDeck(deck);
+    EXPECT_TRUE(HasWarning(r, L"Slide 2: shape 2050 has no anchor; it is placed at 0,0"))
+        << (r.warnings.empty() ? std::string("no warning") : base::encodings::Utf8FromWide(r.warnings.front()));
 }

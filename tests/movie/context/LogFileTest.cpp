@@ -1,5 +1,5 @@
-// The export log's bytes: UTF-16LE without a byte-order mark, CR LF line ends, nothing for
-// empty text or a closed log.
+// The export log's bytes: UTF-8 without a byte-order mark, CR LF line ends, nothing for empty
+// text or a closed log.
 
 #include "ExportFixtures.h"
 
@@ -12,39 +12,32 @@ using namespace exporttest;
 
 namespace {
 
-std::vector<std::uint8_t> Utf16Le(const std::u16string& text) {
-    std::vector<std::uint8_t> bytes;
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
+std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
 
-TEST(LogFile, WritesUtf16UnitsAndLineEnds) {
+TEST(LogFile, WritesUtf8AndLineEnds) {
     struct {
         const char* name;
         void (*write)(CLogFile&);
-        std::u16string expected;
+        std::string expected;
     } const cases[] = {
-        {"line", [](CLogFile& l) { l.WriteLine(L"Slides: 3"); }, u"Slides: 3\r\n"},
+        {"line", [](CLogFile& l) { l.WriteLine(L"Slides: 3"); }, "Slides: 3\r\n"},
         {"pieces",
          [](CLogFile& l) {
              l.Write(L"a");
              l.Write(L"b");
              l.WriteNewLine();
          },
-         u"ab\r\n"},
-        {"beyond U+FFFF", [](CLogFile& l) { l.Write(L"\U0001F600"); }, u"\U0001F600"},
-        {"ANSI text", [](CLogFile& l) { l.WriteLineA("\x80 caf\xe9"); }, u"\u20AC caf\u00E9\r\n"},
-        {"ANSI piece", [](CLogFile& l) { l.WriteA("x"); }, u"x"},
+         "ab\r\n"},
+        {"beyond U+FFFF", [](CLogFile& l) { l.Write(L"\U0001F600"); }, "\xF0\x9F\x98\x80"},
+        {"ANSI text", [](CLogFile& l) { l.WriteLineA("\x80 caf\xe9"); }, "\xE2\x82\xAC caf\xC3\xA9\r\n"},
+        {"ANSI piece", [](CLogFile& l) { l.WriteA("x"); }, "x"},
         {"empty text",
          [](CLogFile& l) {
              l.Write(L"");
              l.WriteA("");
          },
-         u""},
-        {"empty line", [](CLogFile& l) { l.WriteLine(L""); }, u"\r\n"},
+         ""},
+        {"empty line", [](CLogFile& l) { l.WriteLine(L""); }, "\r\n"},
     };
     CScratchFolder scratch;
     for (const auto& c : cases) {
@@ -54,7 +47,7 @@ TEST(LogFile, WritesUtf16UnitsAndLineEnds) {
         ASSERT_TRUE(log->Open(path));
         c.write(*log);
         // Every write is in the file at once, before the log is closed.
-        EXPECT_EQ(FileBytes(path), Utf16Le(c.expected));
+        EXPECT_EQ(FileBytes(path), Bytes(c.expected));
         log->Close();
         EXPECT_FALSE(log->IsOpen());
     }
@@ -72,7 +65,7 @@ TEST(LogFile, AClosedLogWritesNothing) {
     log->WriteLine(L"kept");
     log->Close();
     log->WriteLine(L"after close");
-    EXPECT_EQ(FileBytes(path), Utf16Le(u"kept\r\n"));
+    EXPECT_EQ(FileBytes(path), Bytes("kept\r\n"));
 
     // Opening again starts a new file; a folder that does not exist leaves the log closed.
     ASSERT_TRUE(log->Open(path));

@@ -44,7 +44,7 @@ struct Export {
     std::vector<std::wstring> LogLines() const {
         const std::vector<std::uint8_t> bytes = FileBytes(scratch.FolderPath() + CExportSettings::kLogFileName);
         std::vector<std::wstring> lines;
-        SplitString(base::encodings::WideFromUtf16LeBytes(bytes.data(), bytes.size()), L"\r\n", lines);
+        SplitString(base::encodings::WideFromUtf8(std::string(bytes.begin(), bytes.end())), L"\r\n", lines);
         RemoveEmptyStrings(lines);
         return lines;
     }

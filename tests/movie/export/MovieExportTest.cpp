@@ -114,6 +114,7 @@ struct LinkCase {
     std::vector<int> range;
     ActionData action;
     const char* actions;
+    const wchar_t* warning = L"";  // what the user is told of a link left out
 };
 
 std::shared_ptr<CMovie> RangeMovie(Deck& deck, const std::vector<int>& range) {
@@ -151,7 +152,12 @@ TEST(MovieExport, HyperlinkButtonsOfLinkedShapesOnBothVersions) {
          Action(ppActionHyperlink, L"", L"999,3,Third"),
          "actionSetTarget /; actionGoToFrame 2"},
         {"slide not exported", 0, {0, 2, 3}, Action(ppActionHyperlink, L"", L"257,2,Second"), ""},
-        {"slide number out of range", 0, {0, 1}, Action(ppActionHyperlink, L"", L"x,40"), ""},
+        {"slide number out of range",
+         0,
+         {0, 1},
+         Action(ppActionHyperlink, L"", L"x,40"),
+         "",
+         L"Slide 1: A link to x,40 is left out: it names no slide of the movie."},
         {"address and sub-address",
          0,
          {0, 1},
@@ -167,7 +173,12 @@ TEST(MovieExport, HyperlinkButtonsOfLinkedShapesOnBothVersions) {
          {0},
          Action(ppActionHyperlink, L"notes/handout.pdf"),
          "actionGetURL notes/handout.pdf _blank"},
-        {"script", 0, {0}, Action(ppActionHyperlink, L"javascript:alert(1)"), ""},
+        {"script",
+         0,
+         {0},
+         Action(ppActionHyperlink, L"javascript:alert(1)"),
+         "",
+         L"Slide 1: A link to javascript:alert(1) is left out: movies do not open such addresses."},
         {"absolute file", 0, {0}, Action(ppActionHyperlink, L"file:///etc/passwd"), ""},
         {"drive path", 0, {0}, Action(ppActionHyperlink, L"C:\\secret.doc"), ""},
         // The moves between slides come through the slide's links like addresses do.
@@ -193,6 +204,10 @@ TEST(MovieExport, HyperlinkButtonsOfLinkedShapesOnBothVersions) {
             ASSERT_TRUE(source->button && source->button->GetElement()) << "the button was not written";
             EXPECT_EQ(c.actions, DescribeActions(source->button->GetElement()));
             EXPECT_TRUE(deck.doc->Changes().empty());
+            const std::vector<std::wstring>& warnings = movie->GetProgressSink()->GetAllWarnings();
+            if (*c.warning)
+                EXPECT_NE(std::find(warnings.begin(), warnings.end(), c.warning), warnings.end())
+                    << (warnings.empty() ? std::string("no warning") : U8(warnings.back()));
         }
     }
 }

@@ -211,7 +211,8 @@ TEST_F(BasicShapeTest, PictureRetriesAndFailures) {
         CHostShape* node = Add(c.type, 100, 50, 200, 100);
         auto shape = Make(node);
         doc->Fail("Shape.Export", E_FAIL, nullptr, c.failures);
-        const std::size_t warned = progress.GetWarnings().size();
+        // Each case's warning is kept, though shown lines fold repeats of a kind on one slide.
+        const std::size_t warned = progress.GetAllWarnings().size();
         std::shared_ptr<CMovieObject> object;
         std::wstring failure;
         try {
@@ -224,10 +225,10 @@ TEST_F(BasicShapeTest, PictureRetriesAndFailures) {
         if (c.extension.empty()) {
             // Drawn in neither form: the shape goes without its picture, and the user is told which.
             EXPECT_FALSE(object);
-            ASSERT_EQ(warned + 1, progress.GetWarnings().size());
+            ASSERT_EQ(warned + 1, progress.GetAllWarnings().size());
             EXPECT_EQ(L"Slide 1, shape " + std::to_wstring(slide->shapes.size()) + L" (" + node->data.name +
                           L"): PowerPoint cannot draw its picture; it is left out.",
-                      progress.GetWarnings().back());
+                      progress.GetAllWarnings().back());
         } else if (c.extension == L".wmf") {
             // The compiler draws a metafile as a sprite of the shape's size, never as an image.
             auto sprite = std::dynamic_pointer_cast<CSpriteObject>(object);

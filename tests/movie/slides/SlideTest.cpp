@@ -4,15 +4,18 @@
 #include "PptFailureText.h"
 #include "SlideTestSupport.h"
 #include "ThrowSite.h"
+#include "base/encodings/TextEncoding.h"
 #include "base/files/Paths.h"
 #include "genswf/movie/MovieObjects.h"
 #include "genswf/movie/SlideActions.h"
 #include "genswf/slides/Shapes.h"
 #include "genswf/slides/SlideBackground.h"
 #include "genswf/utils/Exceptions.h"
+#include "render/BcRender.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -441,3 +444,26 @@ TEST(SlideExport, WithoutParentTheSlideWritesIntoTheMovie) {
 }
 
 }  // namespace
+
+// What the renderer says while a shape's picture is drawn names that shape, on both paths.
+TEST(SlideExport, DrawingWarningsNameTheShapeBeingDrawn) {
+    for (const wchar_t* version : {L"9.0", L"11.0"}) {
+        SCOPED_TRACE(U8(version));
+        Deck deck(1, version);
+        deck.Slide(0)->AddShape(msoAutoShape, L"Plain", 10, 10, 50, 50)->data.hasTextFrame = msoFalse;
+        CHostShape* odd = deck.Slide(0)->AddShape(msoAutoShape, L"Odd", 100, 10, 50, 50);
+        odd->data.hasTextFrame = msoFalse;
+        odd->data.shapeType = 203;  // beyond the format's own types: drawn as its frame
+        auto movie = deck.Movie();
+        CProgressSink* sink = movie->GetProgressSink();
+        render::SetRenderLog(
+            [sink](const std::string& line) { sink->AddWarning(L"Drawing: " + base::encodings::WideFromUtf8(line)); });
+        ExportSlides(*movie);
+        render::SetRenderLog(nullptr);
+        const std::vector<std::wstring>& warnings = sink->GetAllWarnings();
+        EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                            L"Slide 1, shape 2 (Odd): Drawing: shape type 203 is drawn as its frame"),
+                  warnings.end())
+            << (warnings.empty() ? std::string("no warning") : U8(warnings.front()));
+    }
+}

@@ -91,7 +91,7 @@ TEST(PptDump, EveryCorpusFilePrintsItsTreeOrOneLine) {
         ToolRun run = Dump("'" + entry.path().string() + "'");
         if (run.status == 0) {
             ++dumped;
-            EXPECT_EQ(run.out.rfind("<Presentation>\n", 0), 0u);
+            EXPECT_EQ(run.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Presentation>\n", 0), 0u);
             EXPECT_NE(run.out.find("</Presentation>\n"), std::string::npos);
         } else {
             EXPECT_EQ(run.status, 1);
@@ -115,4 +115,23 @@ TEST(PptDump, SaysWhenAFileWasRecovered) {
         EXPECT_NE(run.out.find("<Slide index=\"0\">"), std::string::npos);
         EXPECT_EQ(run.err.find("recovered") != std::string::npos, pointsAt != edit) << run.err;
     }
+}
+
+// Text is written as it reads, in UTF-8, with XML's escapes where the characters would break the
+// document.
+TEST(PptDump, WritesTextAsUtf8Xml) {
+    BC_REQUIRE_PROGRAM(BC_BINARY_DIR "/bin/pptdump", "pptdump");
+    testdeck::Deck deck;
+    deck.slides = {testdeck::Slide(
+        {testdeck::SpShape(202, 1025, 0xA00,
+                           {testdeck::ClientAnchor(576, 576, 1152, 864),
+                            testdeck::TextBox(4, u"Gr\u00FC\u00DFe \u4E2D\u6587 a<b & \"c\"\u000Bd")})})};
+    const testdeck::Bytes bytes = deck.SavedFile();
+    ToolRun run = Dump("'" + testcfb::WriteTemp(bytes, "text.ppt") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << run.out.substr(0, 60);
+    EXPECT_NE(run.out.find("text=\"Gr\xC3\xBC\xC3\x9F"
+                           "e \xE4\xB8\xAD\xE6\x96\x87 a&lt;b &amp; &quot;c&quot;"),
+              std::string::npos)
+        << run.out;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The export log: UTF-16LE lines ending in CR LF, no byte-order mark. Writing is best effort:
-// without an open file every call does nothing, and a failed write is ignored.
+// The export log: UTF-8 lines ending in CR LF, no byte-order mark, so that the tools a user
+// reads it with show it as it is. Writing is best effort: without an open file every call does
+// nothing, and a failed write is ignored.
 
 #include "genswf/utils/Utils.h"
 

@@ -124,6 +124,8 @@ public:
     const XmlElementPtr& GetLayersElement() const { return m_layersElement; }
     float GetTransitionDuration() const { return m_transitionDuration; }
     CProgressSink* GetProgress() const { return m_progress; }
+    // Names what warnings raised from now on concern: this slide, or its shape at shapeIndex.
+    void SetWarningPlace(int shapeIndex = -1, const std::wstring& shapeName = std::wstring()) const;
     const std::wstring& GetSoundPath() const { return m_soundPath; }
     const std::wstring& GetSoundId() const { return m_soundId; }
     const std::shared_ptr<CActionSettingList>& GetClickActions() const { return m_clickActions; }

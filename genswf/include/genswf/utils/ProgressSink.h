@@ -2,8 +2,9 @@
 // The one channel through which exports report what they are doing and learn of a cancel.
 // The base class stores every value and never cancels; the progress dialog derives from it.
 
-#include <algorithm>
 #include <cstddef>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,21 @@ public:
     virtual void CheckCancelNow() { PumpMessagesAndCheckCancel(); }
     virtual int SetShapeCount(int count) { return m_shapeCount = count; }
     // Something the movie leaves out or shows otherwise than the presentation does, while the
-    // export goes on. Each text is kept once, in the order first reported; a damaged deck's
-    // flood of them is counted past the first kMaxWarnings.
-    virtual void AddWarning(const std::wstring& text) {
-        if (text.empty() || std::find(m_warnings.begin(), m_warnings.end(), text) != m_warnings.end()) return;
-        if (m_warnings.size() < kMaxWarnings)
-            m_warnings.push_back(text);
-        else
-            ++m_warningsLeftOut;
-    }
+    // export goes on. Every warning is made to name its place: one that names none takes the
+    // place the export is at (SetWarningPlace) or of the file it names, and no path in the
+    // temporary folder stays in it. Each text is kept once; repeats of one kind on one slide
+    // fold into one shown line with their count, and shown lines past kMaxWarnings are counted.
+    virtual void AddWarning(const std::wstring& text);
     virtual ~CProgressSink() = default;
+
+    // Where the export is: "Slide 3, shape 2 (Picture 1)", "Slide 3", or empty.
+    void SetWarningPlace(const std::wstring& place) { m_place = place; }
+    const std::wstring& GetWarningPlace() const { return m_place; }
+    // The export's scratch folder, which is gone by the time its warnings are read.
+    void SetTemporaryFolder(const std::wstring& folder);
+    const std::wstring& GetTemporaryFolder() const { return m_tempFolder; }
+    // The file `path` was written for the place the export is at now.
+    void NoteFileOfPlace(const std::wstring& path);
 
     int GetTask() const { return m_task; }
     int GetShape() const { return m_shape; }
@@ -50,10 +56,16 @@ public:
     int GetSlideCount() const { return m_slideCount; }
     int GetValue() const { return m_value; }
     int GetShapeCount() const { return m_shapeCount; }
+    // The lines to show, folded, in the order first reported.
     const std::vector<std::wstring>& GetWarnings() const { return m_warnings; }
-    // Further distinct warnings (or repeats of them) beyond those kept.
+    // Further lines beyond those shown.
     int GetWarningsLeftOut() const { return m_warningsLeftOut; }
+    // Every warning as reported (its place given), each once, none folded: for the log.
+    const std::vector<std::wstring>& GetAllWarnings() const { return m_allWarnings; }
+    // Distinct warnings past kMaxKeptWarnings, not kept even for the log.
+    int GetWarningsNotKept() const { return m_warningsNotKept; }
     static constexpr std::size_t kMaxWarnings = 100;
+    static constexpr std::size_t kMaxKeptWarnings = 100000;
 
 private:
     int m_task = 0;
@@ -62,8 +74,22 @@ private:
     int m_slideCount = 0;
     int m_value = 0;
     int m_shapeCount = 0;
+    // One kind of warning on one slide: its first text and how many there were.
+    struct WarningFold {
+        std::wstring first;
+        std::wstring slide;  // "Slide 3", or empty
+        int count = 0;
+        std::size_t line = 0;  // in m_warnings; kMaxWarnings and above: not shown
+    };
+    std::wstring m_place;
+    std::wstring m_tempFolder;
+    std::map<std::wstring, std::wstring> m_filePlaces;  // file name in the temporary folder -> place
     std::vector<std::wstring> m_warnings;
     int m_warningsLeftOut = 0;
+    std::vector<std::wstring> m_allWarnings;
+    std::set<std::wstring> m_seen;
+    int m_warningsNotKept = 0;
+    std::map<std::wstring, WarningFold> m_folds;  // by slide and kind
 };
 
 }  // namespace genswf

@@ -176,6 +176,8 @@ public:
     CLoadContext(Host::CHostDocument* doc, LoadResult& result, const LoadOptions& options)
         : doc(doc), result(result), options(options), copyBudget(options.maxCopiedBytes) {}
     void Warn(const std::wstring& text);
+    // The slide being read ("Slide 3"), which warnings raised meanwhile name; empty elsewhere.
+    std::wstring place;
 
     Host::CHostDocument* doc;
     LoadResult& result;

@@ -46,7 +46,11 @@ std::wstring Folder(const std::wstring& path) {
 
 void CLoadContext::Warn(const std::wstring& text) {
     // A damaged file can repeat one fault many times; the list stays short.
-    if (result.warnings.size() < 200) result.warnings.push_back(text);
+    if (result.warnings.size() >= 200) return;
+    // Read on a slide, a warning says which, unless it names its place itself.
+    const bool placed =
+        text.rfind(L"slide ", 0) == 0 || text.rfind(L"Slide ", 0) == 0 || text.rfind(L"a master", 0) == 0;
+    result.warnings.push_back(place.empty() || placed ? text : place + L": " + text);
 }
 
 bool CLoadContext::CanCopy(std::size_t bytes) {
@@ -251,9 +255,11 @@ void ReadMasters(CLoadContext& ctx) {
         state->host->headersFooters = ctx.documentHeadersFooters;
         ReadHeadersFooters(ctx, rec.get(), -1, state->host->headersFooters);
         ReadTags(rec.get(), state->host->tags);
+        ctx.place = state->titleMaster ? L"a title master" : L"a master";
         ReadBackground(ctx, sheet, *rec, state->host->background);
         LoadDrawing(ctx, sheet, *rec);
     }
+    ctx.place.clear();
     for (MasterState* state : followBackground) state->host->background = state->base->host->background;
 }
 
@@ -288,6 +294,7 @@ void ReadSlides(CLoadContext& ctx) {
         if (!master) master = DefaultMaster(ctx);
 
         CHostSlide* slide = ctx.doc->AddSlide();
+        ctx.place = L"Slide " + std::to_wstring(slide->SlideIndex());
         if (e.persistAtom) {  // otherwise the slide keeps the new id it was given
             slide->slideId = static_cast<LONG>(e.slideId);
             slide->name = L"Slide" + std::to_wstring(slide->slideId);
@@ -339,6 +346,7 @@ void ReadSlides(CLoadContext& ctx) {
         // The application builds a timeline from the older settings only when there is none.
         if (!ReadTimeline(ctx, *rec, *slide)) BuildEffects(ctx, *slide);
     }
+    ctx.place.clear();
 }
 
 std::vector<std::uint8_t> PlainCopy(const libpptparser::CStreamParser& parser) {
