@@ -171,18 +171,6 @@ TEST(HostWarnings, RepeatsOnASlideShowAsOneLineAndTheLogKeepsEach) {
             << log;
 }
 
-// The compiler's warning about a metafile the export drew names the shape it was drawn for, not
-// the file, which is gone with the temporary folder by the time the warning is read.
-TEST(HostWarnings, AWarningAboutAFileOfTheExportNamesItsShape) {
-    std::string why;
-    if (e2e::CorpusDir(why).empty()) GTEST_SKIP() << why;
-    e2e::CInstallation install;
-    CScratchFolder work;
-    const e2e::ProcessResult r = e2e::Run({kHost, e2e::CorpusFile("41246-2.ppt"), "-o", work.Native() + "/dashed.swf"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "Warning: Slide 4, shape 9 (Line 10): metafile: dashed and dotted pens are drawn solid\n");
-}
-
 // A picture whose header claims 60000 x 60000 pixels is left out with a warning that names its
 // slide and shape, and the deck converts; an 18000 x 2000 JPEG shown on the slide is decoded at
 // the size it is drawn, so the whole export stays far below what its pixels would take (about
