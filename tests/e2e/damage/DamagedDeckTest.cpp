@@ -148,6 +148,15 @@ Bytes TextShape(uint32_t id, const std::u16string& text) {
     return SpShape(202, id, 0xA00, {ClientAnchor(576, 576, 2304, 864), TextBox(4, text)});
 }
 
+// A text shape whose characters' record claims `claimed` characters, more than its text box holds.
+Bytes CutTextShape(uint32_t id, const std::u16string& text, uint32_t claimed) {
+    Bytes chars = TextChars(text);
+    for (int i = 0; i < 4; ++i) chars[4 + i] = static_cast<uint8_t>((claimed * 2) >> (8 * i));
+    const Bytes box = Record(0xF, 0, libpptparser::kRecordEscherClientTextbox,
+                             testrec::Cat({Atom(libpptparser::kRecordTextHeaderAtom, U32s({4})), chars}));
+    return SpShape(202, id, 0xA00, {ClientAnchor(576, 576, 2304, 864), box});
+}
+
 // A group whose own box maps one group unit onto a hundredth of an inch of the slide, holding
 // `child`: child anchors far out of the usual range land far off the slide or grow huge.
 Bytes Scaled(uint32_t id, const Bytes& child) {
@@ -207,6 +216,9 @@ TEST(DamagedDecks, EachConvertsWithOnlyTheBadPartLeftOut) {
          L"slide 1: a group without its own shape record was skipped"},
         {"a document whose font list is unreadable keeps its text in the default font", WithoutFontList(clean), clean,
          nullptr},
+        {"a text whose record claims more than its box holds keeps the characters that are there",
+         File({good, CutTextShape(1027, u"kept", 40)}), clean,
+         L"slide 1: shape 1027: its text claims 40 characters but the file holds 4"},
     };
     for (const DamageCase& c : cases) {
         for (const wchar_t* version : {L"11.0", L"9.0"}) {
@@ -224,6 +236,32 @@ TEST(DamagedDecks, EachConvertsWithOnlyTheBadPartLeftOut) {
             }
         }
     }
+}
+
+// A deck that lists slides of which none can be read would make an empty movie that looks like
+// success: it is refused. A deck without slides is no damage: it converts, and says it is empty.
+TEST(DamagedDecks, EverySlideLostIsAFailureAndNoSlidesAWarning) {
+    CInstalled installed;
+    Deck deck;
+    deck.slides.push_back(Slide({TextShape(2048, u"first")}));
+    deck.slides.push_back(Slide({TextShape(2049, u"second")}, 257));
+    Bytes lost = deck.SavedFile();
+    for (size_t i = 0; i < deck.slides.size(); ++i) {
+        // The slide's record made one of a kind no reader knows.
+        const Bytes record = deck.SlideRecord(i);
+        const auto at = std::search(lost.begin(), lost.end(), record.begin(), record.begin() + 16);
+        ASSERT_NE(at, lost.end()) << "slide " << i + 1 << " not found in the file";
+        at[2] = 0xFE;
+        at[3] = 0x0F;
+    }
+    const Outcome allLost = Convert(lost);
+    EXPECT_FALSE(allLost.opened);
+    EXPECT_NE(allLost.failure.find("none of its 2 slides can be read"), std::string::npos)
+        << "failure: " << allLost.failure << Warnings(allLost);
+
+    const Outcome empty = Convert(Deck().SavedFile());
+    EXPECT_EQ("", empty.failure);
+    EXPECT_TRUE(HasWarning(empty, L"the presentation has no slides")) << Warnings(empty);
 }
 
 // --- Seeded byte-mutated copies of the corpus decks -------------------------------------------
