@@ -1,7 +1,8 @@
 // A damaged part costs that part, not the whole movie: a deck the stand-in opens converts, with
 // what cannot be shown left out and named in a warning. Shown on decks made with one bad part
 // each, and on seeded byte-mutated copies of the corpus decks, where the decks the loader opens
-// must be exactly the decks that convert.
+// must be exactly the decks that convert. And a hostile deck that is not damaged: one very long
+// text, during which a cancel must still count.
 
 #include "AddinTestSupport.h"
 #include "DeckBuilder.h"
@@ -12,6 +13,7 @@
 #include "base/encodings/TextEncoding.h"
 #include "compoundfile/CompoundFile.h"
 #include "genswf/utils/Exceptions.h"
+#include "genswf/utils/ProgressSink.h"
 #include "genswf/utils/Utils.h"
 #include "libpptparser/RecordTypes.h"
 #include "powerpoint/loader/PptLoader.h"
@@ -88,7 +90,7 @@ private:
     CEnvOverride m_tmpdir;
 };
 
-Outcome Convert(const Bytes& file, const wchar_t* version = L"11.0") {
+Outcome Convert(const Bytes& file, const wchar_t* version = L"11.0", genswf::CProgressSink* sink = nullptr) {
     Outcome out;
     PowerPoint::Loader::LoadOptions options;
     options.version = version;
@@ -106,7 +108,8 @@ Outcome Convert(const Bytes& file, const wchar_t* version = L"11.0") {
     CScratchFolder folder;
     addin::CSettings settings;
     settings.OutputFilePath = folder.Path() + L"/deck.swf";
-    genswf::CProgressSink progress;
+    genswf::CProgressSink ownProgress;
+    genswf::CProgressSink& progress = sink ? *sink : ownProgress;
     try {
         CComPtr<PowerPoint::_Presentation> presentation = loaded.document->Presentation();
         CDeckConverter converter(presentation.Get(), &settings, nullptr, &progress);
@@ -262,6 +265,32 @@ TEST(DamagedDecks, EverySlideLostIsAFailureAndNoSlidesAWarning) {
     const Outcome empty = Convert(Deck().SavedFile());
     EXPECT_EQ("", empty.failure);
     EXPECT_TRUE(HasWarning(empty, L"the presentation has no slides")) << Warnings(empty);
+}
+
+// A pasted document is no damage, but hostile all the same: one text of thousands of words. A
+// cancel is asked for between its words, not only between shapes, or it waits for the whole text.
+TEST(HostileDecks, ALongTextAsksForACancelBetweenItsWords) {
+    class CCountingSink : public genswf::CProgressSink {
+    public:
+        // Only the first slide's export counts: the movie's description is written after the last.
+        void PumpMessagesAndCheckCancel() override {
+            if (GetTask() == genswf::TASK_COMPILE_SWF || (GetTask() == genswf::TASK_EXPORT_XML && GetSlide() >= 1))
+                return;
+            ++checks;
+        }
+        int checks = 0;
+    };
+    CInstalled installed;
+    std::u16string text;
+    int words = 0;
+    for (; text.size() < 20000; words += 2) text += (words % 100 < 98) ? u"pasted words " : u"paragraph end\r";
+    Deck deck;
+    deck.slides.push_back(Slide({TextShape(2048, text)}));
+    deck.slides.push_back(Slide({TextShape(2049, u"short")}, 257));
+    CCountingSink sink;
+    const Outcome outcome = Convert(deck.SavedFile(), L"11.0", &sink);
+    EXPECT_EQ("", outcome.failure);
+    EXPECT_GE(sink.checks, words) << "asked " << sink.checks << " times over a text of " << words << " words";
 }
 
 // --- Seeded byte-mutated copies of the corpus decks -------------------------------------------
