@@ -1,12 +1,15 @@
 // Whole exports of the corpus decks: each deck is converted by the command-line host in a child
 // process, timed on the wall clock, and its peak resident memory read from the child's usage.
 //
-//   bench_export [--host PATH] [--repeat N] [--out DIR] [DECK.ppt ...]
+//   bench_export [--host PATH] [--repeat N] [--out DIR] [--long-text N[,N...]] [DECK.ppt ...]
 //
 // Without decks every file of the corpus is converted; a deck given by bare name is looked up in
-// the corpus. Each deck runs N times (default 3) and the fastest run is reported with the largest
-// peak of all runs. The table goes to stdout.
+// the corpus. `--long-text` converts instead decks made here, one slide with one text box of N
+// characters each (a paragraph every few hundred): a pasted document,
+// whose export must take about its length in time. Each deck runs N times (default 3) and the fastest run is reported
+// with the largest peak of all runs. The table goes to stdout.
 
+#include "DeckBuilder.h"
 #include "powerpoint/loader/PptLoader.h"
 
 #include <fcntl.h>
@@ -20,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +91,29 @@ int SlideCount(const fs::path& deck) {
     return count;
 }
 
+// A deck of one slide holding one text box of `length` characters.
+fs::path LongTextDeck(const fs::path& folder, std::size_t length) {
+    // Words of ten letters on average: one movie text a word keeps 400,000 characters well
+    // within the movie's 65,535 definitions.
+    static const char16_t* const kWords[] = {u"presentation ", u"document ",   u"paragraph ", u"pasted ",
+                                             u"description ",  u"conversion ", u"of "};
+    std::u16string text;
+    text.reserve(length + 16);
+    for (std::size_t i = 0; text.size() < length; ++i) {
+        text += kWords[i % 7];
+        if (i % 60 == 59) text.back() = u'\r';
+    }
+    text.resize(length);
+    using namespace testdeck;
+    Deck deck;
+    deck.slides.push_back(Slide({SpShape(202, 1026, 0xA00, {ClientAnchor(576, 576, 5184, 3744), TextBox(4, text)})}));
+    const testrec::Bytes bytes = deck.SavedFile();
+    const fs::path path = folder / ("long-text-" + std::to_string(length) + ".ppt");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
 std::string DefaultHost(const char* argv0) {
     std::error_code error;
     const fs::path self = fs::canonical("/proc/self/exe", error);
@@ -99,11 +127,11 @@ int main(int argc, char** argv) {
     int repeat = 3;
     fs::path outDir = fs::temp_directory_path() / ("bench-export-" + std::to_string(::getpid()));
     bool ownOutDir = true;
-    static const option kOptions[] = {{"host", required_argument, nullptr, 'H'},
-                                      {"repeat", required_argument, nullptr, 'r'},
-                                      {"out", required_argument, nullptr, 'o'},
-                                      {"help", no_argument, nullptr, 'h'},
-                                      {nullptr, 0, nullptr, 0}};
+    std::vector<std::size_t> longTexts;
+    static const option kOptions[] = {
+        {"host", required_argument, nullptr, 'H'}, {"repeat", required_argument, nullptr, 'r'},
+        {"out", required_argument, nullptr, 'o'},  {"long-text", required_argument, nullptr, 'L'},
+        {"help", no_argument, nullptr, 'h'},       {nullptr, 0, nullptr, 0}};
     for (;;) {
         const int id = ::getopt_long(argc, argv, "H:r:o:h", kOptions, nullptr);
         if (id == -1) break;
@@ -118,8 +146,14 @@ int main(int argc, char** argv) {
             outDir = ::optarg;
             ownOutDir = false;
             break;
+        case 'L': {
+            std::istringstream list(::optarg);
+            for (std::string item; std::getline(list, item, ',');) longTexts.push_back(std::stoul(item));
+            break;
+        }
         case 'h':
-            std::puts("Usage: bench_export [--host PATH] [--repeat N] [--out DIR] [DECK.ppt ...]");
+            std::puts(
+                "Usage: bench_export [--host PATH] [--repeat N] [--out DIR] [--long-text N[,N...]] [DECK.ppt ...]");
             return 0;
         default:
             return 2;
@@ -131,7 +165,10 @@ int main(int argc, char** argv) {
         if (!fs::exists(deck)) deck = fs::path(BC_CORPUS_DIR) / deck;
         decks.push_back(deck);
     }
-    if (decks.empty()) {
+    if (!longTexts.empty()) {
+        fs::create_directories(outDir);
+        for (const std::size_t length : longTexts) decks.push_back(LongTextDeck(outDir, length));
+    } else if (decks.empty()) {
         if (!fs::is_directory(BC_CORPUS_DIR)) {
             std::fprintf(stderr, "bench_export: no corpus at %s\n", BC_CORPUS_DIR);
             return 1;

@@ -22,6 +22,7 @@ CPptRecord::CPptRecord(const CPptRecordDescriptor& descriptor)
       m_instance(descriptor.versionInstance >> 4),
       m_type(descriptor.type),
       m_length(descriptor.length),
+      m_claimedLength(descriptor.claimedLength),
       m_parent(descriptor.parent),
       m_ordinal(descriptor.ordinal),
       m_stream(descriptor.stream) {
@@ -61,7 +62,16 @@ CPptContainer::CPptContainer(const CPptRecordDescriptor& descriptor) : CPptRecor
         child.versionInstance = data.U16(p);
         child.type = data.U16(p + 2);
         child.length = data.U32(p + 4);
-        if (child.length > end - p - kHeaderSize) break;  // would run past this container
+        if (child.length > end - p - kHeaderSize) {
+            // It would run past this container. A text keeps the characters that are there;
+            // anything else is left out. Nothing can follow either way.
+            const bool text = (child.versionInstance & 0xF) != kContainerVersion &&
+                              (child.type == kRecordTextCharsAtom || child.type == kRecordTextBytesAtom);
+            if (!text) break;
+            child.claimedLength = child.length;
+            child.length = static_cast<uint32_t>(end - p - kHeaderSize);
+            if (child.type == kRecordTextCharsAtom) child.length &= ~1u;
+        }
         child.ordinal = static_cast<uint32_t>(m_children.size());
         child.data = base + p + kHeaderSize;
         child.parent = this;

@@ -73,7 +73,6 @@ int CConsoleView::RunPublish(CPublishDialog& dialog) {
 }
 
 int CConsoleView::RunProgress(CProgressDialog& dialog) {
-    ui::CInterruptGuard guard;
     const int result = ui::RunModal(dialog, nullptr);
     output.EndProgress();
     if (result == CProgressDialog::kCancelled) {
@@ -116,7 +115,6 @@ void CConsoleView::ShowWarnings(const CProgressDialog& dialog) {
 }
 
 void CConsoleView::PumpProgress(CProgressDialog& dialog) {
-    if (ui::CInterruptGuard::TakeInterrupt()) dialog.OnCommand(ui::IDCANCEL, ui::BN_CLICKED);
     if (!output.IsTerminal() || answers.GetFlag(L"quiet")) return;
     const ui::CControlState* slides = dialog.FindControl(CProgressDialog::IDC_SLIDE_PROGRESS);
     const ui::CControlState* shapes = dialog.FindControl(CProgressDialog::IDC_SHAPE_PROGRESS);

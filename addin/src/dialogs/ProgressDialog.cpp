@@ -7,6 +7,7 @@
 #include "addin/settings/Settings.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
+#include "ui/Terminal.h"
 
 using namespace genswf;
 
@@ -30,6 +31,9 @@ void CProgressDialog::SetClock(std::function<std::uint32_t()> newClock) {
 
 int CProgressDialog::DoModal(IAddinView& addinView) {
     view = &addinView;
+    // Ctrl-C, SIGTERM, SIGHUP and SIGQUIT are the Cancel button while the export runs, in a
+    // terminal or in a window alike: the export cleans up, and the signal ends the program after.
+    ui::CInterruptGuard interrupts;
     const int result = addinView.RunProgress(*this);
     view = nullptr;
     return result;
@@ -209,6 +213,7 @@ void CProgressDialog::PumpMessagesAndCheckCancel() {
 }
 
 void CProgressDialog::CheckCancelNow() {
+    if (ui::CInterruptGuard::TakeInterrupt()) OnCommand(ui::IDCANCEL, ui::BN_CLICKED);
     if (view) view->PumpProgress(*this);
     lastPumpTicks = clock();
     if (cancelled) throw CInterruptedException();

@@ -1,6 +1,7 @@
 // Collections of objects, layers and styles, and the layer.
 
 #include "genswf/movie/Movie.h"
+#include "genswf/utils/ProgressSink.h"
 
 #include <algorithm>
 
@@ -79,7 +80,12 @@ void CObjectsCollection::Write(const XmlElementPtr& parent) {
 }
 
 void CObjectsCollection::WriteMembers(const XmlElementPtr& container) {
-    for (const auto& object : m_objects) object->Write(container);
+    // One long text alone can make tens of thousands of objects: a cancel is taken between them.
+    CProgressSink* progress = m_movie->GetProgressSink();
+    for (const auto& object : m_objects) {
+        if (progress) progress->PumpMessagesAndCheckCancel();
+        object->Write(container);
+    }
 }
 
 // --- Layers ----------------------------------------------------------------------------------

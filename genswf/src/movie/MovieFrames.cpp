@@ -3,6 +3,7 @@
 #include "genswf/movie/Movie.h"
 
 #include "genswf/utils/Exceptions.h"
+#include "genswf/utils/ProgressSink.h"
 
 #include <algorithm>
 #include <climits>
@@ -91,8 +92,12 @@ std::wstring CFrameTrack::GetLabel(std::uint32_t f) const {
 void CFrameTrack::WriteFrame(std::uint32_t f, const XmlElementPtr& frameElement) const {
     const std::wstring label = GetLabel(f);
     if (!label.empty()) m_movie->SetElementAttribute(frameElement, L"label", label);
+    CProgressSink* progress = m_movie->GetProgressSink();
     if (const CFrameCommandList* commands = GetCommands(f))
-        for (const auto& command : *commands) command->Write(frameElement);
+        for (const auto& command : *commands) {
+            if (progress) progress->PumpMessagesAndCheckCancel();
+            command->Write(frameElement);
+        }
 }
 
 // --- Frame list ------------------------------------------------------------------------------

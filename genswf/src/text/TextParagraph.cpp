@@ -17,6 +17,7 @@
 #include "genswf/text/TextOwners.h"
 #include "genswf/text/TextPiece.h"
 #include "genswf/text/TextStyle.h"
+#include "genswf/utils/ProgressSink.h"
 
 #include <algorithm>
 
@@ -96,6 +97,7 @@ void CTextParagraph::CollectLines() {
         std::vector<std::shared_ptr<CTextPiece>> pieces;
         const LONG words = line->Words(-1, -1)->GetCount();
         for (LONG w = 0; w < words; ++w) {
+            CheckCancel();
             std::vector<std::shared_ptr<CTextPiece>> more = CollectWordPieces(line->Words(w, 1), lineStart, lineEnd);
             pieces.insert(pieces.end(), more.begin(), more.end());
         }
@@ -143,6 +145,11 @@ std::vector<std::shared_ptr<CTextPiece>> CTextParagraph::CollectRunPieces(const 
     return fonts->CollectRunFonts(word->Characters(s - word->GetStart(), e - s), *this);
 }
 
+void CTextParagraph::CheckCancel() const {
+    CMovie* movie = m_shapeContext ? m_shapeContext->GetMovie() : nullptr;
+    if (CProgressSink* progress = movie ? movie->GetProgressSink() : nullptr) progress->PumpMessagesAndCheckCancel();
+}
+
 void CTextParagraph::MakeBullet() {
     std::shared_ptr<CPptBulletFormat> bullet = m_range->GetParagraphFormat()->GetBullet();
     if (bullet->GetVisible() == 0 || !ParagraphShowsBullet(m_range->GetText())) return;
@@ -184,7 +191,10 @@ std::shared_ptr<CSpriteObject> CTextParagraph::ExportSprite(CTextExportContext& 
     CMovie* movie = context.GetMovie();
     std::shared_ptr<CSpriteObject> sprite = CreateSpriteObject(movie);
     CPlacedTextFieldGroups groups;
-    for (const auto& line : m_lines) groups.AddAll(*line->Layout(context));
+    for (const auto& line : m_lines) {
+        CheckCancel();
+        groups.AddAll(*line->Layout(context));
+    }
 
     std::shared_ptr<CLayer> layer = sprite->GetLayers()->AddLayer();
     std::shared_ptr<CFrameTrack> track = layer->AddTrack();
@@ -194,6 +204,7 @@ std::shared_ptr<CSpriteObject> CTextParagraph::ExportSprite(CTextExportContext& 
     // Pass by pass: all shadows of the paragraph lie under all emboss copies, all faces on top.
     for (int pass = TEXT_PASS_SHADOW; pass <= TEXT_PASS_FACE; ++pass) {
         for (std::size_t g = 0; g < groups.GetCount(); ++g) {
+            CheckCancel();
             std::shared_ptr<CPlacedTextField> placed = groups.GetAt(g)->FindByPass(pass);
             if (!placed) continue;
             sprite->GetObjects()->Add(placed->field);

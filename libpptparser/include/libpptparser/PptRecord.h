@@ -4,6 +4,7 @@
 #include "base/bytes/ByteView.h"
 #include "libpptparser/RecordTypes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,8 @@ struct CPptRecordDescriptor {
     // The stream the data lies in; records keep it so that their bytes stay readable.
     std::shared_ptr<const std::vector<uint8_t>> stream;
     uint32_t depth = 0;  // containers above this record
+    // The length the header claims, when the record was cut short at its container's end.
+    uint32_t claimedLength = 0;
 };
 
 // Containers deeper than this are refused: nesting is bounded by the stream's length only, and
@@ -50,6 +53,11 @@ public:
     uint16_t GetInstance() const { return m_instance; }
     uint16_t GetType() const { return m_type; }
     uint32_t GetLength() const { return m_length; }
+    // A record that claims more bytes than its container holds is kept cut at the container's
+    // end where its first bytes still say something (a text); it then has fewer bytes than
+    // its header claims.
+    bool IsCut() const { return m_claimedLength > m_length; }
+    uint32_t GetClaimedLength() const { return std::max(m_claimedLength, m_length); }
     CPptContainer* GetParent() const { return m_parent; }
     uint32_t GetOrdinal() const { return m_ordinal; }
     // Where the record's header starts in the stream.
@@ -64,6 +72,7 @@ private:
     uint16_t m_instance;
     uint16_t m_type;
     uint32_t m_length;
+    uint32_t m_claimedLength;
     CPptContainer* m_parent;
     uint32_t m_ordinal;
     std::shared_ptr<const std::vector<uint8_t>> m_stream;

@@ -3,6 +3,7 @@
 // did is read back from them and from the settings.
 #include "WindowTestSupport.h"
 
+#include "EnvOverride.h"
 #include "FakeConverter.h"
 #include "addin/control/BrindlecastFree.h"
 #include "addin/converter/PresentationConverter.h"
@@ -18,10 +19,13 @@
 #include "powerpoint/loader/PptLoader.h"
 #include "ui/DialogTemplate.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -266,6 +270,52 @@ TEST_F(ProgressWindow, ACancelPressedBeforeTheWriteKeepsTheEarlierMovie) {
     EXPECT_EQ(dialog.errors, 0);
     EXPECT_EQ(FileText(out.Path() + L"/Deck.swf"), "old");
     EXPECT_EQ(FindWindow("dialog-105"), nullptr);
+}
+
+namespace {
+
+int g_passedOn = 0;
+extern "C" void RecordPassedOn(int signal) { g_passedOn = signal; }
+
+}  // namespace
+
+// A signal that stops a windowed export is its Cancel, as in the terminal: the converter's
+// temporary folder goes, the earlier movie stays, and the signal is passed on after the clean-up.
+TEST_F(ProgressWindow, ASignalCancelsTheExportAndItsTemporaryFilesGo) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        CScratchFolder temp, out;
+        CEnvOverride tmpdir("TMPDIR", temp.Native().c_str());
+        WriteBytes(out.Native() + "/Deck.swf", "old");
+        install.settings.OutputFilePath = out.Path() + L"/Deck.swf";
+        install.settings.PresentationName = L"Deck";
+        // What the program did with the signal before: here, note it.
+        struct sigaction noting {
+        }, before{};
+        noting.sa_handler = &RecordPassedOn;
+        sigemptyset(&noting.sa_mask);
+        ASSERT_EQ(::sigaction(signal, &noting, &before), 0);
+        g_passedOn = 0;
+        CWindowView view(*windows);
+        bool madeFolder = false;
+        CFakeProgressDialog dialog(
+            &install.settings,
+            [&](genswf::CProgressSink& sink) {
+                madeFolder = !std::filesystem::is_empty(temp.Path());
+                ::raise(signal);
+                EXPECT_EQ(g_passedOn, 0) << "the signal went past the export";
+                sink.CheckCancelNow();
+                ADD_FAILURE() << "the export went on after the signal";
+            },
+            false);
+        EXPECT_EQ(dialog.DoModal(view), CProgressDialog::kCancelled);
+        ::sigaction(signal, &before, nullptr);
+        EXPECT_TRUE(madeFolder) << "no temporary folder to clean up";
+        EXPECT_EQ(g_passedOn, signal) << "the signal was not passed on";
+        EXPECT_TRUE(std::filesystem::is_empty(temp.Path())) << "left in the temporary folder";
+        EXPECT_EQ(FileText(out.Path() + L"/Deck.swf"), "old");
+        EXPECT_EQ(dialog.errors, 0);
+    }
 }
 
 using ErrorReportWindow = CWindowsTest;

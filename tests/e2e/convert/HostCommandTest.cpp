@@ -1,6 +1,7 @@
 // The command-line host as a user runs it: relative paths, its options, its exit statuses, the
 // presentations it refuses, and an earlier movie and the saved choices kept when a run fails or
 // is cancelled.
+#include "DeckBuilder.h"
 #include "E2eSupport.h"
 #include "FileBytes.h"
 #include "Requirement.h"
@@ -9,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 using namespace addin;
@@ -208,6 +212,52 @@ TEST(HostCommand, CtrlCCancelsCleanlyAtEveryStep) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_NE(e2e::ReadText(movie), "earlier");
         }
+        EXPECT_EQ(e2e::Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
+        EXPECT_EQ(e2e::Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
+    }
+}
+
+// A deck of one slide holding one text box of `length` characters, in paragraphs of a few hundred.
+std::vector<std::uint8_t> LongTextDeck(std::size_t length) {
+    std::u16string text;
+    while (text.size() < length) text += (text.size() % 600 < 590) ? u"pasted words " : u"end\r";
+    testdeck::Deck deck;
+    deck.slides.push_back(testdeck::Slide({testdeck::SpShape(
+        202, 1026, 0xA00, {testdeck::ClientAnchor(576, 576, 5184, 3744), testdeck::TextBox(4, text)})}));
+    return deck.SavedFile();
+}
+
+TEST(HostCommand, ASignalDuringALongTextEndsTheRunAtOnce) {
+    // The signal comes as the export starts on the slides (its copy of the deck is saved), with
+    // the text's layout and its passes ahead; the cancel is taken within them, not after them.
+    // The bound is generous for a busy machine; a text whose passes ran to their end before the
+    // cancel counted took many times longer.
+    const CScratchFolder decks;
+    const std::string deck = base::encodings::Utf8FromWide(decks.Write("long.ppt", LongTextDeck(200000)));
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(::strsignal(signal));
+        CScratchFolder work;
+        e2e::CInstallation install;
+        const std::string movie = work.Native() + "/deck.swf";
+        WriteBytes(movie, "earlier");
+        std::chrono::steady_clock::time_point sent;
+        e2e::ProcessOptions options;
+        options.whileRunning = [&](int pid) {
+            for (const std::string& name : e2e::Entries(install.Temp().Native()))
+                if (Exists(install.Temp().Native() + "/" + name + "/~tmp.ppt")) {
+                    sent = std::chrono::steady_clock::now();
+                    ::kill(pid, signal);
+                    return true;
+                }
+            return false;
+        };
+        const e2e::ProcessResult r = Host({deck, "-o", movie, "--yes"}, options);
+        const auto ended = std::chrono::steady_clock::now();
+        ASSERT_NE(sent, std::chrono::steady_clock::time_point())
+            << "the export ended before it saved its copy; status " << r.status << ": " << r.err;
+        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_LT(ended - sent, std::chrono::seconds(3)) << "the cancel waited for the text";
+        EXPECT_EQ(e2e::ReadText(movie), "earlier");
         EXPECT_EQ(e2e::Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
         EXPECT_EQ(e2e::Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
     }

@@ -1,7 +1,8 @@
 // A damaged part costs that part, not the whole movie: a deck the stand-in opens converts, with
 // what cannot be shown left out and named in a warning. Shown on decks made with one bad part
 // each, and on seeded byte-mutated copies of the corpus decks, where the decks the loader opens
-// must be exactly the decks that convert.
+// must be exactly the decks that convert. And a hostile deck that is not damaged: one very long
+// text, during which a cancel must still count.
 
 #include "AddinTestSupport.h"
 #include "DeckBuilder.h"
@@ -12,6 +13,7 @@
 #include "base/encodings/TextEncoding.h"
 #include "compoundfile/CompoundFile.h"
 #include "genswf/utils/Exceptions.h"
+#include "genswf/utils/ProgressSink.h"
 #include "genswf/utils/Utils.h"
 #include "libpptparser/RecordTypes.h"
 #include "powerpoint/loader/PptLoader.h"
@@ -88,7 +90,7 @@ private:
     CEnvOverride m_tmpdir;
 };
 
-Outcome Convert(const Bytes& file, const wchar_t* version = L"11.0") {
+Outcome Convert(const Bytes& file, const wchar_t* version = L"11.0", genswf::CProgressSink* sink = nullptr) {
     Outcome out;
     PowerPoint::Loader::LoadOptions options;
     options.version = version;
@@ -106,7 +108,8 @@ Outcome Convert(const Bytes& file, const wchar_t* version = L"11.0") {
     CScratchFolder folder;
     addin::CSettings settings;
     settings.OutputFilePath = folder.Path() + L"/deck.swf";
-    genswf::CProgressSink progress;
+    genswf::CProgressSink ownProgress;
+    genswf::CProgressSink& progress = sink ? *sink : ownProgress;
     try {
         CComPtr<PowerPoint::_Presentation> presentation = loaded.document->Presentation();
         CDeckConverter converter(presentation.Get(), &settings, nullptr, &progress);
@@ -146,6 +149,15 @@ Bytes Rectangle(uint32_t id, const Bytes& anchor) {
 
 Bytes TextShape(uint32_t id, const std::u16string& text) {
     return SpShape(202, id, 0xA00, {ClientAnchor(576, 576, 2304, 864), TextBox(4, text)});
+}
+
+// A text shape whose characters' record claims `claimed` characters, more than its text box holds.
+Bytes CutTextShape(uint32_t id, const std::u16string& text, uint32_t claimed) {
+    Bytes chars = TextChars(text);
+    for (int i = 0; i < 4; ++i) chars[4 + i] = static_cast<uint8_t>((claimed * 2) >> (8 * i));
+    const Bytes box = Record(0xF, 0, libpptparser::kRecordEscherClientTextbox,
+                             testrec::Cat({Atom(libpptparser::kRecordTextHeaderAtom, U32s({4})), chars}));
+    return SpShape(202, id, 0xA00, {ClientAnchor(576, 576, 2304, 864), box});
 }
 
 // A group whose own box maps one group unit onto a hundredth of an inch of the slide, holding
@@ -207,6 +219,9 @@ TEST(DamagedDecks, EachConvertsWithOnlyTheBadPartLeftOut) {
          L"slide 1: a group without its own shape record was skipped"},
         {"a document whose font list is unreadable keeps its text in the default font", WithoutFontList(clean), clean,
          nullptr},
+        {"a text whose record claims more than its box holds keeps the characters that are there",
+         File({good, CutTextShape(1027, u"kept", 40)}), clean,
+         L"slide 1: shape 1027: its text claims 40 characters but the file holds 4"},
     };
     for (const DamageCase& c : cases) {
         for (const wchar_t* version : {L"11.0", L"9.0"}) {
@@ -224,6 +239,58 @@ TEST(DamagedDecks, EachConvertsWithOnlyTheBadPartLeftOut) {
             }
         }
     }
+}
+
+// A deck that lists slides of which none can be read would make an empty movie that looks like
+// success: it is refused. A deck without slides is no damage: it converts, and says it is empty.
+TEST(DamagedDecks, EverySlideLostIsAFailureAndNoSlidesAWarning) {
+    CInstalled installed;
+    Deck deck;
+    deck.slides.push_back(Slide({TextShape(2048, u"first")}));
+    deck.slides.push_back(Slide({TextShape(2049, u"second")}, 257));
+    Bytes lost = deck.SavedFile();
+    for (size_t i = 0; i < deck.slides.size(); ++i) {
+        // The slide's record made one of a kind no reader knows.
+        const Bytes record = deck.SlideRecord(i);
+        const auto at = std::search(lost.begin(), lost.end(), record.begin(), record.begin() + 16);
+        ASSERT_NE(at, lost.end()) << "slide " << i + 1 << " not found in the file";
+        at[2] = 0xFE;
+        at[3] = 0x0F;
+    }
+    const Outcome allLost = Convert(lost);
+    EXPECT_FALSE(allLost.opened);
+    EXPECT_NE(allLost.failure.find("none of its 2 slides can be read"), std::string::npos)
+        << "failure: " << allLost.failure << Warnings(allLost);
+
+    const Outcome empty = Convert(Deck().SavedFile());
+    EXPECT_EQ("", empty.failure);
+    EXPECT_TRUE(HasWarning(empty, L"the presentation has no slides")) << Warnings(empty);
+}
+
+// A pasted document is no damage, but hostile all the same: one text of thousands of words. A
+// cancel is asked for between its words, not only between shapes, or it waits for the whole text.
+TEST(HostileDecks, ALongTextAsksForACancelBetweenItsWords) {
+    class CCountingSink : public genswf::CProgressSink {
+    public:
+        // Only the first slide's export counts: the movie's description is written after the last.
+        void PumpMessagesAndCheckCancel() override {
+            if (GetTask() == genswf::TASK_COMPILE_SWF || (GetTask() == genswf::TASK_EXPORT_XML && GetSlide() >= 1))
+                return;
+            ++checks;
+        }
+        int checks = 0;
+    };
+    CInstalled installed;
+    std::u16string text;
+    int words = 0;
+    for (; text.size() < 20000; words += 2) text += (words % 100 < 98) ? u"pasted words " : u"paragraph end\r";
+    Deck deck;
+    deck.slides.push_back(Slide({TextShape(2048, text)}));
+    deck.slides.push_back(Slide({TextShape(2049, u"short")}, 257));
+    CCountingSink sink;
+    const Outcome outcome = Convert(deck.SavedFile(), L"11.0", &sink);
+    EXPECT_EQ("", outcome.failure);
+    EXPECT_GE(sink.checks, words) << "asked " << sink.checks << " times over a text of " << words << " words";
 }
 
 // --- Seeded byte-mutated copies of the corpus decks -------------------------------------------

@@ -93,6 +93,8 @@ protected:
                                                               const std::shared_ptr<CPptTextRange>& run, LONG from,
                                                               LONG to);
     void MakeBullet();
+    // A long text's passes ask per word and per piece: a cancel must not wait for all of them.
+    void CheckCancel() const;
 
 private:
     CTextFrameContent* m_owner;

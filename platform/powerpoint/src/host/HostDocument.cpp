@@ -2,8 +2,12 @@
 
 #include "HostObjects.h"
 
+#include "base/encodings/TextEncoding.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cwctype>
+#include <ostream>
 #include <utility>
 
 namespace PowerPoint {
@@ -77,6 +81,15 @@ std::uint32_t CCharFontList::Intern(Store& s, FontData font) {
 }
 
 // ---- Texts ------------------------------------------------------------------------------------
+
+std::uint64_t CStampedText::NewStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+void PrintTo(const CStampedText& text, std::ostream* out) {
+    *out << '"' << base::encodings::Utf8FromWide(text.str()) << '"';
+}
 
 LONG TextData::ParagraphCount() const { return static_cast<LONG>(std::count(text.begin(), text.end(), L'\r')) + 1; }
 

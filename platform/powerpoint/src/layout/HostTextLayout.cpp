@@ -21,13 +21,14 @@ constexpr int kUnitCount = 6;
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == 0xA0 || c == L'\v'; }
 
 // What a shape's text looked like when its items and layout were made. Writes through the
-// object model move the document's revision; the text and the frame are compared as well, so
-// that builder edits of those are seen without help.
+// object model move the document's revision; the text's stamp and the frame are compared as
+// well, so that builder edits of those are seen without help. Asked once per piece of a pass:
+// nothing here may cost the text's length.
 class CShapeText : public CHostDocument::Object {
 public:
     std::uint64_t revision = 0;
     bool made = false;
-    std::wstring text;
+    std::uint64_t textStamp = 0;
     std::size_t fonts = 0, paragraphs = 0;
     fonts::layout::Frame frame;
     fonts::layout::CTextLayout layout;
@@ -161,7 +162,7 @@ CShapeText& Fresh(CHostShape* shape) {
     const TextData& t = shape->data.text;
     const fonts::layout::Frame frame = FrameOf(shape->data);
     if (st.made && st.revision == doc->Revision() && st.fonts == t.charFonts.size() &&
-        st.paragraphs == t.paragraphs.size() && st.frame == frame && st.text == t.text)
+        st.paragraphs == t.paragraphs.size() && st.frame == frame && st.textStamp == t.text.Stamp())
         return st;
     // Builder code may have set the text alone: fonts and paragraphs follow it again.
     TextData& text = shape->data.text;
@@ -170,7 +171,7 @@ CShapeText& Fresh(CHostShape* shape) {
         text.Normalize();
     st.made = true;
     st.revision = doc->Revision();
-    st.text = t.text;
+    st.textStamp = t.text.Stamp();
     st.fonts = t.charFonts.size();
     st.paragraphs = t.paragraphs.size();
     st.frame = frame;

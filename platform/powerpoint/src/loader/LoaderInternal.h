@@ -240,6 +240,7 @@ struct TextSource {
     const CPptRecord* ruler = nullptr;      // text ruler atom
     const CPptRecord* style9 = nullptr;     // numbering extension
     const CPptRecord* levels = nullptr;     // master text levels (masters' own texts)
+    const CPptRecord* cutText = nullptr;    // the text's record, when cut at its container's end
     std::vector<const CPptRecord*> extras;  // interactive info, fields, ...
 };
 void ResolveText(CLoadContext& ctx, SheetState& sheet, const TextSource& source,

@@ -591,6 +591,7 @@ bool FindText(const CPptContainer& box, const SheetState& sheet, TextSource& src
         case libpptparser::kRecordTextCharsAtom:
         case libpptparser::kRecordTextBytesAtom:
             src.text = RecordText(r);
+            src.cutText = r.IsCut() ? &r : nullptr;
             found = true;
             break;
         case libpptparser::kRecordStyleTextPropAtom:
@@ -965,6 +966,12 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     src.textType = placeholder > 0 ? PlaceholderTextType(placeholder) : 4;
     if (inherited && inherited->textType >= 0) src.textType = inherited->textType;
     bool hasText = textBox && FindText(*textBox, m_sheet, src);
+    if (hasText && src.cutText) {
+        const std::uint32_t unit = src.cutText->GetType() == libpptparser::kRecordTextCharsAtom ? 2 : 1;
+        m_ctx.Warn(Where() + L"shape " + std::to_wstring(spid) + L": its text claims " +
+                   std::to_wstring(src.cutText->GetClaimedLength() / unit) + L" characters but the file holds " +
+                   std::to_wstring(src.text.size()) + L"; only those are shown");
+    }
     src.style9 = FindStyle9(client.get());
     if (hasText || canHoldText) {
         d.hasTextFrame = msoTrue;

@@ -269,11 +269,13 @@ MasterState* DefaultMaster(CLoadContext& ctx) {
     return nullptr;
 }
 
-void ReadSlides(CLoadContext& ctx) {
+// Returns how many slides the file lists, read or not.
+std::size_t ReadSlides(CLoadContext& ctx) {
     LONG number = 1;
     if (RecordPtr atom = FirstChild(ctx.document.get(), libpptparser::kRecordDocumentAtom))
         number = std::max<LONG>(0, static_cast<std::int16_t>(atom->GetBytes().U16(32)));
-    for (const libpptparser::CSlideListEntry& e : ctx.directory->GetSlideList(0)) {
+    const auto& listed = ctx.directory->GetSlideList(0);
+    for (const libpptparser::CSlideListEntry& e : listed) {
         const ContainerPtr& rec = e.sheet;
         if (!rec) {
             ctx.Warn(L"slide " + std::to_wstring(e.slideId) + L" is missing from the file and was left out");
@@ -347,6 +349,7 @@ void ReadSlides(CLoadContext& ctx) {
         if (!ReadTimeline(ctx, *rec, *slide)) BuildEffects(ctx, *slide);
     }
     ctx.place.clear();
+    return listed.size();
 }
 
 std::vector<std::uint8_t> PlainCopy(const libpptparser::CStreamParser& parser) {
@@ -445,7 +448,13 @@ LoadResult Load(std::vector<std::uint8_t> bytes, const std::wstring& fullPath, c
 
     ReadMasters(ctx);
     if (ctx.masters.empty()) ctx.Warn(L"the file holds no master; slides use a default one");
-    ReadSlides(ctx);
+    const std::size_t listedSlides = ReadSlides(ctx);
+    // A deck whose every slide is lost would make an empty movie that looks like success.
+    if (listedSlides > 0 && doc->Slides().empty())
+        throw CPptLoadError(CPptLoadError::kDamaged,
+                            L"\"" + fileName + L"\" cannot be opened: none of its " + std::to_wstring(listedSlides) +
+                                (listedSlides == 1 ? L" slide" : L" slides") + L" can be read");
+    if (listedSlides == 0) ctx.Warn(L"the presentation has no slides");
     // The window opens at the slide the presentation was last viewed at; a file that names none
     // (or one that is not among its slides) opens at the first.
     const auto viewed = ctx.slidesById.find(ctx.directory->GetLastViewedSlideId());

@@ -454,7 +454,7 @@ public:
         Put(b.startValue);
     }
     void Put(const TextData& t) {
-        Put(t.text);
+        Put(t.text.str());
         // Runs of equal fonts: a font and how many characters take it.
         Put(t.charFonts.size());
         for (std::size_t k = 0; k < t.charFonts.size();) {

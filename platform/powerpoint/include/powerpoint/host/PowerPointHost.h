@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -347,10 +348,86 @@ private:
     std::shared_ptr<Store> m_store;
 };
 
+// A text's characters, stamped: every change takes a stamp no other content ever had, and a copy
+// keeps its stamp with its content. What is cached of a text (its layout, its items) asks the
+// stamp whether it is still fresh instead of comparing the whole text, which a pass over a long
+// text would do once per piece. Reads see the plain string; every write goes through here.
+class CStampedText {
+public:
+    using size_type = std::wstring::size_type;
+    using const_iterator = std::wstring::const_iterator;
+    static constexpr size_type npos = std::wstring::npos;
+
+    CStampedText() = default;
+    CStampedText(std::wstring text) : m_text(std::move(text)), m_stamp(NewStamp()) {}
+    CStampedText(const wchar_t* text) : CStampedText(std::wstring(text)) {}
+    CStampedText& operator=(std::wstring text) {
+        m_text = std::move(text);
+        m_stamp = NewStamp();
+        return *this;
+    }
+    CStampedText& operator=(const wchar_t* text) { return *this = std::wstring(text); }
+    CStampedText& operator+=(const std::wstring& more) {
+        Edit() += more;
+        return *this;
+    }
+    // The string, for an edit made at once; it counts as a change.
+    std::wstring& Edit() {
+        m_stamp = NewStamp();
+        return m_text;
+    }
+    void push_back(wchar_t c) { Edit().push_back(c); }
+    void clear() { Edit().clear(); }
+    void replace(size_type at, size_type count, const std::wstring& with) { Edit().replace(at, count, with); }
+    void insert(size_type at, const std::wstring& what) { Edit().insert(at, what); }
+    void erase(size_type at, size_type count = npos) { Edit().erase(at, count); }
+
+    // Equal stamps mean equal content; 0 is the empty text made empty.
+    std::uint64_t Stamp() const { return m_stamp; }
+    const std::wstring& str() const { return m_text; }
+    operator const std::wstring&() const { return m_text; }
+    size_type size() const { return m_text.size(); }
+    size_type length() const { return m_text.size(); }
+    bool empty() const { return m_text.empty(); }
+    wchar_t operator[](size_type i) const { return m_text[i]; }
+    wchar_t back() const { return m_text.back(); }
+    const wchar_t* c_str() const { return m_text.c_str(); }
+    const wchar_t* data() const { return m_text.data(); }
+    const_iterator begin() const { return m_text.begin(); }
+    const_iterator end() const { return m_text.end(); }
+    std::wstring substr(size_type at, size_type count = npos) const { return m_text.substr(at, count); }
+    size_type find(wchar_t c, size_type from = 0) const { return m_text.find(c, from); }
+    size_type find(const std::wstring& s, size_type from = 0) const { return m_text.find(s, from); }
+    size_type rfind(wchar_t c, size_type from = npos) const { return m_text.rfind(c, from); }
+    size_type rfind(const std::wstring& s, size_type from = npos) const { return m_text.rfind(s, from); }
+    friend bool operator==(const CStampedText& a, const CStampedText& b) {
+        return a.m_stamp == b.m_stamp || a.m_text == b.m_text;
+    }
+    friend bool operator!=(const CStampedText& a, const CStampedText& b) { return !(a == b); }
+    friend bool operator==(const CStampedText& a, const std::wstring& b) { return a.m_text == b; }
+    friend bool operator==(const std::wstring& a, const CStampedText& b) { return a == b.m_text; }
+    friend bool operator!=(const CStampedText& a, const std::wstring& b) { return a.m_text != b; }
+    friend bool operator!=(const std::wstring& a, const CStampedText& b) { return a != b.m_text; }
+    friend bool operator==(const CStampedText& a, const wchar_t* b) { return a.m_text == b; }
+    friend bool operator!=(const CStampedText& a, const wchar_t* b) { return a.m_text != b; }
+    friend bool operator==(const wchar_t* a, const CStampedText& b) { return a == b.m_text; }
+    friend bool operator!=(const wchar_t* a, const CStampedText& b) { return a != b.m_text; }
+    // As UTF-8, for test failure messages.
+    friend void PrintTo(const CStampedText& text, std::ostream* out);
+    friend std::wstring operator+(const CStampedText& a, const std::wstring& b) { return a.m_text + b; }
+    friend std::wstring operator+(const std::wstring& a, const CStampedText& b) { return a + b.m_text; }
+
+private:
+    static std::uint64_t NewStamp();
+
+    std::wstring m_text;
+    std::uint64_t m_stamp = 0;
+};
+
 // A text as characters with their fonts and paragraphs. Paragraphs end with '\r' (the last one
 // without); there is one ParagraphData per paragraph.
 struct TextData {
-    std::wstring text;
+    CStampedText text;
     CCharFontList charFonts;                // one per character
     std::vector<ParagraphData> paragraphs;  // one per paragraph
     std::vector<TextLinkData> links;
