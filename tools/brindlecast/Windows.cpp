@@ -3,6 +3,8 @@
 // those windows, or their terminal view where there is no display.
 #include "Windows.h"
 
+#include "InputMessages.h"
+
 #include "SlideList.h"
 #include "addin/control/BrindlecastFree.h"
 #include "base/encodings/TextEncoding.h"
@@ -116,14 +118,16 @@ int Publish(std::string file, const SlideChoice& slides, const std::string& lang
         if (!windows->GetOpenFileName(request, chosen)) return kGuiCancelled;
         file = base::encodings::Utf8FromWide(chosen);
     }
+    const std::string given = file;
     file = Absolute(file);
+    if (const std::string problem = InputProblem(given, file); !problem.empty()) return Failed(windows, Wide(problem));
 
     // Read until the program ends; the end gives its memory back wholesale.
     static PowerPoint::Loader::LoadResult& loaded = *new PowerPoint::Loader::LoadResult();
     try {
         loaded = PowerPoint::Loader::LoadPresentation(file);
     } catch (const PowerPoint::Loader::CPptLoadError& e) {
-        return Failed(windows, e.GetMessage());
+        return Failed(windows, Wide(LoadFailure(given, e.GetMessage())));
     } catch (const std::exception& e) {
         return Failed(windows, L"cannot load " + Wide(file) + L": " + Wide(e.what()));
     }

@@ -1,6 +1,7 @@
 // Command-line host: loads a presentation and exports it through the add-in's control. The
 // options answer the dialogs for this run only: nothing given here is kept for the next run.
 #include "BcVersion.h"
+#include "InputMessages.h"
 #include "SlideList.h"
 #include "Windows.h"
 #include "addin/control/BrindlecastFree.h"
@@ -196,20 +197,6 @@ long long OtherSide(long long given, long long otherSlide, long long givenSlide)
     return std::max(1LL, (given * otherSlide + givenSlide / 2) / givenSlide);
 }
 
-// What keeps the presentation from being read at all, said plainly before the loader tries;
-// empty when it can be opened.
-std::string InputProblem(const std::string& input, const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) return Quoted(input) + " does not exist.";
-        return Quoted(input) + " cannot be read: " + std::strerror(errno) + ".";
-    }
-    if (S_ISDIR(info.st_mode)) return Quoted(input) + " is a folder, not a presentation file.";
-    if (S_ISREG(info.st_mode) && info.st_size == 0) return Quoted(input) + " is empty.";
-    if (::access(path.c_str(), R_OK) != 0) return Quoted(input) + " cannot be read: " + std::strerror(errno) + ".";
-    return std::string();
-}
-
 // Whether the movie would reach a terminal: standard output or a descriptor left open on one,
 // or a terminal's device named directly.
 bool OutputIsTerminal(const COutputTarget& target) {
@@ -222,21 +209,6 @@ bool OutputIsTerminal(const COutputTarget& target) {
     const bool terminal = ::isatty(fd) == 1;
     ::close(fd);
     return terminal;
-}
-
-// The loader names the file and its reason; the reason alone goes after the name as given.
-std::string LoadFailure(const std::string& input, const std::wstring& message) {
-    std::string reason = Narrow(message);
-    const std::string opened = "\" cannot be opened: ";
-    if (const std::size_t at = reason.find(opened); reason.rfind('"', 0) == 0 && at != std::string::npos)
-        reason = reason.substr(at + opened.size());
-    const std::string failed = "Failed to open file: ";
-    if (reason.rfind(failed, 0) == 0) reason = reason.substr(failed.size());
-    // It goes on the sentence: "The file is ..." becomes "the file is ...", "PowerPoint" stays.
-    if (reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[0])) &&
-        std::islower(static_cast<unsigned char>(reason[1])))
-        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-    return Quoted(input) + " cannot be opened: " + reason;
 }
 
 // Reads the options into `request`; returns -1 to go on, else the exit status.

@@ -302,7 +302,11 @@ TEST_F(GuiCommand, ErrorsAreSaidInACentredBoxThatHasTheKeyboard) {
             CheckMessageBox(FindWindow("message-box"), said, screenshot);
         };
     };
-    EXPECT_EQ(Run({"--gui", deck}, {box("cannot be opened", "deck-cannot-be-opened")}), kGuiFailed);
+    // Said as the command line says it: the name as given and the reason once.
+    EXPECT_EQ(Run({"--gui", deck}, {box("notes.ppt' cannot be opened: it is not a PowerPoint 97-2003 presentation",
+                                        "deck-cannot-be-opened")}),
+              kGuiFailed);
+    EXPECT_EQ(Run({"--gui", out.Native() + "/gone.ppt"}, {box("gone.ppt' does not exist.", "")}), kGuiFailed);
     EXPECT_EQ(Run({"--gui", "--slides", "2,99", kSample}, {box("--slides 2,99: the presentation has", "")}),
               kGuiBadArguments);
     // A slide duration Publish cannot take: said over the Publish window, which stays. The
@@ -322,7 +326,7 @@ TEST_F(GuiCommand, ErrorsAreSaidInACentredBoxThatHasTheKeyboard) {
         Click(101, ui::IDOK);
     };
     EXPECT_EQ(Run({"--gui", kSample}, {refusedDuration, [] { Click(101, ui::IDCANCEL); }}), kGuiCancelled);
-    EXPECT_EQ(boxes, 3);
+    EXPECT_EQ(boxes, 4);
     EXPECT_EQ(FileText(Movie()), "(none)");
 }
 
