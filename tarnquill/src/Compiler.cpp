@@ -5,6 +5,7 @@
 #include "CompilerInternal.h"
 #include "Pictures.h"
 #include "base/files/AtomicFile.h"
+#include "base/system/Cancel.h"
 #include "base/units/Units.h"
 
 #include <libxml/parser.h>
@@ -40,6 +41,12 @@ CompileError::CompileError(const std::string& message, const std::string& elemen
       attribute_(attribute),
       line_(line) {}
 
+CompileCancelled::CompileCancelled() : CompileError("the compile was cancelled") {}
+
+void ThrowIfCancelled() {
+    if (base::system::CancelRequested()) throw CompileCancelled();
+}
+
 std::vector<std::uint8_t> Compiler::Run() {
     BitWriter attributes;
     attributes.U32(0);
@@ -59,6 +66,7 @@ std::vector<std::uint8_t> Compiler::Run() {
     // file's last pass one step more.
     const std::uint64_t total = movie_.definitions.size() + 1;
     auto step = [&] {
+        ThrowIfCancelled();
         if (options_.progress) options_.progress(std::min<std::uint64_t>(ids_.size(), total - 1), total);
     };
     step();

@@ -1,6 +1,8 @@
 #include "Pictures.h"
 
 #include "base/files/WholeFile.h"
+#include "base/system/Cancel.h"
+#include "tarnquill/Compiler.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +20,8 @@
 namespace tarnquill {
 namespace {
 
+constexpr std::size_t kFeedSlice = 4u << 20;
+
 struct PngState {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -26,6 +30,7 @@ struct PngState {
     std::vector<std::uint8_t>* rgba = nullptr;  // the pixels, straight RGBA
     std::vector<png_bytep> rows;
     std::string error;
+    bool cancelled = false;
     ~PngState() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
@@ -47,11 +52,19 @@ void PngError(png_structp png, png_const_charp message) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
+// Called after each row; a cancel is looked at every few rows.
+void PngRowDone(png_structp png, png_uint_32 row, int) {
+    if (row % 64 != 0 || !base::system::CancelRequested()) return;
+    static_cast<PngState*>(png_get_error_ptr(png))->cancelled = true;
+    png_error(png, "cancelled");
+}
+
 // Kept apart from ReadPng so that nothing with a destructor lives in the frame that
 // longjmp leaves.
 bool DecodePng(PngState& s, std::uint32_t& width, std::uint32_t& height) {
     if (setjmp(png_jmpbuf(s.png))) return false;
     png_set_read_fn(s.png, &s, PngRead);
+    png_set_read_status_fn(s.png, PngRowDone);
     png_set_sig_bytes(s.png, 8);
     png_set_user_limits(s.png, kMaxPictureSide, kMaxPictureSide);
     png_set_chunk_malloc_max(s.png, 8 * 1024 * 1024);
@@ -117,8 +130,10 @@ void ReadPng(const std::vector<std::uint8_t>& bytes, const std::string& path, Pi
     if (!s.info) throw PictureError("out of memory reading " + path);
     picture.width = picture.height = 0;
     picture.opaque = true;
-    if (!DecodePng(s, picture.width, picture.height))
+    if (!DecodePng(s, picture.width, picture.height)) {
+        if (s.cancelled) throw CompileCancelled();
         throw PictureError("damaged or unsupported PNG file " + path + ": " + s.error);
+    }
     if (picture.width == 0 || picture.height == 0 || picture.width > 65535 || picture.height > 65535)
         throw PictureError("picture size out of range: " + path);
     // Straight RGBA to premultiplied ARGB in place.
@@ -179,6 +194,7 @@ bool CompressJpeg(JpegState& s, const Picture& picture, int quality) {
     jpeg_start_compress(&s.cinfo, TRUE);
     s.row.resize(static_cast<std::size_t>(picture.width) * 3);
     while (s.cinfo.next_scanline < s.cinfo.image_height) {
+        if (s.cinfo.next_scanline % 64 == 0) ThrowIfCancelled();
         const std::uint8_t* in =
             picture.argb.data() + static_cast<std::size_t>(s.cinfo.next_scanline) * picture.width * 4;
         for (std::uint32_t x = 0; x < picture.width; ++x) {
@@ -260,7 +276,10 @@ void Deflater::Feed(const std::uint8_t* data, std::size_t size, bool last, std::
     if (!open_) throw PictureError("zlib compression failed");
     z_stream& z = *stream_;
     for (;;) {
-        const uInt take = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+        // In slices, so that a cancel is seen within a large picture; the stream's bytes do not
+        // depend on how its input is cut.
+        ThrowIfCancelled();
+        const uInt take = static_cast<uInt>(std::min<std::size_t>(size, kFeedSlice));
         z.next_in = const_cast<Bytef*>(data);
         z.avail_in = take;
         data += take;

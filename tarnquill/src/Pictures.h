@@ -24,6 +24,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Throws CompileCancelled once the process is asked to cancel; a relaxed load otherwise.
+void ThrowIfCancelled();
+
 // Larger pictures are refused before any pixel memory is taken: the limits the renderer draws
 // within, so that whatever it draws can be compiled.
 constexpr std::uint32_t kMaxPictureSide = static_cast<std::uint32_t>(base::pictures::kMaxPictureSide);

@@ -76,6 +76,9 @@ public:
         } catch (const CompileStopped& stopped) {
             lastError_ = L"the compile was stopped";
             return stopped.code;
+        } catch (const tarnquill::CompileCancelled& e) {
+            lastError_ = base::encodings::WideFromUtf8(e.what());
+            return E_ABORT;
         } catch (const std::bad_alloc&) {
             lastError_ = L"out of memory";
             return E_OUTOFMEMORY;

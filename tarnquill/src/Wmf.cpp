@@ -93,7 +93,8 @@ public:
 
         bool ended = false;
         base::metafile::WmfRecordView record;
-        for (;;) {
+        for (std::size_t records = 1;; ++records) {
+            if (records % 1024 == 0) ThrowIfCancelled();
             const std::size_t pos = reader_.Position();
             const WmfStatus status = reader_.Next(record);
             if (status == WmfStatus::kEnd) break;

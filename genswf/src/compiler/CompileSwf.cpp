@@ -1,5 +1,6 @@
 #include "genswf/compiler/CompileSwf.h"
 
+#include "base/system/Cancel.h"
 #include "com/ComLite.h"
 #include "com/ComPtr.h"
 #include "com/ComServer.h"
@@ -130,6 +131,8 @@ void CompileSwf(const std::wstring& xmlPath, std::vector<std::uint8_t>& bytes, C
         hr = compiler->Compile(path);
     }
     if (sink) sink->RethrowIfStopped();
+    // The compiler stops when a cancel is asked: that is the export's Cancel, not its failure.
+    if (FAILED(hr) && base::system::CancelRequested()) throw CInterruptedException();
     if (FAILED(hr)) throw CComError(hr, LastCompileError(compiler), IID_ITarnquillCompiler);
 
     LONG warningCount = 0;

@@ -3,10 +3,12 @@
 #include "genswf/ppt/PptShape.h"
 
 #include "PptHelpers.h"
+#include "base/system/Cancel.h"
 #include "genswf/ppt/PptFillFormat.h"
 #include "genswf/ppt/PptLineFormat.h"
 #include "genswf/ppt/PptOleFormat.h"
 #include "genswf/ppt/PptSoundFormat.h"
+#include "genswf/utils/Exceptions.h"
 
 #include <algorithm>
 
@@ -217,6 +219,8 @@ bool CPptShape::Export(const std::wstring& pathName, PowerPoint::PpShapeFormat f
                        LONG scaleHeight, PowerPoint::PpExportMode exportMode) {
     if (!m_pShape) return false;
     const HRESULT hr = m_pShape->Export(CBstr(pathName), filter, scaleWidth, scaleHeight, exportMode);
+    // A drawing the renderer stopped for a cancel is the export's Cancel, not a failed picture.
+    if (hr < 0 && base::system::CancelRequested()) throw CInterruptedException();
     return hr >= 0;
 }
 

@@ -3,10 +3,12 @@
 #include "genswf/ppt/PptSlide.h"
 
 #include "PptHelpers.h"
+#include "base/system/Cancel.h"
 #include "genswf/ppt/PptHeadersFooters.h"
 #include "genswf/ppt/PptMaster.h"
 #include "genswf/ppt/PptShapes.h"
 #include "genswf/ppt/PptSlideRange.h"
+#include "genswf/utils/Exceptions.h"
 
 namespace genswf {
 
@@ -101,6 +103,7 @@ void CPptSlide::Export(const std::wstring& fileName, const std::wstring& filterN
                        LONG scaleHeight) {
     if (!m_impl->slide) ThrowPptException(__FILE__, 124);
     const HRESULT hr = m_impl->slide->Export(CBstr(fileName), CBstr(filterName), scaleWidth, scaleHeight);
+    if (hr < 0 && base::system::CancelRequested()) throw CInterruptedException();  // not a failure
     if (hr < 0) ThrowPptException(__FILE__, 124);
 }
 

@@ -1,5 +1,6 @@
 #include "Geometry.h"
 #include "Internal.h"
+#include "base/system/Cancel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -448,6 +449,10 @@ void Report(const std::string& text) {
         g_log(text);
     else
         std::fprintf(stderr, "render: %s\n", text.c_str());
+}
+
+void ThrowIfCancelled() {
+    if (base::system::CancelRequested()) throw CRenderCancelled();
 }
 }  // namespace detail
 

@@ -94,6 +94,9 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, double w, double h, co
 // A cairo surface of the pixels, through the tone map.
 SurfacePtr ToneSurface(const Pixels& px, const ToneMap& tone);
 
+// Throws CRenderCancelled once the process is asked to cancel; a relaxed load otherwise.
+void ThrowIfCancelled();
+
 // Says what the renderer could not draw, in the log (SetRenderLog).
 void Report(const std::string& text);
 

@@ -290,7 +290,10 @@ public:
             cairo_save(m_cr);  // the clip's level
         }
         bool ended = false;
-        while (!ended && !m_c.Bad() && m_c.Left() > 0) ended = !Step();
+        for (std::size_t ops = 1; !ended && !m_c.Bad() && m_c.Left() > 0; ++ops) {
+            if (ops % 1024 == 0) ThrowIfCancelled();
+            ended = !Step();
+        }
         if (m_cr) {
             cairo_restore(m_cr);
             cairo_restore(m_cr);

@@ -6,6 +6,7 @@
 #include "base/bytes/ByteView.h"
 #include "base/metafile/Dib.h"
 #include "base/metafile/WmfRecords.h"
+#include "base/system/Cancel.h"
 
 #include <png.h>
 
@@ -267,6 +268,10 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Pixels& out, int wan
     while (info.output_scanline < info.output_height) {
         JSAMPROW rowPtr = row.data();
         const int y = static_cast<int>(info.output_scanline);
+        if (y % 64 == 0 && base::system::CancelRequested()) {
+            jpeg_destroy_decompress(&info);
+            throw CRenderCancelled();
+        }
         if (jpeg_read_scanlines(&info, &rowPtr, 1) != 1) break;
         std::uint8_t* dst = &out.rgba[static_cast<size_t>(y) * w * 4];
         for (int x = 0; x < w; ++x) {
@@ -401,6 +406,7 @@ SurfacePtr ToSurface(const Pixels& px, const Recolor& recolor) {
     unsigned char* base = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < px.height; ++y) {
+        if (y % 64 == 0) ThrowIfCancelled();
         auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<size_t>(y) * stride);
         const std::uint8_t* s = &px.rgba[static_cast<size_t>(y) * px.width * 4];
         for (int x = 0; x < px.width; ++x, s += 4) {
@@ -464,6 +470,7 @@ cairo_surface_t* CachedSurface(const std::vector<std::uint8_t>& bytes, PictureFo
     }
     Pixels px;
     bool ok = false;
+    ThrowIfCancelled();
     switch (format) {
     case PictureFormat::Png:
         ok = DecodePng(bytes, px);
@@ -481,6 +488,7 @@ cairo_surface_t* CachedSurface(const std::vector<std::uint8_t>& bytes, PictureFo
         ok = false;
         break;  // metafiles are played, not decoded
     }
+    ThrowIfCancelled();  // a failed decode may be the cancel's doing
     SurfacePtr surface = ok ? ToSurface(px, recolor) : nullptr;
     // Big pictures are not kept, so the cache stays small.
     if (surface && static_cast<std::int64_t>(px.width) * px.height > 8 * 1000 * 1000) {

@@ -5,6 +5,7 @@
 
 #include "Internal.h"
 #include "base/files/AtomicFile.h"
+#include "base/system/Cancel.h"
 #include "base/system/Cores.h"
 
 #include <zlib.h>
@@ -139,6 +140,7 @@ std::vector<std::uint8_t> WritePng(int width, int height, bool withAlpha, const 
     auto work = [&] {
         CBandDeflater deflater;
         for (int t = next++; t < todoCount; t = next++) {
+            if (base::system::CancelRequested()) break;  // thrown below, on the caller's thread
             try {
                 const int b = todo[static_cast<std::size_t>(t)];
                 const int first = b * kBandRows;
@@ -167,6 +169,7 @@ std::vector<std::uint8_t> WritePng(int width, int height, bool withAlpha, const 
     }
     work();
     for (std::thread& helper : helpers) helper.join();
+    ThrowIfCancelled();
 
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::uint8_t header[13];

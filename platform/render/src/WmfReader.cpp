@@ -281,7 +281,9 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
         }
         cairo_new_path(cr);
     };
+    std::size_t played = 0;
     for (const WmfRecord& r : wmf.records) {
+        if (++played % 1024 == 0) ThrowIfCancelled();
         switch (r.function) {
         case WmfFunction::kSetWindowOrg:
             window.orgY = r.Param(0);

@@ -1,6 +1,7 @@
 #include "ui/Terminal.h"
 
 #include "base/encodings/TextEncoding.h"
+#include "base/system/Cancel.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -94,6 +95,7 @@ sigset_t g_previousMask;
 extern "C" void OnInterrupt(int signal) {
     g_lastSignal.store(signal);
     g_interrupted.store(true);
+    base::system::RequestCancel();  // so that a picture's drawing or the compile stops too
 }
 
 }  // namespace
@@ -102,6 +104,7 @@ CInterruptGuard::CInterruptGuard() {
     if (g_guards.fetch_add(1) != 0) return;
     g_interrupted.store(false);
     g_lastSignal.store(0);
+    base::system::ClearCancel();
     sigset_t handled;
     sigemptyset(&handled);
     for (int i = 0; i < kSignalCount; ++i) {
@@ -122,6 +125,7 @@ CInterruptGuard::CInterruptGuard() {
 
 CInterruptGuard::~CInterruptGuard() {
     if (g_guards.fetch_sub(1) != 1) return;
+    base::system::ClearCancel();
     for (int i = 0; i < kSignalCount; ++i)
         if (g_handled[i]) ::sigaction(kCancellingSignals[i], &g_previous[i], nullptr);
     // Raised again before the mask comes back, so that the earlier handling sees it now.
@@ -135,6 +139,7 @@ bool CInterruptGuard::TakeInterrupt() { return g_interrupted.exchange(false); }
 void CInterruptGuard::RaiseInterrupt() {
     g_lastSignal.store(0);
     g_interrupted.store(true);
+    base::system::RequestCancel();
 }
 
 int CInterruptGuard::LastSignal() { return g_lastSignal.load(); }

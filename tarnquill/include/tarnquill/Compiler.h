@@ -34,12 +34,19 @@ private:
     long line_;
 };
 
+// The compile stopped because the process was asked to cancel (base/system/Cancel.h): checked
+// between definitions and within a picture's reading and compressing.
+class CompileCancelled : public CompileError {
+public:
+    CompileCancelled();
+};
+
 struct CompileResult {
     std::vector<std::uint8_t> swf;
     std::vector<std::string> warnings;
 };
 
-// Both throw CompileError; nothing is written anywhere.
+// Both throw CompileError (CompileCancelled once a cancel is asked); nothing is written anywhere.
 CompileResult CompileFile(const std::string& xmlPath, const CompileOptions& options);
 CompileResult CompileText(const std::string& xmlText, const CompileOptions& options);
 

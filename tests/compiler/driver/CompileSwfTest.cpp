@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 #include "TempDir.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/system/Cancel.h"
 #include "com/ComLite.h"
 #include "genswf/compiler/CompileSwf.h"
 #include "genswf/utils/Exceptions.h"
@@ -77,6 +78,20 @@ TEST_F(CompileSwfTest, CompilesThroughTheRegisteredComponent) {
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "CWS");
     EXPECT_EQ(bytes[3], 8) << "SWF version";
+}
+
+// The component, loaded at run time with its own copy of base, reads the program's cancel request,
+// and a compile it stops for it reaches the export as its Cancel, not as a failure.
+TEST_F(CompileSwfTest, TheProcesssCancelRequestStopsTheComponentAsACancel) {
+    Register();
+    const std::wstring xml = WriteMovie(kSmallMovie);
+    std::vector<std::uint8_t> bytes;
+    base::system::RequestCancel();
+    EXPECT_THROW(CompileSwf(xml, bytes), CInterruptedException);
+    base::system::ClearCancel();
+    EXPECT_TRUE(bytes.empty());
+    CompileSwf(xml, bytes);
+    EXPECT_GT(bytes.size(), 8u);
 }
 
 TEST_F(CompileSwfTest, CompileFailureCarriesTheCompilersReason) {

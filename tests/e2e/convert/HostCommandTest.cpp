@@ -4,9 +4,12 @@
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
 #include "FileBytes.h"
+#include "MediaFixtures.h"
 #include "Requirement.h"
 #include "addin/settings/Settings.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/metafile/WmfRecords.h"
+#include "libpptparser/RecordTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +264,57 @@ TEST(HostCommand, ASignalDuringALongTextEndsTheRunAtOnce) {
         EXPECT_EQ(e2e::Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
         EXPECT_EQ(e2e::Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
     }
+}
+
+// One metafile picture over the whole slide, of many large ellipses: its drawing is a long step
+// without a cancel check of the export's own.
+std::string LargePictureDeck(const CScratchFolder& folder, int ellipses) {
+    media::WmfWriter wmf;
+    wmf.Record(base::metafile::WmfFunction::kCreateBrushIndirect, {0, 0x00FF, 0x0000, 0});
+    wmf.Record(base::metafile::WmfFunction::kSelectObject, {0});
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < ellipses; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const int x = static_cast<int>(seed >> 20) % 8000, y = static_cast<int>(seed >> 8) % 6000;
+        wmf.Record(base::metafile::WmfFunction::kEllipse, {y + 3000, x + 4000, y, x});
+    }
+    const testdeck::PictureStore store =
+        testdeck::Pictures({{libpptparser::kRecordEscherBlipWmf, wmf.Bytes(true, 12000, 9000)}});
+    testdeck::Deck deck;
+    deck.documentRecords.push_back(store.drawingGroup);
+    deck.slides.push_back(testdeck::Slide({testdeck::PictureFrame(1026, 1, testdeck::ClientAnchor(0, 0, 5760, 4320))}));
+    return base::encodings::Utf8FromWide(folder.Write("picture.ppt", deck.SavedFile({{"Pictures", store.stream}})));
+}
+
+TEST(HostCommand, ASignalDuringALargePictureEndsTheRunAtOnce) {
+    // Sent once the export has made its temporary folder, with the picture's drawing ahead: the
+    // renderer stops within it. Drawn whole, the picture takes several times the bound.
+    const CScratchFolder decks;
+    const std::string deck = LargePictureDeck(decks, 30000);
+    CScratchFolder work;
+    e2e::CInstallation install;
+    const std::string movie = work.Native() + "/deck.swf";
+    WriteBytes(movie, "earlier");
+    std::chrono::steady_clock::time_point sent;
+    e2e::ProcessOptions options;
+    options.whileRunning = [&](int pid) {
+        for (const std::string& name : e2e::Entries(install.Temp().Native()))
+            if (Exists(install.Temp().Native() + "/" + name + "/export.log")) {
+                sent = std::chrono::steady_clock::now();
+                ::kill(pid, SIGTERM);
+                return true;
+            }
+        return false;
+    };
+    const e2e::ProcessResult r = Host({deck, "-o", movie, "--yes"}, options);
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_NE(sent, std::chrono::steady_clock::time_point())
+        << "the export ended before it made its temporary folder; status " << r.status << ": " << r.err;
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_LT(ended - sent, std::chrono::seconds(3)) << "the cancel waited for the picture";
+    EXPECT_EQ(e2e::ReadText(movie), "earlier");
+    EXPECT_EQ(e2e::Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
+    EXPECT_EQ(e2e::Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
 }
 
 }  // namespace

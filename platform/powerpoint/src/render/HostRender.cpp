@@ -821,6 +821,7 @@ bool SameText(const std::wstring& a, const wchar_t* b) {
 
 HRESULT FailureOf(const std::exception& e) {
     if (dynamic_cast<const std::bad_alloc*>(&e)) return E_OUTOFMEMORY;
+    if (dynamic_cast<const render::CRenderCancelled*>(&e)) return E_ABORT;
     return E_FAIL;
 }
 

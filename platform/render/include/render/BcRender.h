@@ -27,6 +27,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A drawing stopped because the process was asked to cancel (base/system/Cancel.h): looked at
+// within a picture's decoding and a metafile's records, and between the PNG's bands.
+class CRenderCancelled : public CRenderError {
+public:
+    CRenderCancelled() : CRenderError("the drawing was cancelled") {}
+};
+
 struct Point {
     double x = 0, y = 0;
 };

@@ -38,6 +38,8 @@ private:
 // cancels all the same (tests use this to cancel at a known point). When the guard ends, the
 // earlier handling and signal mask come back, and a signal that cancelled is raised again under
 // that earlier handling: a program that does not handle it ends by it, after the clean-up.
+// The signal also raises the process's cancel request (base/system/Cancel.h), which the renderer
+// and the compiler read in their long loops; the outermost guard clears it as it begins and ends.
 // Guards nest; only the outermost one acts.
 class CInterruptGuard {
 public:
