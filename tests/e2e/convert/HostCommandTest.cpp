@@ -230,40 +230,45 @@ std::vector<std::uint8_t> LongTextDeck(std::size_t length) {
     return deck.SavedFile();
 }
 
+// Converts `deck` over an earlier movie and sends `signal` once the export's temporary folder
+// holds `marker`, with the long step ahead: the run ends by the signal within the bound (generous
+// for a busy machine; the step run to its end takes many times longer), keeps the earlier movie
+// and leaves nothing behind.
+void ExpectASignalEndsTheRunAtOnce(const std::string& deck, int signal, const std::string& marker,
+                                   const std::string& longStep) {
+    SCOPED_TRACE(::strsignal(signal));
+    CScratchFolder work;
+    e2e::CInstallation install;
+    const std::string movie = work.Native() + "/deck.swf";
+    WriteBytes(movie, "earlier");
+    std::chrono::steady_clock::time_point sent;
+    e2e::ProcessOptions options;
+    options.whileRunning = [&](int pid) {
+        for (const std::string& name : e2e::Entries(install.Temp().Native()))
+            if (Exists(install.Temp().Native() + "/" + name + "/" + marker)) {
+                sent = std::chrono::steady_clock::now();
+                ::kill(pid, signal);
+                return true;
+            }
+        return false;
+    };
+    const e2e::ProcessResult r = Host({deck, "-o", movie, "--yes"}, options);
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_NE(sent, std::chrono::steady_clock::time_point())
+        << "the export ended before its folder held " << marker << "; status " << r.status << ": " << r.err;
+    EXPECT_EQ(r.status, 128 + signal) << r.err;
+    EXPECT_LT(ended - sent, std::chrono::seconds(3)) << "the cancel waited for " << longStep;
+    EXPECT_EQ(e2e::ReadText(movie), "earlier");
+    EXPECT_EQ(e2e::Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
+    EXPECT_EQ(e2e::Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
+}
+
 TEST(HostCommand, ASignalDuringALongTextEndsTheRunAtOnce) {
     // The signal comes as the export starts on the slides (its copy of the deck is saved), with
     // the text's layout and its passes ahead; the cancel is taken within them, not after them.
-    // The bound is generous for a busy machine; a text whose passes ran to their end before the
-    // cancel counted took many times longer.
     const CScratchFolder decks;
     const std::string deck = base::encodings::Utf8FromWide(decks.Write("long.ppt", LongTextDeck(200000)));
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(::strsignal(signal));
-        CScratchFolder work;
-        e2e::CInstallation install;
-        const std::string movie = work.Native() + "/deck.swf";
-        WriteBytes(movie, "earlier");
-        std::chrono::steady_clock::time_point sent;
-        e2e::ProcessOptions options;
-        options.whileRunning = [&](int pid) {
-            for (const std::string& name : e2e::Entries(install.Temp().Native()))
-                if (Exists(install.Temp().Native() + "/" + name + "/~tmp.ppt")) {
-                    sent = std::chrono::steady_clock::now();
-                    ::kill(pid, signal);
-                    return true;
-                }
-            return false;
-        };
-        const e2e::ProcessResult r = Host({deck, "-o", movie, "--yes"}, options);
-        const auto ended = std::chrono::steady_clock::now();
-        ASSERT_NE(sent, std::chrono::steady_clock::time_point())
-            << "the export ended before it saved its copy; status " << r.status << ": " << r.err;
-        EXPECT_EQ(r.status, 128 + signal) << r.err;
-        EXPECT_LT(ended - sent, std::chrono::seconds(3)) << "the cancel waited for the text";
-        EXPECT_EQ(e2e::ReadText(movie), "earlier");
-        EXPECT_EQ(e2e::Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
-        EXPECT_EQ(e2e::Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
-    }
+    for (const int signal : {SIGTERM, SIGINT}) ExpectASignalEndsTheRunAtOnce(deck, signal, "~tmp.ppt", "the text");
 }
 
 // One metafile picture over the whole slide, of many large ellipses: its drawing is a long step
@@ -288,33 +293,9 @@ std::string LargePictureDeck(const CScratchFolder& folder, int ellipses) {
 
 TEST(HostCommand, ASignalDuringALargePictureEndsTheRunAtOnce) {
     // Sent once the export has made its temporary folder, with the picture's drawing ahead: the
-    // renderer stops within it. Drawn whole, the picture takes several times the bound.
+    // renderer stops within it.
     const CScratchFolder decks;
-    const std::string deck = LargePictureDeck(decks, 30000);
-    CScratchFolder work;
-    e2e::CInstallation install;
-    const std::string movie = work.Native() + "/deck.swf";
-    WriteBytes(movie, "earlier");
-    std::chrono::steady_clock::time_point sent;
-    e2e::ProcessOptions options;
-    options.whileRunning = [&](int pid) {
-        for (const std::string& name : e2e::Entries(install.Temp().Native()))
-            if (Exists(install.Temp().Native() + "/" + name + "/export.log")) {
-                sent = std::chrono::steady_clock::now();
-                ::kill(pid, SIGTERM);
-                return true;
-            }
-        return false;
-    };
-    const e2e::ProcessResult r = Host({deck, "-o", movie, "--yes"}, options);
-    const auto ended = std::chrono::steady_clock::now();
-    ASSERT_NE(sent, std::chrono::steady_clock::time_point())
-        << "the export ended before it made its temporary folder; status " << r.status << ": " << r.err;
-    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
-    EXPECT_LT(ended - sent, std::chrono::seconds(3)) << "the cancel waited for the picture";
-    EXPECT_EQ(e2e::ReadText(movie), "earlier");
-    EXPECT_EQ(e2e::Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
-    EXPECT_EQ(e2e::Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
+    ExpectASignalEndsTheRunAtOnce(LargePictureDeck(decks, 30000), SIGTERM, "export.log", "the picture");
 }
 
 }  // namespace
