@@ -5,8 +5,10 @@
 
 // Every shared object with a copy of base has this flag; the program's is the one (exported, see
 // base/CMakeLists.txt). A copy kept to itself (a component loaded at run time, or one linked with
-// its archives hidden) finds the program's at first use.
-extern "C" __attribute__((visibility("default"))) std::atomic<bool> brindlecast_cancel_requested{false};
+// its archives hidden) finds the program's at first use. The address checker would take those
+// copies for one global defined twice: it leaves the flag alone.
+extern "C" __attribute__((visibility("default"), no_sanitize("address"))) std::atomic<bool>
+    brindlecast_cancel_requested{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores into the flag");
 
