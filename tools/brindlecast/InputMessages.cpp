@@ -8,11 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
-}  // namespace
 
 std::string InputProblem(const std::string& input, const std::string& path) {
     struct stat info {};

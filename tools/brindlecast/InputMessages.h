@@ -4,6 +4,9 @@
 
 #include <string>
 
+// A path as every message of the program shows it: in single quotes.
+std::string Quoted(const std::string& path);
+
 // "'deck.ppt' does not exist.", "... is empty.", "... is a folder, ...": empty when the file can
 // be opened. `input` is the name as given, `path` the one to look at.
 std::string InputProblem(const std::string& input, const std::string& path);

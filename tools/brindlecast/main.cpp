@@ -158,7 +158,6 @@ int Failed(const std::string& message) {
 
 std::wstring Wide(const std::string& text) { return base::encodings::WideFromUtf8(text); }
 std::string Narrow(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 bool ParseNumber(const std::string& text, int min, int max, int& value) {
     return ui::ParseWholeNumber(Wide(text), value) && value >= min && value <= max;
