@@ -1,12 +1,11 @@
 // A long deck: 100 frames showing 300 PNG pictures of 400x300. The time should be PNG
 // decoding and zlib, growing linearly with pictures and frames.
+#include "TempDir.h"
 #include "tarnquill/Compiler.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 
-#include <unistd.h>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,11 +36,9 @@ void WritePng(const fs::path& path, int seed) {
 }
 
 struct Deck {
-    fs::path dir;
+    CScratchFolder scratch;  // of this run alone: made here, removed with all it holds
+    fs::path dir = scratch.Fs();
     Deck(int pictures, int frames) {
-        dir = fs::temp_directory_path() / ("tq-bench-" + std::to_string(::getpid()) + "-" + std::to_string(pictures) +
-                                           "-" + std::to_string(frames));
-        fs::create_directories(dir);
         std::ostringstream xml;
         xml << "<movie width=\"720\" height=\"540\" frameRate=\"12\" compressed=\"1\" "
                "saveObjectsFirst=\"0\">\n<objects>\n";
@@ -63,7 +60,6 @@ struct Deck {
         xml << "</layer>\n</layers>\n</movie>\n";
         std::ofstream(dir / "movie.xml") << xml.str();
     }
-    ~Deck() { fs::remove_all(dir); }
 };
 
 void BM_CompileDeck(benchmark::State& state) {
@@ -111,9 +107,9 @@ void BM_EmbedFont(benchmark::State& state) {
         state.SkipWithError(("no font file " + font.string()).c_str());
         return;
     }
-    const fs::path dir = fs::temp_directory_path() / ("tq-bench-font-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::copy_file(font, dir / "face.ttf", fs::copy_options::overwrite_existing);
+    CScratchFolder scratch;
+    const fs::path dir = scratch.Fs();
+    fs::copy_file(font, dir / "face.ttf");
     std::ostringstream chars;
     for (int c = 0x21; c <= 0xFF; ++c)
         if (c < 0x7F || c > 0xA0) chars << "&#" << c << ";";
@@ -126,7 +122,6 @@ void BM_EmbedFont(benchmark::State& state) {
         bytes = result.swf.size();
         benchmark::DoNotOptimize(result.swf.data());
     }
-    fs::remove_all(dir);
     state.counters["swf_KB"] = static_cast<double>(bytes) / 1e3;
 }
 BENCHMARK(BM_EmbedFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
