@@ -47,6 +47,10 @@ void ThrowIfCancelled() {
     if (base::system::CancelRequested()) throw CompileCancelled();
 }
 
+std::atomic<void (*)(WorkUnit)> workObserver{nullptr};
+
+void SetWorkObserver(void (*observer)(WorkUnit unit)) { workObserver.store(observer); }
+
 std::vector<std::uint8_t> Compiler::Run() {
     BitWriter attributes;
     attributes.U32(0);

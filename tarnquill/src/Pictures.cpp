@@ -54,6 +54,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // Called after each row; a cancel is looked at every few rows.
 void PngRowDone(png_structp png, png_uint_32 row, int) {
+    NoteWork(WorkUnit::PngRow);
     if (row % 64 != 0 || !base::system::CancelRequested()) return;
     static_cast<PngState*>(png_get_error_ptr(png))->cancelled = true;
     png_error(png, "cancelled");
@@ -204,6 +205,7 @@ bool CompressJpeg(JpegState& s, const Picture& picture, int quality) {
         }
         JSAMPROW rows[1] = {s.row.data()};
         jpeg_write_scanlines(&s.cinfo, rows, 1);
+        NoteWork(WorkUnit::JpegScanline);
     }
     jpeg_finish_compress(&s.cinfo);
     return true;
@@ -279,6 +281,7 @@ void Deflater::Feed(const std::uint8_t* data, std::size_t size, bool last, std::
         // In slices, so that a cancel is seen within a large picture; the stream's bytes do not
         // depend on how its input is cut.
         ThrowIfCancelled();
+        NoteWork(WorkUnit::DeflateSlice);
         const uInt take = static_cast<uInt>(std::min<std::size_t>(size, kFeedSlice));
         z.next_in = const_cast<Bytef*>(data);
         z.avail_in = take;

@@ -50,6 +50,14 @@ struct CompileResult {
 CompileResult CompileFile(const std::string& xmlPath, const CompileOptions& options);
 CompileResult CompileText(const std::string& xmlText, const CompileOptions& options);
 
+// The units of work of the compiler's long loops, each of which looks at the cancel request
+// every so many units: PNG rows read and JPEG scanlines written (every 64), slices deflated
+// (every one) and metafile records read (every 1024).
+enum class WorkUnit { PngRow, JpegScanline, DeflateSlice, MetafileRecord };
+// For tests of how soon a cancel is honoured: told of each such unit, on the thread that does
+// it. Null, as it starts, tells no one.
+void SetWorkObserver(void (*observer)(WorkUnit unit));
+
 // Replaces the file whole (see base/files/AtomicFile.h); throws CompileError when it fails.
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
