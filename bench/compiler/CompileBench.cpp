@@ -1,11 +1,14 @@
 // A long deck: 100 frames showing 300 PNG pictures of 400x300. The time should be PNG
 // decoding and zlib, growing linearly with pictures and frames.
 #include "TempDir.h"
+#include "base/system/Cancel.h"
 #include "tarnquill/Compiler.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +128,52 @@ void BM_EmbedFont(benchmark::State& state) {
     state.counters["swf_KB"] = static_cast<double>(bytes) / 1e3;
 }
 BENCHMARK(BM_EmbedFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The time from a cancel request, raised as row 1500 of a 3000 x 3000 picture of noise is read,
+// to CompileCancelled. The tests count the rows that follow; this times them.
+std::atomic<int> g_rows{0};
+std::chrono::steady_clock::time_point g_raised;
+
+void RaiseAtRow1500(tarnquill::WorkUnit unit) {
+    if (unit != tarnquill::WorkUnit::PngRow || ++g_rows != 1500) return;
+    g_raised = std::chrono::steady_clock::now();
+    base::system::RequestCancel();
+}
+
+void BM_CancelWithinAPicture(benchmark::State& state) {
+    CScratchFolder scratch;
+    const int side = 3000;
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(side) * side * 4);
+    std::uint32_t seed = 12345;
+    for (unsigned char& byte : rgba) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(seed >> 24);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = side;
+    image.height = side;
+    image.format = PNG_FORMAT_RGBA;
+    png_image_write_to_file(&image, (scratch / "noise.png").c_str(), 0, rgba.data(), 0, nullptr);
+    const std::string movie =
+        "<movie width=\"100\" height=\"80\" frameRate=\"12\"><objects><image id=\"p\" "
+        "src=\"noise.png\"/></objects><layers><layer/></layers></movie>";
+    tarnquill::CompileOptions options;
+    options.baseFolder = scratch.Native();
+    tarnquill::SetWorkObserver(RaiseAtRow1500);
+    for (auto _ : state) {
+        base::system::ClearCancel();
+        g_rows = 0;
+        try {
+            tarnquill::CompileText(movie, options);
+            state.SkipWithError("compiled whole");
+        } catch (const tarnquill::CompileCancelled&) {}
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - g_raised).count());
+    }
+    tarnquill::SetWorkObserver(nullptr);
+    base::system::ClearCancel();
+}
+BENCHMARK(BM_CancelWithinAPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
