@@ -9,9 +9,9 @@
 
 namespace noise {
 
-// The colour (0xRRGGBB) of pixel x, y of every noise picture.
-inline std::uint32_t Colour(std::uint32_t x, std::uint32_t y) {
-    std::uint32_t v = x * 0x9E3779B1u + y * 0x85EBCA77u + 0x27D4EB2Fu;
+// The colour (0xRRGGBB) of pixel x, y of the noise picture `seed` chooses.
+inline std::uint32_t Colour(std::uint32_t x, std::uint32_t y, std::uint32_t seed = 0) {
+    std::uint32_t v = x * 0x9E3779B1u + y * 0x85EBCA77u + seed * 0xC2B2AE3Du + 0x27D4EB2Fu;
     v ^= v >> 15;
     v *= 0x2C1B3C6Du;
     v ^= v >> 12;
@@ -37,13 +37,13 @@ inline void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std
 }  // namespace detail
 
 // The PNG of width x height pixels of Colour.
-inline std::vector<std::uint8_t> Png(std::uint32_t width, std::uint32_t height) {
+inline std::vector<std::uint8_t> Png(std::uint32_t width, std::uint32_t height, std::uint32_t seed = 0) {
     std::vector<std::uint8_t> raw;
     raw.reserve((static_cast<std::size_t>(width) * 3 + 1) * height);
     for (std::uint32_t y = 0; y < height; ++y) {
         raw.push_back(0);  // no filter
         for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t c = Colour(x, y);
+            const std::uint32_t c = Colour(x, y, seed);
             raw.insert(raw.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                                    static_cast<std::uint8_t>(c)});
         }
