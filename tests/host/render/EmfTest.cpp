@@ -371,6 +371,33 @@ TEST(RenderEmf, ArcsAndExcludedClips) {
     }
 }
 
+// Records that scale the viewport's or the window's extent: x numerator, denominator, y the same.
+// A rectangle over the logical 0..1000 lands where the scaled mapping puts it; a zero factor is
+// refused as the device refuses it.
+TEST(RenderEmf, ScaledExtentsScaleTheDrawing) {
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        std::vector<std::int32_t> factors;
+        std::vector<std::pair<int, int>> filled, clear;
+    } cases[] = {
+        {"the viewport halved", 31, {1, 2, 1, 2}, {{45, 45}}, {{55, 55}, {55, 10}, {10, 55}}},
+        {"the window doubled across, halved down", 32, {2, 1, 1, 2}, {{45, 95}}, {{55, 50}}},
+        {"a zero factor", 31, {0, 2, 1, 2}, {{95, 95}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        b.LogicalThousandRedBrush()
+            .Record(37, {static_cast<std::int32_t>(0x80000008u)})  // the null pen
+            .Record(c.type, c.factors)
+            .Record(43, {0, 0, 1000, 1000});
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        for (auto [x, y] : c.filled) EXPECT_EQ(r.At(x, y), 0xFF0000FFu) << x << "," << y;
+        for (auto [x, y] : c.clear) EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << x << "," << y;
+    }
+}
+
 // Dashed and dotted pens of the enhanced records leave gaps along their line; a solid one does not.
 TEST(RenderEmf, DashedPensDrawGaps) {
     for (int style : {0, 1, 2, 3, 4}) {

@@ -485,7 +485,8 @@ WmfBuilder RedWithoutPen() {
 }  // namespace
 
 // The first viewport given an extent is the picture's frame; later viewports place and scale the
-// drawing inside it, in the modes that scale. The picture is 200 x 100, its window 100 x 100.
+// drawing inside it, in the modes that scale. The picture is 200 x 100, its window 100 x 100
+// unless a case sets its own.
 TEST(RenderWmf, ViewportsPlaceTheDrawingInsideTheFrame) {
     const std::vector<std::uint16_t> wholePie = {50, 100, 50, 100, 100, 100, 0, 0};  // end, start, box
     struct Step {
@@ -532,6 +533,29 @@ TEST(RenderWmf, ViewportsPlaceTheDrawingInsideTheFrame) {
          {{WmfFunction::kSetMapMode, {8}}, {WmfFunction::kRectangle, {50, 50, 0, 0}}},
          {{10, 10}, {90, 40}},
          {{110, 10}, {10, 60}}},
+        // Before any extent the viewport is the frame: its scale and its origin move the window.
+        {"the frame's viewport scaled twice before the window is set",
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kScaleViewportExt, {1, 2, 1, 2}},
+          {WmfFunction::kSetWindowOrg, {50, 50}},
+          {WmfFunction::kSetWindowExt, {100, 100}},
+          {WmfFunction::kRectangle, {75, 75, 50, 50}}},  // the window's top left quarter: the frame's
+         {{5, 5}, {95, 45}},
+         {{105, 25}, {50, 55}}},
+        {"the frame's viewport moved, in window units",
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kOffsetViewportOrg, {10, 20}},  // y, x
+          {WmfFunction::kRectangle, {50, 50, 0, 0}}},
+         {{45, 15}, {135, 55}},
+         {{35, 30}, {145, 30}, {90, 5}, {90, 65}}},
+        {"a background's records: a scale of 10653 / 6488 by 9029 / 4328, then its window",
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kScaleViewportExt, {4328, 9029, 6488, 10653}},
+          {WmfFunction::kSetWindowOrg, {873, 1608}},
+          {WmfFunction::kSetWindowExt, {4180, 5524}},
+          {WmfFunction::kRectangle, {2963, 4370, 873, 1608}}},  // to the window's middle
+         {{160, 95}},
+         {{170, 50}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
