@@ -156,6 +156,46 @@ TEST(RenderWmf, FlippedTriangleIsMirrored) {
     FAIL() << "no polygon";
 }
 
+// An arc at its default angles is the quarter of the ellipse twice its frame that is centred at the
+// frame's bottom left corner: its outline runs from the top left corner to the bottom right one.
+// From -90 to 90 degrees it is the right half of the ellipse whose centre is the middle of the
+// frame's left side: the frame holds the sector the arc spans.
+TEST(RenderWmf, ArcsFollowTheEllipseTheirAnglesPlaceInTheFrame) {
+    const double w = 200 * 16, h = 100 * 16;  // the frame in logical units
+    struct Case {
+        const char* name;
+        std::vector<double> adjustments;  // as the object model stores them: the file's value / 21600
+        double centreY, radiusY;
+    } cases[] = {{"the default quarter", {}, h, h},
+                 {"the right half", {-90 * 65536 / 21600.0, 90 * 65536 / 21600.0}, h / 2, h / 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeDrawing s = Shape(ShapeKind::AutoShape, 25, 200, 100);
+        s.shapeType = 19;
+        s.adjustments = c.adjustments;
+        s.fill = FillData();
+        s.line.weight = 0;  // the outline is not inset
+        const WmfFile f = Read(RenderShapeWmf(s, 1, 1));
+        double x0 = w, y0 = h, x1 = 0, y1 = 0;
+        int points = 0;
+        for (const WmfRecord& r : f.records) {
+            if (r.function != WmfFunction::kPolygon) continue;
+            for (int i = 0; i < r.Param(0); ++i) {
+                const double x = r.Param(1 + 2 * i), y = r.Param(2 + 2 * i);
+                const double u = x / w, v = (y - c.centreY) / c.radiusY;
+                EXPECT_NEAR(u * u + v * v, 1, 0.01) << x << "," << y;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                ++points;
+            }
+        }
+        EXPECT_GT(points, 8);
+        EXPECT_NEAR(x0, 0, 2);
+        EXPECT_NEAR(y0, 0, 2);
+        EXPECT_NEAR(x1, w, 2);
+        EXPECT_NEAR(y1, h, 2);
+    }
+}
+
 TEST(RenderWmf, ReaderRefusesBrokenFiles) {
     const auto good = RenderShapeWmf(Shape(ShapeKind::AutoShape, 92, 50, 50), 1, 1);
     // Every truncation fails cleanly.
