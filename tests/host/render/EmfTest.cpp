@@ -373,25 +373,27 @@ TEST(RenderEmf, ArcsAndExcludedClips) {
 
 // Records that scale the viewport's or the window's extent: x numerator, denominator, y the same.
 // A rectangle over the logical 0..1000 lands where the scaled mapping puts it; a zero factor is
-// refused as the device refuses it.
+// refused as the device refuses it, and leaves the extent to scale later.
 TEST(RenderEmf, ScaledExtentsScaleTheDrawing) {
-    struct Case {
-        const char* name;
+    struct Scale {
         std::uint32_t type;
         std::vector<std::int32_t> factors;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Scale> scales;
         std::vector<std::pair<int, int>> filled, clear;
     } cases[] = {
-        {"the viewport halved", 31, {1, 2, 1, 2}, {{45, 45}}, {{55, 55}, {55, 10}, {10, 55}}},
-        {"the window doubled across, halved down", 32, {2, 1, 1, 2}, {{45, 95}}, {{55, 50}}},
-        {"a zero factor", 31, {0, 2, 1, 2}, {{95, 95}}, {}},
+        {"the viewport halved", {{31, {1, 2, 1, 2}}}, {{45, 45}}, {{55, 55}, {55, 10}, {10, 55}}},
+        {"the window doubled across, halved down", {{32, {2, 1, 1, 2}}}, {{45, 95}}, {{55, 50}}},
+        {"a zero factor, then the viewport halved", {{31, {0, 2, 1, 2}}, {31, {1, 2, 1, 2}}}, {{45, 45}}, {{55, 55}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EmfBuilder b;
-        b.LogicalThousandRedBrush()
-            .Record(37, {static_cast<std::int32_t>(0x80000008u)})  // the null pen
-            .Record(c.type, c.factors)
-            .Record(43, {0, 0, 1000, 1000});
+        b.LogicalThousandRedBrush().Record(37, {static_cast<std::int32_t>(0x80000008u)});  // the null pen
+        for (const Scale& scale : c.scales) b.Record(scale.type, scale.factors);
+        b.Record(43, {0, 0, 1000, 1000});
         const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
         for (auto [x, y] : c.filled) EXPECT_EQ(r.At(x, y), 0xFF0000FFu) << x << "," << y;
         for (auto [x, y] : c.clear) EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << x << "," << y;
