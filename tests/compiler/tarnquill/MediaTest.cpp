@@ -812,11 +812,14 @@ TEST(CompilerMetafiles, ScalesAndOffsetsBeforeAnySetActOnThePlayersOwn) {
         WmfFunction function;
         std::vector<int> params;
     };
+    struct Box {
+        double x0, y0, x1, y1;
+    };
     struct Case {
         const char* name;
         bool placeable;  // bounds 200 x 100
         std::vector<Step> steps;
-        double x0, y0, x1, y1;  // the rectangle in the frame
+        Box rect;  // in the frame
     } cases[] = {
         {"the frame's viewport scaled twice and moved, then the window set",
          false,
@@ -826,26 +829,28 @@ TEST(CompilerMetafiles, ScalesAndOffsetsBeforeAnySetActOnThePlayersOwn) {
           {WmfFunction::kSetWindowOrg, {50, 50}},
           {WmfFunction::kSetWindowExt, {100, 100}},
           {WmfFunction::kRectangle, {75, 75, 50, 50}}},
-         0.2,
-         0.1,
-         0.7,
-         0.6},
+         {0.2, 0.1, 0.7, 0.6}},
         {"the bounds' window moved and halved",
          true,
          {{WmfFunction::kOffsetWindowOrg, {0, 100}},
           {WmfFunction::kScaleWindowExt, {2, 1, 2, 1}},
           {WmfFunction::kRectangle, {25, 150, 0, 100}}},
-         0,
-         0,
-         0.5,
-         0.5},
+         {0, 0, 0.5, 0.5}},
         {"the bounds' window, the viewport moved",
          true,
          {{WmfFunction::kOffsetViewportOrg, {0, 50}}, {WmfFunction::kRectangle, {50, 100, 0, 0}}},
-         0.25,
-         0,
-         0.75,
-         0.5},
+         {0.25, 0, 0.75, 0.5}},
+        // A metric mode counts y upwards in the bounds; a window the records give is taken as it is.
+        {"a metric mode in the bounds",
+         true,
+         {{WmfFunction::kSetMapMode, {2}}, {WmfFunction::kRectangle, {50, 100, 0, 0}}},
+         {0, 0.5, 0.5, 1}},
+        {"a metric mode in a window of the records'",
+         true,
+         {{WmfFunction::kSetMapMode, {2}},
+          {WmfFunction::kSetWindowExt, {100, 100}},
+          {WmfFunction::kRectangle, {50, 50, 0, 0}}},
+         {0, 0, 0.5, 0.5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -860,10 +865,10 @@ TEST(CompilerMetafiles, ScalesAndOffsetsBeforeAnySetActOnThePlayersOwn) {
             x0 = std::min(x0, s.to.x), x1 = std::max(x1, s.to.x);
             y0 = std::min(y0, s.to.y), y1 = std::max(y1, s.to.y);
         }
-        EXPECT_NEAR(x0, c.x0, 1e-9);
-        EXPECT_NEAR(y0, c.y0, 1e-9);
-        EXPECT_NEAR(x1, c.x1, 1e-9);
-        EXPECT_NEAR(y1, c.y1, 1e-9);
+        EXPECT_NEAR(x0, c.rect.x0, 1e-9);
+        EXPECT_NEAR(y0, c.rect.y0, 1e-9);
+        EXPECT_NEAR(x1, c.rect.x1, 1e-9);
+        EXPECT_NEAR(y1, c.rect.y1, 1e-9);
     }
 }
 
