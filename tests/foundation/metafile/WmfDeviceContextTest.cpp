@@ -101,6 +101,8 @@ TEST(WmfDeviceContextTest, TheFirstViewportExtentFixesTheFrame) {
     dc.state.mapMode = base::metafile::kWmfMapAnisotropic;
     EXPECT_FALSE(dc.ScaleViewportExt(0, 2, 1, 2));
     EXPECT_TRUE(dc.ScaleViewportExt(1, 2, 3, 1));
+    EXPECT_FALSE(dc.ScaleViewportExt(1, 1, 1e308, 1e-308)) << "a scale past the largest number";
+    EXPECT_FALSE(dc.ScaleViewportExt(1e-300, 1e300, 1, 1)) << "a scale to nothing";
     EXPECT_EQ(dc.state.viewport.scaleX, 0.5);
     EXPECT_EQ(dc.state.viewport.scaleY, 3);
     EXPECT_EQ(dc.state.viewport.extX, 0);

@@ -147,14 +147,16 @@ public:
         return true;
     }
     // Multiplies the extent by xNum / xDenom and yNum / yDenom, before the records give one the
-    // player's own (the frame's); false when a factor is zero.
+    // player's own (the frame's); false when a factor is zero or the result would not be finite.
     bool ScaleViewportExt(double xNum, double xDenom, double yNum, double yDenom) {
         if (xNum == 0 || xDenom == 0 || yNum == 0 || yDenom == 0) return false;
         WmfViewport& v = state.viewport;
         double& x = v.HasExtent() ? v.extX : v.scaleX;
         double& y = v.HasExtent() ? v.extY : v.scaleY;
-        x = x * xNum / xDenom;
-        y = y * yNum / yDenom;
+        const double scaledX = x * xNum / xDenom, scaledY = y * yNum / yDenom;
+        if (!std::isfinite(scaledX) || !std::isfinite(scaledY) || scaledX == 0 || scaledY == 0) return false;
+        x = scaledX;
+        y = scaledY;
         return true;
     }
     // The first viewport with an extent; null before there is one.
