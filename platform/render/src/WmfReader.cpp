@@ -240,15 +240,22 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
     cairo_save(cr);
     cairo_matrix_t box;
     cairo_get_matrix(cr, &box);
-    // Maps logical coordinates onto the box through the window, the viewport and the frame.
+    // Maps logical coordinates onto the box through the window, the viewport and the frame. A
+    // mapping that makes a logical unit less than a millionth of a pixel (the 16-bit coordinates
+    // would all fall on one point) or more than a million pixels keeps the last one: the drawing
+    // library would take it as an error that stops every later drawing on the page.
     auto applyMapping = [&]() {
-        cairo_set_matrix(cr, &box);
+        cairo_matrix_t full = box;
         if (const auto m = dc.FrameMapping()) {
-            cairo_scale(cr, w, h);
             cairo_matrix_t frame;
-            cairo_matrix_init(&frame, m->sx, 0, 0, m->sy, m->tx, m->ty);
-            cairo_transform(cr, &frame);
+            cairo_matrix_init(&frame, m->sx * w, 0, 0, m->sy * h, m->tx * w, m->ty * h);
+            cairo_matrix_multiply(&full, &frame, &box);
+            const double across = std::hypot(full.xx, full.yx), down = std::hypot(full.xy, full.yy);
+            if (!(across >= 1e-6 && across <= 1e6 && down >= 1e-6 && down <= 1e6) || !std::isfinite(full.x0) ||
+                !std::isfinite(full.y0))
+                return;
         }
+        cairo_set_matrix(cr, &full);
     };
     auto resetClip = [&]() {
         cairo_reset_clip(cr);

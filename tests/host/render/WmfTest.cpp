@@ -608,6 +608,31 @@ TEST(RenderWmf, ViewportsPlaceTheDrawingInsideTheFrame) {
     }
 }
 
+// A window scaled past the largest number squeezes the drawing to nothing; the picture keeps its
+// last mapping, and the page goes on: a shape above the picture is still drawn.
+TEST(RenderWmf, AWindowScaledPastTheNumbersLeavesThePageDrawn) {
+    WmfBuilder b = RedWithoutPen();
+    b.Record(WmfFunction::kSetMapMode, {8}).Record(WmfFunction::kSetWindowExt, {100, 100});
+    for (int i = 0; i < 80; ++i) b.Record(WmfFunction::kScaleWindowExt, {1, 32767, 1, 32767});
+    b.Record(WmfFunction::kRectangle, {50, 50, 0, 0});
+    SlideDrawing slide;
+    slide.width = 100;
+    slide.height = 100;
+    ShapeDrawing picture;
+    picture.kind = ShapeKind::Picture;
+    picture.frame = {0, 0, 100, 100};
+    picture.picture.bytes = b.Bytes();
+    ShapeDrawing above;
+    above.kind = ShapeKind::AutoShape;
+    above.autoShapeType = 1;
+    above.frame = {50, 50, 40, 40};
+    above.fill = FillData::Solid(0x00FF00);
+    slide.shapes = {picture, above};
+    const Raster r = RenderSlideRaster(slide, 100, 100);
+    EXPECT_EQ(r.At(70, 70), 0x00FF00FFu);
+    EXPECT_EQ(r.At(20, 20), 0xFFFFFFFFu);
+}
+
 // A clip region replaces the clip; one that is empty, or an index without a region, takes the clip
 // back to the whole picture, so a later clip rectangle shows what lies outside the earlier one.
 TEST(RenderWmf, ClipRegionsReplaceTheClip) {
