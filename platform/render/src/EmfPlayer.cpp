@@ -360,7 +360,8 @@ private:
         cairo_matrix_multiply(&m, &s.world, &page);
         cairo_matrix_t full;
         cairo_matrix_multiply(&full, &m, &m_box);
-        if (cairo_matrix_invert(&full) != CAIRO_STATUS_SUCCESS) return;  // degenerate: keep the last one
+        // Degenerate, or a unit finer than 32-bit coordinates can fill a pixel with: keep the last one.
+        if (!UsableMapping(full, 1e-9) || cairo_matrix_invert(&full) != CAIRO_STATUS_SUCCESS) return;
         cairo_matrix_multiply(&full, &m, &m_box);
         cairo_set_matrix(m_cr, &full);
     }

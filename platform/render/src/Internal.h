@@ -166,6 +166,12 @@ std::array<std::uint8_t, 20> DigestOf(const std::vector<std::uint8_t>& bytes);
 // pixels wide; both metafile players draw a pen's dashes so.
 void SetPenDashes(cairo_t* cr, int penStyle, double lineWidth);
 
+// Whether the metafile players may draw through a mapping of logical units onto device pixels: a
+// unit between `finest` and a million pixels each way and a finite origin. Past those the drawing
+// library takes the mapping as an error that stops every later drawing on the page, so a player
+// keeps its last mapping instead.
+bool UsableMapping(const cairo_matrix_t& m, double finest);
+
 }  // namespace detail
 
 // The renderer's way into a CPictureMemory.

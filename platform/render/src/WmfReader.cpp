@@ -209,6 +209,12 @@ void SetPenDashes(cairo_t* cr, int penStyle, double lineWidth) {
     cairo_set_dash(cr, lengths, static_cast<int>(dashes.count), 0);
 }
 
+bool UsableMapping(const cairo_matrix_t& m, double finest) {
+    const double across = std::hypot(m.xx, m.yx), down = std::hypot(m.xy, m.yy);
+    return across >= finest && across <= 1e6 && down >= finest && down <= 1e6 && std::isfinite(m.x0) &&
+           std::isfinite(m.y0);
+}
+
 void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap& tone) {
     DeviceContext dc;
     DeviceContext::State& s = dc.state;
@@ -240,20 +246,16 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
     cairo_save(cr);
     cairo_matrix_t box;
     cairo_get_matrix(cr, &box);
-    // Maps logical coordinates onto the box through the window, the viewport and the frame. A
-    // mapping that makes a logical unit less than a millionth of a pixel (the 16-bit coordinates
-    // would all fall on one point) or more than a million pixels keeps the last one: the drawing
-    // library would take it as an error that stops every later drawing on the page.
+    // Maps logical coordinates onto the box through the window, the viewport and the frame; a
+    // mapping no drawing survives keeps the last one (a millionth of a pixel a unit puts all the
+    // 16-bit coordinates on one point).
     auto applyMapping = [&]() {
         cairo_matrix_t full = box;
         if (const auto m = dc.FrameMapping()) {
             cairo_matrix_t frame;
             cairo_matrix_init(&frame, m->sx * w, 0, 0, m->sy * h, m->tx * w, m->ty * h);
             cairo_matrix_multiply(&full, &frame, &box);
-            const double across = std::hypot(full.xx, full.yx), down = std::hypot(full.xy, full.yy);
-            if (!(across >= 1e-6 && across <= 1e6 && down >= 1e-6 && down <= 1e6) || !std::isfinite(full.x0) ||
-                !std::isfinite(full.y0))
-                return;
+            if (!UsableMapping(full, 1e-6)) return;
         }
         cairo_set_matrix(cr, &full);
     };

@@ -400,6 +400,27 @@ TEST(RenderEmf, ScaledExtentsScaleTheDrawing) {
     }
 }
 
+// A viewport scaled down record after record until a unit is far below a pixel keeps the last
+// mapping the page can take: a shape above the picture is still drawn.
+TEST(RenderEmf, AViewportScaledToNothingLeavesThePageDrawn) {
+    EmfBuilder b;
+    b.LogicalThousandRedBrush();
+    for (int i = 0; i < 40; ++i) b.Record(31, {1, 32767, 1, 32767});
+    b.Record(43, {0, 0, 500, 500});
+    SlideDrawing slide;
+    slide.width = 100;
+    slide.height = 100;
+    slide.shapes = {Picture(b.Bytes()), ShapeDrawing()};
+    ShapeDrawing& above = slide.shapes.back();
+    above.kind = ShapeKind::AutoShape;
+    above.autoShapeType = 1;
+    above.frame = {50, 50, 40, 40};
+    above.fill = FillData::Solid(0x00FF00);
+    const Raster r = RenderSlideRaster(slide, 100, 100);
+    EXPECT_EQ(r.At(70, 70), 0x00FF00FFu);
+    EXPECT_EQ(r.At(20, 20), 0xFFFFFFFFu);
+}
+
 // Dashed and dotted pens of the enhanced records leave gaps along their line; a solid one does not.
 TEST(RenderEmf, DashedPensDrawGaps) {
     for (int style : {0, 1, 2, 3, 4}) {
