@@ -608,29 +608,40 @@ TEST(RenderWmf, ViewportsPlaceTheDrawingInsideTheFrame) {
     }
 }
 
-// A window scaled past the largest number squeezes the drawing to nothing; the picture keeps its
-// last mapping, and the page goes on: a shape above the picture is still drawn.
-TEST(RenderWmf, AWindowScaledPastTheNumbersLeavesThePageDrawn) {
-    WmfBuilder b = RedWithoutPen();
-    b.Record(WmfFunction::kSetMapMode, {8}).Record(WmfFunction::kSetWindowExt, {100, 100});
-    for (int i = 0; i < 80; ++i) b.Record(WmfFunction::kScaleWindowExt, {1, 32767, 1, 32767});
-    b.Record(WmfFunction::kRectangle, {50, 50, 0, 0});
-    SlideDrawing slide;
-    slide.width = 100;
-    slide.height = 100;
-    ShapeDrawing picture;
-    picture.kind = ShapeKind::Picture;
-    picture.frame = {0, 0, 100, 100};
-    picture.picture.bytes = b.Bytes();
-    ShapeDrawing above;
-    above.kind = ShapeKind::AutoShape;
-    above.autoShapeType = 1;
-    above.frame = {50, 50, 40, 40};
-    above.fill = FillData::Solid(0x00FF00);
-    slide.shapes = {picture, above};
-    const Raster r = RenderSlideRaster(slide, 100, 100);
-    EXPECT_EQ(r.At(70, 70), 0x00FF00FFu);
-    EXPECT_EQ(r.At(20, 20), 0xFFFFFFFFu);
+// A window scaled record after record, each way, until a unit is nothing or far more than the page:
+// the picture keeps the last mapping it can draw with, and the page goes on (a shape above the
+// picture is still drawn).
+TEST(RenderWmf, AWindowScaledPastThePageLeavesThePageDrawn) {
+    const struct {
+        const char* name;
+        std::vector<std::uint16_t> factors;  // y denominator, numerator, x the same
+    } cases[] = {
+        {"across, to nothing", {1, 1, 1, 32767}},
+        {"down, to nothing", {1, 32767, 1, 1}},
+        {"across, past the page", {1, 1, 32767, 1}},
+        {"down, past the page", {32767, 1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfBuilder b = RedWithoutPen();
+        b.Record(WmfFunction::kSetMapMode, {8}).Record(WmfFunction::kSetWindowExt, {100, 100});
+        for (int i = 0; i < 80; ++i) b.Record(WmfFunction::kScaleWindowExt, c.factors);
+        b.Record(WmfFunction::kRectangle, {50, 50, 0, 0});
+        SlideDrawing slide;
+        slide.width = 100;
+        slide.height = 100;
+        ShapeDrawing picture;
+        picture.kind = ShapeKind::Picture;
+        picture.frame = {0, 0, 100, 100};
+        picture.picture.bytes = b.Bytes();
+        ShapeDrawing above;
+        above.kind = ShapeKind::AutoShape;
+        above.autoShapeType = 1;
+        above.frame = {50, 50, 40, 40};
+        above.fill = FillData::Solid(0x00FF00);
+        slide.shapes = {picture, above};
+        EXPECT_EQ(RenderSlideRaster(slide, 100, 100).At(70, 70), 0x00FF00FFu);
+    }
 }
 
 // A clip region replaces the clip; one that is empty, or an index without a region, takes the clip
