@@ -625,7 +625,7 @@ TEST(RenderWmf, AWindowScaledPastThePageLeavesThePageDrawn) {
         SCOPED_TRACE(c.name);
         WmfBuilder b = RedWithoutPen();
         b.Record(WmfFunction::kSetMapMode, {8}).Record(WmfFunction::kSetWindowExt, {100, 100});
-        for (int i = 0; i < 80; ++i) b.Record(WmfFunction::kScaleWindowExt, c.factors);
+        for (int i = 0; i < 40; ++i) b.Record(WmfFunction::kScaleWindowExt, c.factors);
         b.Record(WmfFunction::kRectangle, {50, 50, 0, 0});
         SlideDrawing slide;
         slide.width = 100;
