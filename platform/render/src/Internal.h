@@ -167,7 +167,7 @@ std::array<std::uint8_t, 20> DigestOf(const std::vector<std::uint8_t>& bytes);
 void SetPenDashes(cairo_t* cr, int penStyle, double lineWidth);
 
 // Whether the metafile players may draw through a mapping of logical units onto device pixels: a
-// unit between `finest` and a million pixels each way and a finite origin. Past those the drawing
+// unit's area between `finest` squared and a million pixels squared. Past those the drawing
 // library takes the mapping as an error that stops every later drawing on the page, so a player
 // keeps its last mapping instead.
 bool UsableMapping(const cairo_matrix_t& m, double finest);

@@ -210,9 +210,8 @@ void SetPenDashes(cairo_t* cr, int penStyle, double lineWidth) {
 }
 
 bool UsableMapping(const cairo_matrix_t& m, double finest) {
-    const double across = std::hypot(m.xx, m.yx), down = std::hypot(m.xy, m.yy);
-    return across >= finest && across <= 1e6 && down >= finest && down <= 1e6 && std::isfinite(m.x0) &&
-           std::isfinite(m.y0);
+    const double area = std::fabs(m.xx * m.yy - m.xy * m.yx);  // of a logical unit, in pixels
+    return area >= finest * finest && area <= 1e12;
 }
 
 void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap& tone) {

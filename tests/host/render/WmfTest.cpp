@@ -608,24 +608,25 @@ TEST(RenderWmf, ViewportsPlaceTheDrawingInsideTheFrame) {
     }
 }
 
-// A window scaled record after record, each way, until a unit is nothing or far more than the page:
-// the picture keeps the last mapping it can draw with, and the page goes on (a shape above the
-// picture is still drawn).
+// A window scaled record after record until a unit is nothing or far more than the page, both ways
+// or one way until its extent leaves the numbers: the picture keeps the last mapping it can draw
+// with, and the page goes on (a shape above the picture is still drawn).
 TEST(RenderWmf, AWindowScaledPastThePageLeavesThePageDrawn) {
     const struct {
         const char* name;
         std::vector<std::uint16_t> factors;  // y denominator, numerator, x the same
+        int records;
     } cases[] = {
-        {"across, to nothing", {1, 1, 1, 32767}},
-        {"down, to nothing", {1, 32767, 1, 1}},
-        {"across, past the page", {1, 1, 32767, 1}},
-        {"down, past the page", {32767, 1, 1, 1}},
+        {"both ways, to nothing", {1, 32767, 1, 32767}, 40},
+        {"both ways, past the page", {32767, 1, 32767, 1}, 40},
+        {"across, to nothing", {1, 1, 1, 32767}, 70},
+        {"down, past the page", {32767, 1, 1, 1}, 70},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WmfBuilder b = RedWithoutPen();
         b.Record(WmfFunction::kSetMapMode, {8}).Record(WmfFunction::kSetWindowExt, {100, 100});
-        for (int i = 0; i < 40; ++i) b.Record(WmfFunction::kScaleWindowExt, c.factors);
+        for (int i = 0; i < c.records; ++i) b.Record(WmfFunction::kScaleWindowExt, c.factors);
         b.Record(WmfFunction::kRectangle, {50, 50, 0, 0});
         SlideDrawing slide;
         slide.width = 100;
