@@ -173,6 +173,12 @@ std::array<std::uint8_t, 20> DigestOf(const std::vector<std::uint8_t>& bytes);
 // pixels wide; both metafile players draw a pen's dashes so.
 void SetPenDashes(cairo_t* cr, int penStyle, double lineWidth);
 
+// Whether the metafile players may draw through a mapping of logical units onto device pixels: a
+// unit's area between `finest` squared and a million pixels squared. The drawing library takes a
+// unit of no area, or one past the numbers, as an error that stops every later drawing on the
+// page; these bounds stay well inside, and a player keeps its last mapping instead.
+bool UsableMapping(const cairo_matrix_t& m, double finest);
+
 }  // namespace detail
 
 // The renderer's way into a CPictureMemory.

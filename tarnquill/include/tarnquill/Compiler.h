@@ -58,6 +58,11 @@ enum class WorkUnit { PngRow, JpegScanline, DeflateSlice, MetafileRecord };
 // it. Null, as it starts, tells no one.
 void SetWorkObserver(void (*observer)(WorkUnit unit));
 
+// For tests of the ways a picture's JPEG encoding ends. Called on the thread that encodes, before
+// each row goes to the JPEG library (rows from 0); it may ask the process to cancel, and true
+// makes the library fail at that row. Empty by default; set it only while no compile runs.
+void SetJpegRowHook(std::function<bool(std::uint32_t row)> hook);
+
 // Replaces the file whole (see base/files/AtomicFile.h); throws CompileError when it fails.
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

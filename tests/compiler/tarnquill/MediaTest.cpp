@@ -804,6 +804,74 @@ TEST(CompilerMetafiles, SubViewportsPlaceTheirDrawingInsideTheFrame) {
     EXPECT_TRUE(d.warnings.empty());
 }
 
+// Records that scale or move the viewport or the window before setting them act on the player's
+// own: the viewport is the frame, the window the placeable bounds. A filled rectangle lands where
+// they say, as the renderer draws it.
+TEST(CompilerMetafiles, ScalesAndOffsetsBeforeAnySetActOnThePlayersOwn) {
+    struct Step {
+        WmfFunction function;
+        std::vector<int> params;
+    };
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    struct Case {
+        const char* name;
+        bool placeable;  // bounds 200 x 100
+        std::vector<Step> steps;
+        Box rect;  // in the frame
+    } cases[] = {
+        {"the frame's viewport scaled twice and moved, then the window set",
+         false,
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kScaleViewportExt, {1, 2, 1, 2}},  // y denominator, numerator, x the same
+          {WmfFunction::kOffsetViewportOrg, {10, 20}},     // y, x: in window units
+          {WmfFunction::kSetWindowOrg, {50, 50}},
+          {WmfFunction::kSetWindowExt, {100, 100}},
+          {WmfFunction::kRectangle, {75, 75, 50, 50}}},
+         {0.2, 0.1, 0.7, 0.6}},
+        {"the bounds' window moved and halved",
+         true,
+         {{WmfFunction::kOffsetWindowOrg, {0, 100}},
+          {WmfFunction::kScaleWindowExt, {2, 1, 2, 1}},
+          {WmfFunction::kRectangle, {25, 150, 0, 100}}},
+         {0, 0, 0.5, 0.5}},
+        {"the bounds' window, the viewport moved",
+         true,
+         {{WmfFunction::kOffsetViewportOrg, {0, 50}}, {WmfFunction::kRectangle, {50, 100, 0, 0}}},
+         {0.25, 0, 0.75, 0.5}},
+        // A metric mode counts y upwards in the bounds; a window the records give is taken as it is.
+        {"a metric mode in the bounds",
+         true,
+         {{WmfFunction::kSetMapMode, {2}}, {WmfFunction::kRectangle, {50, 100, 0, 0}}},
+         {0, 0.5, 0.5, 1}},
+        {"a metric mode in a window of the records'",
+         true,
+         {{WmfFunction::kSetMapMode, {2}},
+          {WmfFunction::kSetWindowExt, {100, 100}},
+          {WmfFunction::kRectangle, {50, 50, 0, 0}}},
+         {0, 0, 0.5, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        media::WmfWriter w;
+        w.Record(WmfFunction::kCreateBrushIndirect, {0, 0xff00, 0, 0});
+        w.Record(WmfFunction::kSelectObject, {0});
+        for (const Step& step : c.steps) w.Record(step.function, step.params);
+        const auto d = tarnquill::wmf::ParseWmf(w.Bytes(c.placeable, 200, 100));
+        ASSERT_EQ(d.paths.size(), 1u);
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const auto& s : d.paths[0].contours.at(0).segments) {
+            x0 = std::min(x0, s.to.x), x1 = std::max(x1, s.to.x);
+            y0 = std::min(y0, s.to.y), y1 = std::max(y1, s.to.y);
+        }
+        EXPECT_NEAR(x0, c.rect.x0, 1e-9);
+        EXPECT_NEAR(y0, c.rect.y0, 1e-9);
+        EXPECT_NEAR(x1, c.rect.x1, 1e-9);
+        EXPECT_NEAR(y1, c.rect.y1, 1e-9);
+    }
+}
+
 // The dashes of a line of the unit square drawn 1000 units wide: how many, how much they cover.
 // A unit of a pattern is three of the thinnest line: dashes of 18 and gaps of 6 here.
 TEST(CompilerMetafiles, DashedPensBecomeTheirDashes) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace PowerPoint;
@@ -21,6 +22,7 @@ using namespace testdeck;
 using testrec::Append16;
 using testrec::Append32;
 using testrec::Bytes;
+using testrec::U16s;
 
 namespace {
 
@@ -141,14 +143,15 @@ TEST(TextFit, TheFileDecidesWhetherTextShrinksToItsFrame) {
          Package(ShapeXml(shrink), true),
          kLongText,
          true},
+        // The runs are stored fitted already: text that fits them is drawn at its stored size.
         {"the scale and line reduction the copy kept",
          false,
          {},
          Package(ShapeXml("<a:normAutofit fontScale=\"50000\" lnSpcReduction=\"20000\"/>"), true),
          u"short",
          true,
-         9.0f,
-         0.8f},
+         18.0f,
+         1.0f},
         {"a copy that names no fit leaves the binary flag to decide",
          false,
          {{kTextFlags, 0x10001}},
@@ -222,6 +225,67 @@ TEST(TextFit, TheFileDecidesWhetherTextShrinksToItsFrame) {
             EXPECT_LT(size, 18.0f);
             EXPECT_LE(Extent(shape), Room(shape) + 0.01f);
         }
+    }
+}
+
+// Where the copy states the fit the application made (a font scale, a spacing reduction), the
+// binary runs and spacing hold the fitted sizes: 14 points where the style says 18 and the copy
+// 77.5 %, lines at 80 %. They are drawn as stored, and made smaller only where they still overflow
+// the frame, as text whose copy states nothing.
+TEST(TextFit, TextTheCopySaysWasFittedIsDrawnAsStored) {
+    const std::u16string text = u"one\rtwo\rthree";
+    const Bytes runs = StyleRuns({ParagraphRun(static_cast<uint32_t>(text.size() + 1), 0, 0x1000, U16s({80}))},
+                                 {CharacterRun(static_cast<uint32_t>(text.size() + 1), 0x20000, U16s({14}))});
+    const std::string scaled = "<a:normAutofit fontScale=\"77500\" lnSpcReduction=\"20000\"/>";
+    struct Case {
+        const char* what;
+        bool placeholder;  // a slide's body placeholder, else a text box
+        std::string fit;
+        std::vector<std::pair<uint16_t, uint32_t>> props;
+        int16_t height;  // of the frame, master units: 54 points hold the three lines at 14, 36 do not
+        float size;      // 0: smaller than stored, and the text fits
+        float within;
+    } cases[] = {
+        {"a scale and a reduction", false, scaled, {}, 432, 14, 0.8f},
+        {"a body placeholder", true, scaled, {}, 432, 14, 0.8f},
+        // A scale in the binary properties as well is the same fit again.
+        {"beside a binary scale", false, scaled, {{0x86, 0x8000}}, 432, 14, 0.8f},
+        {"a reduction alone, beside a binary scale",
+         false,
+         "<a:normAutofit lnSpcReduction=\"10000\"/>",
+         {{0x86, 0x8000}},
+         432,
+         14,
+         0.8f},
+        {"stored text that still overflows", false, scaled, {}, 288, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes props = Properties(c.props, Package(ShapeXml(c.fit), true));
+        const Bytes anchor = ClientAnchor(576, 576, 4032, static_cast<int16_t>(576 + c.height));
+        Deck deck;
+        if (c.placeholder)
+            deck.slides.push_back(Slide({SpShape(
+                1, 1025, 0xA00, {props, anchor, ClientData({Placeholder(14, 1)}), TextBox(1, text, {runs})})}));
+        else
+            deck.slides.push_back(Slide({SpShape(202, 1025, 0xA00, {props, anchor, TextBox(4, text, {runs})})}));
+        const LoadResult r = Load(deck);
+        EXPECT_TRUE(r.warnings.empty());
+        CHostShape* shape = OnlyShape(r);
+        const TextData& t = shape->data.text;
+        ASSERT_EQ(t.charFonts.size(), t.text.size());
+        ASSERT_EQ(t.paragraphs.size(), 3u);
+        const float size = t.charFonts.front().size;
+        EXPECT_TRUE(
+            std::all_of(t.charFonts.begin(), t.charFonts.end(), [size](const FontData& f) { return f.size == size; }));
+        if (c.size > 0)
+            EXPECT_FLOAT_EQ(size, c.size) << "the stored size is scaled again";
+        else
+            EXPECT_LT(size, 14.0f) << "overflowing stored text is not made smaller";
+        if (c.within > 0)
+            for (const ParagraphData& p : t.paragraphs)
+                EXPECT_FLOAT_EQ(p.spaceWithin, c.within) << "the stored spacing is reduced again";
+        EXPECT_LE(Extent(shape), Room(shape) + 0.01f) << "the text overflows its frame";
     }
 }
 
