@@ -256,7 +256,6 @@ bool CompressJpeg(JpegState& s, const Picture& picture, int quality) {
         }
         JSAMPROW rows[1] = {s.row.data()};
         jpeg_write_scanlines(&s.cinfo, rows, 1);
-        NoteWork(WorkUnit::JpegScanline);
     }
     jpeg_finish_compress(&s.cinfo);
     return true;

@@ -51,9 +51,9 @@ CompileResult CompileFile(const std::string& xmlPath, const CompileOptions& opti
 CompileResult CompileText(const std::string& xmlText, const CompileOptions& options);
 
 // The units of work of the compiler's long loops, each of which looks at the cancel request
-// every so many units: PNG rows read and JPEG scanlines written (every 64), slices deflated
-// (every one) and metafile records read (every 1024).
-enum class WorkUnit { PngRow, JpegScanline, DeflateSlice, MetafileRecord };
+// every so many units: PNG rows read (every 64), slices deflated (every one) and metafile
+// records read (every 1024). The JPEG encoder's rows have a hook of their own (below).
+enum class WorkUnit { PngRow, DeflateSlice, MetafileRecord };
 // For tests of how soon a cancel is honoured: told of each such unit, on the thread that does
 // it. Null, as it starts, tells no one.
 void SetWorkObserver(void (*observer)(WorkUnit unit));

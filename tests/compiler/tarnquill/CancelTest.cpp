@@ -1,14 +1,15 @@
 // A cancel asked of the process while the compiler works: each long loop stops within one
-// interval of its checks with CompileCancelled, counted in the units it works in (rows,
-// scanlines, slices, records, definitions), never in time.
+// interval of its checks with CompileCancelled, counted in the units it works in (rows, slices,
+// records, definitions), never in time. The JPEG encoder's rows are counted with its own hook
+// (JpegEncodingTest.cpp).
 #include "MediaFixtures.h"
+#include "NoisePng.h"
 #include "TempDir.h"
 #include "base/system/Cancel.h"
 #include "tarnquill/Compiler.h"
 #include "tarnquill/Wmf.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <functional>
@@ -16,46 +17,6 @@
 #include <vector>
 
 namespace {
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
-    PutU32(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutU32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
-}
-
-// An RGB picture of noise (or of one colour), stored without compression: quick to make and to
-// read.
-std::vector<std::uint8_t> StoredPng(std::uint32_t width, std::uint32_t height, bool noise = true) {
-    std::vector<std::uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(width * 3 + 1) * height);
-    std::uint32_t seed = 12345;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        raw.push_back(0);
-        for (std::uint32_t x = 0; x < width * 3; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            raw.push_back(noise ? static_cast<std::uint8_t>(seed >> 24) : 0x80);
-        }
-    }
-    std::vector<std::uint8_t> data(compressBound(static_cast<uLong>(raw.size())));
-    uLongf size = static_cast<uLongf>(data.size());
-    compress2(data.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_NO_COMPRESSION);
-    data.resize(size);
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<std::uint8_t> header;
-    PutU32(header, width);
-    PutU32(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", data);
-    PutChunk(png, "IEND", {});
-    return png;
-}
 
 std::string Movie(const std::string& objects) {
     return "<movie width=\"100\" height=\"80\" frameRate=\"12\"><styles><solidFillStyle id=\"s\" "
@@ -99,10 +60,9 @@ protected:
 // after it is raised, and the work ends in CompileCancelled.
 TEST_F(CompilerCancel, EachLoopStopsWithinOneIntervalOfItsChecks) {
     CScratchFolder folder;
-    media::Write(folder.Native() + "/rows.png", StoredPng(64, 400));
-    media::Write(folder.Native() + "/flat.png", StoredPng(256, 400, false));
+    media::Write(folder.Native() + "/rows.png", noise::Png(64, 400));
     // 4.4 MB of pixels: two slices of 4 MiB.
-    media::Write(folder.Native() + "/large.png", StoredPng(1100, 1000, false));
+    media::Write(folder.Native() + "/large.png", noise::Png(1100, 1000));
     std::string rectangles;
     for (int i = 0; i < 300; ++i)
         rectangles += "<rectangle id=\"r" + std::to_string(i) + "\" width=\"" + std::to_string(i % 50 + 1) +
@@ -134,8 +94,6 @@ TEST_F(CompilerCancel, EachLoopStopsWithinOneIntervalOfItsChecks) {
     const Case cases[] = {
         {"rows of a PNG read", static_cast<int>(WorkUnit::PngRow), compile("<image id=\"p\" src=\"rows.png\"/>"), 130,
          64},
-        {"scanlines of a JPEG written", static_cast<int>(WorkUnit::JpegScanline),
-         compile("<image id=\"p\" src=\"flat.png\" jpegQuality=\"50\"/>"), 130, 64},
         {"slices of a picture deflated", static_cast<int>(WorkUnit::DeflateSlice),
          compile("<image id=\"p\" src=\"large.png\"/>"), 1, 1},
         {"records of a metafile read", static_cast<int>(WorkUnit::MetafileRecord),
