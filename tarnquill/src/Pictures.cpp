@@ -56,6 +56,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // Called after each row; a cancel is looked at every few rows.
 void PngRowDone(png_structp png, png_uint_32 row, int) {
+    NoteWork(WorkUnit::PngRow);
     if (row % 64 != 0 || !base::system::CancelRequested()) return;
     static_cast<PngState*>(png_get_error_ptr(png))->cancelled = true;
     png_error(png, "cancelled");
@@ -332,6 +333,7 @@ void Deflater::Feed(const std::uint8_t* data, std::size_t size, bool last, std::
         // In slices, so that a cancel is seen within a large picture; the stream's bytes do not
         // depend on how its input is cut.
         ThrowIfCancelled();
+        NoteWork(WorkUnit::DeflateSlice);
         const uInt take = static_cast<uInt>(std::min<std::size_t>(size, kFeedSlice));
         z.next_in = const_cast<Bytef*>(data);
         z.avail_in = take;

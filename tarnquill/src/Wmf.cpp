@@ -99,6 +99,7 @@ public:
         base::metafile::WmfRecordView record;
         for (std::size_t records = 1;; ++records) {
             if (records % 1024 == 0) ThrowIfCancelled();
+            NoteWork(WorkUnit::MetafileRecord);
             const std::size_t pos = reader_.Position();
             const WmfStatus status = reader_.Next(record);
             if (status == WmfStatus::kEnd) break;

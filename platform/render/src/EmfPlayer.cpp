@@ -299,6 +299,7 @@ public:
         std::size_t pos = 0;
         for (std::size_t records = 1; bytes.size() - pos >= 8; ++records) {
             if (records % 1024 == 0) ThrowIfCancelled();
+            NoteWork(WorkUnit::EmfRecord);
             Rec r{bytes.data() + pos, 0, 0};
             r.size = 8;
             const std::uint32_t type = r.U32(0), size = r.U32(4);

@@ -455,7 +455,11 @@ void Report(const std::string& text) {
 void ThrowIfCancelled() {
     if (base::system::CancelRequested()) throw CRenderCancelled();
 }
+
+std::atomic<void (*)(WorkUnit)> g_workObserver{nullptr};
 }  // namespace detail
+
+void SetWorkObserver(void (*observer)(WorkUnit unit)) { detail::g_workObserver.store(observer); }
 
 void ReportToRenderLog(const std::string& line) { detail::Report(line); }
 

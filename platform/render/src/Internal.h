@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <atomic>
 
 #include <cstdint>
 #include <memory>
@@ -96,6 +97,12 @@ SurfacePtr ToneSurface(const Pixels& px, const ToneMap& tone);
 
 // Throws CRenderCancelled once the process is asked to cancel; a relaxed load otherwise.
 void ThrowIfCancelled();
+
+// Tells the work observer (SetWorkObserver) of one unit; a relaxed load when there is none.
+extern std::atomic<void (*)(WorkUnit)> g_workObserver;
+inline void NoteWork(WorkUnit unit) {
+    if (const auto observer = g_workObserver.load(std::memory_order_relaxed)) observer(unit);
+}
 
 // Says what the renderer could not draw, in the log (SetRenderLog).
 void Report(const std::string& text);

@@ -292,6 +292,7 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
     std::size_t played = 0;
     for (const WmfRecord& r : wmf.records) {
         if (++played % 1024 == 0) ThrowIfCancelled();
+        NoteWork(WorkUnit::WmfRecord);
         switch (r.function) {
         case WmfFunction::kSetWindowOrg:
             window.orgY = r.Param(0);
