@@ -5,6 +5,7 @@
 #include "Requirement.h"
 #include "SwfTestReader.h"
 #include "TempDir.h"
+#include "base/system/Cancel.h"
 #include "tarnquill/Compiler.h"
 #include "tarnquill/Wmf.h"
 
@@ -770,6 +771,31 @@ TEST(CompilerMetafiles, DamagedMetafilesAndMissingSizesFail) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
             EXPECT_EQ(e.Element(), "sprite");
         }
+    }
+}
+
+// A cancel asked of the process stops the reading of a long metafile within its first thousands
+// of records: it never reaches the fault the same file holds after them.
+TEST(CompilerMetafiles, ACancelStopsTheReadingOfALongMetafile) {
+    struct CancelRaised {
+        CancelRaised() { base::system::RequestCancel(); }
+        ~CancelRaised() { base::system::ClearCancel(); }
+    };
+    media::WmfWriter w;
+    for (int i = 0; i < 3000; ++i) w.Record(WmfFunction::kEllipse, {100, 200, 0, 0});
+    w.Record(WmfFunction::kSelectObject, {7});  // no such object: the reading fails here
+    const std::vector<std::uint8_t> bytes = w.Bytes();
+    base::system::ClearCancel();
+    EXPECT_THROW(tarnquill::wmf::ParseWmf(bytes), tarnquill::wmf::WmfError);
+
+    const CancelRaised cancel;
+    try {
+        tarnquill::wmf::ParseWmf(bytes);
+        ADD_FAILURE() << "read to the end with a cancel asked";
+    } catch (const tarnquill::CompileCancelled& e) {
+        EXPECT_STREQ(e.what(), "the compile was cancelled");
+    } catch (const tarnquill::wmf::WmfError& e) {
+        ADD_FAILURE() << "read past the cancel, to: " << e.what();
     }
 }
 
