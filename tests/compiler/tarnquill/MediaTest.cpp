@@ -852,6 +852,20 @@ TEST(CompilerMetafiles, DashedPensBecomeTheirDashes) {
         }
         if (c.dashes) EXPECT_NEAR(covered, c.covered, 0.01) << "style " << c.style;
     }
+    // Each contour starts the pattern anew with a dash of its own: two lines give twice the dashes,
+    // each on its line, the second's first as long as the first's.
+    tarnquill::wmf::Path two = line;
+    two.penStyle = 1;
+    two.contours = {{{0, 0.25}, {{false, {}, {1, 0.25}}}, false}, {{0, 0.75}, {{false, {}, {1, 0.75}}}, false}};
+    const auto pairs = tarnquill::wmf::DashContours(two, 1000, 100, 1, 1);
+    ASSERT_EQ(pairs.size(), 84u);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const double y = i < 42 ? 0.25 : 0.75;
+        EXPECT_EQ(pairs[i].start.y, y) << "dash " << i;
+        for (const auto& segment : pairs[i].segments) EXPECT_EQ(segment.to.y, y) << "dash " << i;
+    }
+    EXPECT_EQ(pairs[42].start.x, 0);
+    EXPECT_NEAR(pairs[42].segments.back().to.x, pairs[0].segments.back().to.x, 1e-12);
     // Dashes far too many for the movie: the line stays whole.
     line.penStyle = 2;
     EXPECT_TRUE(tarnquill::wmf::DashContours(line, 1e7, 100, 1, 1).empty());
