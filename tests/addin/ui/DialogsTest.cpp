@@ -176,6 +176,7 @@ TEST(PublishDialog, SelectedSlidesAreNamedAsAListOfRanges) {
     } cuts[] = {
         {L"1,3,5-7,9,11", L"1,3,5-7,9,11"},
         {L"1,3,5-7,9,11-20", L"1,3,5-7,9,\u2026"},
+        {L"1,3,5-7,9,11,13", L"1,3,5-7,9,11,\u2026"},  // the entries that fill the room exactly stay
         {L"100000-100005", L"100000-100005"},
     };
     for (const auto& c : cuts)
