@@ -885,12 +885,12 @@ TEST(CompilerMetafiles, DashedPensBecomeTheirDashes) {
 namespace {
 
 // The straight edges of a shape's outlines that carry a line style, each run of them from a move
-// one outline; in twips.
+// one outline; in twips. `filledEdges`, where given, counts the straight edges that border a fill.
 struct StrokedOutline {
     int edges = 0;
     double length = 0;
 };
-std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
+std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape, int* filledEdges = nullptr) {
     swftest::Bits b(shape.body);
     b.U16();
     b.SkipRect();
@@ -906,8 +906,9 @@ std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
         fillBits = static_cast<int>(b.U(4));
         lineBits = static_cast<int>(b.U(4));
     };
-    int fillBits = 0, lineBits = 0, line = 0;
+    int fillBits = 0, lineBits = 0, line = 0, fill0 = 0, fill1 = 0;
     styles(fillBits, lineBits);
+    if (filledEdges) *filledEdges = 0;
     std::vector<StrokedOutline> out;
     for (;;) {
         if (b.U(1) == 0) {
@@ -919,8 +920,8 @@ std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
                 b.S(n);
                 out.emplace_back();
             }
-            if (flags & 2) b.U(fillBits);
-            if (flags & 4) b.U(fillBits);
+            if (flags & 2) fill0 = static_cast<int>(b.U(fillBits));
+            if (flags & 4) fill1 = static_cast<int>(b.U(fillBits));
             if (flags & 8) line = static_cast<int>(b.U(lineBits));
             if (flags & 16) styles(fillBits, lineBits);
         } else if (b.U(1) == 1) {
@@ -938,6 +939,7 @@ std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
                 out.back().edges++;
                 out.back().length += std::hypot(dx, dy);
             }
+            if (filledEdges && (fill0 || fill1)) ++*filledEdges;
         } else {
             const int n = static_cast<int>(b.U(4)) + 2;
             for (int k = 0; k < 4; ++k) b.S(n);
@@ -978,6 +980,28 @@ TEST(CompilerMetafiles, DashedLinesOfAMetafileSpriteHaveGaps) {
             EXPECT_NEAR(drawn, 8 * 360 + 160, 2);
         }
     }
+    // A filled rectangle of a dashed pen keeps its fill whole beneath its dashes.
+    media::WmfWriter w;
+    w.Record(WmfFunction::kSetWindowExt, {100, 200});
+    w.Record(WmfFunction::kCreatePenIndirect, {1, 1, 0, 0, 0});
+    w.Record(WmfFunction::kCreateBrushIndirect, {0, 0x00FF, 0, 0});
+    w.Record(WmfFunction::kSelectObject, {0});
+    w.Record(WmfFunction::kSelectObject, {1});
+    w.Record(WmfFunction::kRectangle, {80, 180, 20, 20});
+    media::Write(dir / "box.wmf", w.Bytes(false));
+    auto result = Compile(Movie("<sprite id=\"w\" src=\"box.wmf\" width=\"200\" height=\"100\"/>",
+                                "<frame index=\"0\"><show id=\"a\" objectId=\"w\"/></frame>"),
+                          dir);
+    const auto movie = swftest::Read(result.swf);
+    const auto* shape = First(movie.tags, 32);
+    ASSERT_NE(shape, nullptr);
+    int filled = 0;
+    const auto dashes = StrokedOutlines(*shape, &filled);
+    EXPECT_GT(dashes.size(), 4u) << "a dashed pen leaves gaps";
+    double stroked = 0;
+    for (const auto& o : dashes) stroked += o.length;
+    EXPECT_LT(stroked, 2 * (160 + 60) * 20) << "a solid outline lies beneath the dashes";
+    EXPECT_EQ(filled, 4) << "the rectangle's fill is lost or dashed";
 }
 
 // A movie of our own to import: a bitmap-filled picture, a shape, a button, a sprite
