@@ -5,6 +5,7 @@
 #include "Requirement.h"
 #include "SwfTestReader.h"
 #include "TempDir.h"
+#include "base/system/Cancel.h"
 #include "tarnquill/Compiler.h"
 #include "tarnquill/Wmf.h"
 
@@ -773,6 +774,31 @@ TEST(CompilerMetafiles, DamagedMetafilesAndMissingSizesFail) {
     }
 }
 
+// A cancel asked of the process stops the reading of a long metafile within its first thousands
+// of records: it never reaches the fault the same file holds after them.
+TEST(CompilerMetafiles, ACancelStopsTheReadingOfALongMetafile) {
+    struct CancelRaised {
+        CancelRaised() { base::system::RequestCancel(); }
+        ~CancelRaised() { base::system::ClearCancel(); }
+    };
+    media::WmfWriter w;
+    for (int i = 0; i < 3000; ++i) w.Record(WmfFunction::kEllipse, {100, 200, 0, 0});
+    w.Record(WmfFunction::kSelectObject, {7});  // no such object: the reading fails here
+    const std::vector<std::uint8_t> bytes = w.Bytes();
+    base::system::ClearCancel();
+    EXPECT_THROW(tarnquill::wmf::ParseWmf(bytes), tarnquill::wmf::WmfError);
+
+    const CancelRaised cancel;
+    try {
+        tarnquill::wmf::ParseWmf(bytes);
+        ADD_FAILURE() << "read to the end with a cancel asked";
+    } catch (const tarnquill::CompileCancelled& e) {
+        EXPECT_STREQ(e.what(), "the compile was cancelled");
+    } catch (const tarnquill::wmf::WmfError& e) {
+        ADD_FAILURE() << "read past the cancel, to: " << e.what();
+    }
+}
+
 // The first viewport given an extent is the frame; two pies in two sub-viewports land side by side,
 // their pens as wide as the viewport makes them.
 TEST(CompilerMetafiles, SubViewportsPlaceTheirDrawingInsideTheFrame) {
@@ -894,6 +920,20 @@ TEST(CompilerMetafiles, DashedPensBecomeTheirDashes) {
         }
         if (c.dashes) EXPECT_NEAR(covered, c.covered, 0.01) << "style " << c.style;
     }
+    // Each contour starts the pattern anew with a dash of its own: two lines give twice the dashes,
+    // each on its line, the second's first as long as the first's.
+    tarnquill::wmf::Path two = line;
+    two.penStyle = 1;
+    two.contours = {{{0, 0.25}, {{false, {}, {1, 0.25}}}, false}, {{0, 0.75}, {{false, {}, {1, 0.75}}}, false}};
+    const auto pairs = tarnquill::wmf::DashContours(two, 1000, 100, 1, 1);
+    ASSERT_EQ(pairs.size(), 84u);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const double y = i < 42 ? 0.25 : 0.75;
+        EXPECT_EQ(pairs[i].start.y, y) << "dash " << i;
+        for (const auto& segment : pairs[i].segments) EXPECT_EQ(segment.to.y, y) << "dash " << i;
+    }
+    EXPECT_EQ(pairs[42].start.x, 0);
+    EXPECT_NEAR(pairs[42].segments.back().to.x, pairs[0].segments.back().to.x, 1e-12);
     // Dashes far too many for the movie: the line stays whole.
     line.penStyle = 2;
     EXPECT_TRUE(tarnquill::wmf::DashContours(line, 1e7, 100, 1, 1).empty());
@@ -913,12 +953,12 @@ TEST(CompilerMetafiles, DashedPensBecomeTheirDashes) {
 namespace {
 
 // The straight edges of a shape's outlines that carry a line style, each run of them from a move
-// one outline; in twips.
+// one outline; in twips. `filledEdges`, where given, counts the straight edges that border a fill.
 struct StrokedOutline {
     int edges = 0;
     double length = 0;
 };
-std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
+std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape, int* filledEdges = nullptr) {
     swftest::Bits b(shape.body);
     b.U16();
     b.SkipRect();
@@ -934,8 +974,9 @@ std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
         fillBits = static_cast<int>(b.U(4));
         lineBits = static_cast<int>(b.U(4));
     };
-    int fillBits = 0, lineBits = 0, line = 0;
+    int fillBits = 0, lineBits = 0, line = 0, fill0 = 0, fill1 = 0;
     styles(fillBits, lineBits);
+    if (filledEdges) *filledEdges = 0;
     std::vector<StrokedOutline> out;
     for (;;) {
         if (b.U(1) == 0) {
@@ -947,8 +988,8 @@ std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
                 b.S(n);
                 out.emplace_back();
             }
-            if (flags & 2) b.U(fillBits);
-            if (flags & 4) b.U(fillBits);
+            if (flags & 2) fill0 = static_cast<int>(b.U(fillBits));
+            if (flags & 4) fill1 = static_cast<int>(b.U(fillBits));
             if (flags & 8) line = static_cast<int>(b.U(lineBits));
             if (flags & 16) styles(fillBits, lineBits);
         } else if (b.U(1) == 1) {
@@ -966,6 +1007,7 @@ std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
                 out.back().edges++;
                 out.back().length += std::hypot(dx, dy);
             }
+            if (filledEdges && (fill0 || fill1)) ++*filledEdges;
         } else {
             const int n = static_cast<int>(b.U(4)) + 2;
             for (int k = 0; k < 4; ++k) b.S(n);
@@ -1006,6 +1048,28 @@ TEST(CompilerMetafiles, DashedLinesOfAMetafileSpriteHaveGaps) {
             EXPECT_NEAR(drawn, 8 * 360 + 160, 2);
         }
     }
+    // A filled rectangle of a dashed pen keeps its fill whole beneath its dashes.
+    media::WmfWriter w;
+    w.Record(WmfFunction::kSetWindowExt, {100, 200});
+    w.Record(WmfFunction::kCreatePenIndirect, {1, 1, 0, 0, 0});
+    w.Record(WmfFunction::kCreateBrushIndirect, {0, 0x00FF, 0, 0});
+    w.Record(WmfFunction::kSelectObject, {0});
+    w.Record(WmfFunction::kSelectObject, {1});
+    w.Record(WmfFunction::kRectangle, {80, 180, 20, 20});
+    media::Write(dir / "box.wmf", w.Bytes(false));
+    auto result = Compile(Movie("<sprite id=\"w\" src=\"box.wmf\" width=\"200\" height=\"100\"/>",
+                                "<frame index=\"0\"><show id=\"a\" objectId=\"w\"/></frame>"),
+                          dir);
+    const auto movie = swftest::Read(result.swf);
+    const auto* shape = First(movie.tags, 32);
+    ASSERT_NE(shape, nullptr);
+    int filled = 0;
+    const auto dashes = StrokedOutlines(*shape, &filled);
+    EXPECT_GT(dashes.size(), 4u) << "a dashed pen leaves gaps";
+    double stroked = 0;
+    for (const auto& o : dashes) stroked += o.length;
+    EXPECT_LT(stroked, 2 * (160 + 60) * 20) << "a solid outline lies beneath the dashes";
+    EXPECT_EQ(filled, 4) << "the rectangle's fill is lost or dashed";
 }
 
 // A movie of our own to import: a bitmap-filled picture, a shape, a button, a sprite

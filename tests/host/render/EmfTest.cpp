@@ -421,6 +421,31 @@ TEST(RenderEmf, AViewportScaledToNothingLeavesThePageDrawn) {
     EXPECT_EQ(r.At(20, 20), 0xFFFFFFFFu);
 }
 
+// A clip region of two rectangles (in device units) holds both: copied, it replaces the clip
+// before it; intersected, it keeps only what lies in both.
+TEST(RenderEmf, ClipRegionsHoldEachOfTheirRectangles) {
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        std::vector<std::pair<int, int>> filled, clear;
+    } cases[] = {
+        {"copied over a clip of the left half", 5, {{20, 20}, {80, 80}}, {{80, 20}, {20, 80}, {50, 50}}},
+        {"intersected with a clip of the left half", 1, {{20, 20}}, {{80, 80}, {80, 20}, {20, 80}, {50, 50}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        b.LogicalThousandRedBrush()
+            .Record(30, {0, 0, 500, 1000})
+            // The region's size and mode, its header (size, kind, count, bytes, bounds), its rectangles.
+            .Record(75, {64, c.mode, 32, 1, 2, 32, 0, 0, 100, 100, 0, 0, 40, 40, 60, 60, 100, 100})
+            .Record(43, {0, 0, 1000, 1000});
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        for (auto [x, y] : c.filled) EXPECT_EQ(r.At(x, y), 0xFF0000FFu) << x << "," << y;
+        for (auto [x, y] : c.clear) EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << x << "," << y;
+    }
+}
+
 // Dashed and dotted pens of the enhanced records leave gaps along their line; a solid one does not.
 TEST(RenderEmf, DashedPensDrawGaps) {
     for (int style : {0, 1, 2, 3, 4}) {

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 using namespace PowerPoint;
@@ -152,6 +153,12 @@ TEST(TextFit, TheFileDecidesWhetherTextShrinksToItsFrame) {
          true,
          18.0f,
          1.0f},
+        {"a text box whose copy says do not autofit over the binary flag",
+         false,
+         {{kTextFlags, 0x10001}},
+         Package(ShapeXml("<a:noAutofit/>"), true),
+         kLongText,
+         false},
         {"a copy that names no fit leaves the binary flag to decide",
          false,
          {{kTextFlags, 0x10001}},
@@ -331,7 +338,8 @@ TEST(TextFit, AFixedLineSpacingShrinksWithTheFont) {
 }
 
 // A shape that grows with its text: its stored height holds one line of the two its text needs.
-// It grows about its anchor, in the object model's bounds and in the slide's picture.
+// It grows about its anchor, in the object model's bounds and in the slide's picture; a turned
+// shape grows along its text's own axis.
 TEST(TextFit, AShapeThatGrowsWithItsTextGrowsToIt) {
     const std::u16string twoLines = u"one two three\rfour five six";
     struct Case {
@@ -340,20 +348,37 @@ TEST(TextFit, AShapeThatGrowsWithItsTextGrowsToIt) {
         Bytes package;
         std::u16string text;
         bool grows;
-        float keep;  // 0: the top stays, 0.5: the middle, 1: the bottom
+        float keep;                  // of the growth, how far the top moves up: 0 the top stays, 1 the bottom
+        float shift;                 // of the growth, how far the left side moves right
+        std::pair<int, int> beyond;  // a point past the stored box that the fill now reaches
+        // The box as the slide shows it, in master units: a quarter-turned one is stored upright.
+        std::array<std::int16_t, 4> anchor = {576, 576, 1728, 832};
     } cases[] = {
-        {"anchored at the top", {{kTextFlags, 0x20002}}, {}, twoLines, true, 0},
-        {"anchored in the middle", {{kTextFlags, 0x60006}, {kAnchor, 1}}, {}, twoLines, true, 0.5f},
-        {"anchored at the bottom", {{kTextFlags, 0x20002}, {kAnchor, 2}}, {}, twoLines, true, 1},
+        {"anchored at the top", {{kTextFlags, 0x20002}}, {}, twoLines, true, 0, 0, {74, 108}},
+        {"anchored in the middle", {{kTextFlags, 0x60006}, {kAnchor, 1}}, {}, twoLines, true, 0.5f, 0, {74, 108}},
+        {"anchored at the bottom", {{kTextFlags, 0x20002}, {kAnchor, 2}}, {}, twoLines, true, 1, 0, {74, 68}},
         {"turned half round: the text's top is the lower edge",
          {{kTextFlags, 0x20002}, {kRotation, 180u << 16}},
          {},
          twoLines,
          true,
-         1},
-        {"by its XML copy", {}, Package(ShapeXml("<a:spAutoFit/>"), true), twoLines, true, 0},
-        {"text that fits: the shape never shrinks", {{kTextFlags, 0x20002}}, {}, u"one", false, 0},
-        {"without the flag", {}, {}, twoLines, false, 0},
+         1,
+         0,
+         {74, 68}},
+        // The same box turned about its centre stands from y 16 to 160 between x 128 and 160, the
+        // text's top at its right: it grows leftward, beside the start of the lines at its top.
+        {"turned a quarter clockwise: the text's top is the right edge",
+         {{kTextFlags, 0x20002}, {kRotation, 90u << 16}},
+         {},
+         twoLines,
+         true,
+         0.5f,
+         -0.5f,
+         {122, 19},
+         {1024, 128, 1280, 1280}},
+        {"by its XML copy", {}, Package(ShapeXml("<a:spAutoFit/>"), true), twoLines, true, 0, 0, {74, 108}},
+        {"text that fits: the shape never shrinks", {{kTextFlags, 0x20002}}, {}, u"one", false, 0, 0, {}},
+        {"without the flag", {}, {}, twoLines, false, 0, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,11 +387,14 @@ TEST(TextFit, AShapeThatGrowsWithItsTextGrowsToIt) {
         props.emplace_back(kFillFlags, 0x00100010);
         Deck deck;
         // 144 x 32 points at 72, 72: room for one line of 18 points.
-        deck.slides.push_back(Slide({SpShape(
-            1, 1025, 0xA00, {Properties(props, c.package), ClientAnchor(576, 576, 1728, 832), TextBox(4, c.text)})}));
+        deck.slides.push_back(
+            Slide({SpShape(1, 1025, 0xA00,
+                           {Properties(props, c.package),
+                            ClientAnchor(c.anchor[0], c.anchor[1], c.anchor[2], c.anchor[3]), TextBox(4, c.text)})}));
         const LoadResult r = Load(deck);
         CHostShape* shape = OnlyShape(r);
-        float top = 0, height = 0;
+        float left = 0, top = 0, height = 0;
+        ASSERT_EQ(S_OK, shape->Interface()->get_Left(&left));
         ASSERT_EQ(S_OK, shape->Interface()->get_Top(&top));
         ASSERT_EQ(S_OK, shape->Interface()->get_Height(&height));
         if (!c.grows) {
@@ -377,9 +405,10 @@ TEST(TextFit, AShapeThatGrowsWithItsTextGrowsToIt) {
         EXPECT_GT(height, 45.0f);
         EXPECT_NEAR(Extent(shape), Room(shape), 0.05f) << "the shape grows to its text, no further";
         EXPECT_NEAR(top, 72.0f - (height - 32.0f) * c.keep, 0.01f);
+        EXPECT_NEAR(left, 72.0f + (height - 32.0f) * c.shift, 0.01f);
         // The fill reaches past the stored edge on the side that moved, beside the text.
         const render::Raster picture = render::RenderSlideRaster(SlideDrawingOf(r.document->Slides()[0]), 720, 540);
-        const int y = c.keep == 1 ? 72 - 4 : 104 + 4;
-        EXPECT_EQ(picture.At(74, y), 0x0000FFFFu) << "at y " << y;
+        EXPECT_EQ(picture.At(c.beyond.first, c.beyond.second), 0x0000FFFFu)
+            << "at " << c.beyond.first << ", " << c.beyond.second;
     }
 }

@@ -649,6 +649,12 @@ TEST(RenderWmf, AWindowScaledPastThePageLeavesThePageDrawn) {
 // back to the whole picture, so a later clip rectangle shows what lies outside the earlier one.
 TEST(RenderWmf, ClipRegionsReplaceTheClip) {
     const std::vector<std::uint16_t> rightHalf = {0, 6, 0, 0, 30, 1, 4, 50, 0, 100, 100, 2, 0, 100, 50, 100, 2};
+    const std::vector<std::uint16_t> twoBands = {// two scans within 0,50-100,100
+                                                 0, 6, 0, 0, 50, 2, 4, 0, 50, 100, 100,
+                                                 // y 50-75: x 50-100
+                                                 2, 50, 75, 50, 100, 2,
+                                                 // y 75-100: x 0-25 and 75-100
+                                                 4, 75, 100, 0, 25, 75, 100, 4};
     struct Case {
         const char* name;
         std::vector<std::uint16_t> region;  // none: the index names nothing
@@ -657,6 +663,10 @@ TEST(RenderWmf, ClipRegionsReplaceTheClip) {
         {"an empty region", {0, 6, 0, 0, 22, 0, 0, 0, 0, 0, 0}, {{25, 75}, {75, 75}}, {{75, 25}}},
         {"an index without an object", {}, {{25, 75}, {75, 75}}, {{75, 25}}},
         {"a region of the right half", rightHalf, {{75, 75}}, {{75, 25}, {25, 75}}},
+        {"a region of two bands, the second of two rectangles",
+         twoBands,
+         {{75, 60}, {10, 90}, {90, 90}},
+         {{25, 60}, {50, 90}, {75, 25}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
