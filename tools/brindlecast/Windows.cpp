@@ -3,6 +3,7 @@
 // those windows, or their terminal view where there is no display.
 #include "Windows.h"
 
+#include "HostWarnings.h"
 #include "InputMessages.h"
 
 #include "SlideList.h"
@@ -12,7 +13,6 @@
 #include "com/ComPtr.h"
 #include "com/ComRuntime.h"
 #include "powerpoint/loader/PptLoader.h"
-#include "render/BcRender.h"
 #include "ui/ScriptedAnswers.h"
 #include "ui/WindowSystem.h"
 
@@ -152,18 +152,11 @@ int Publish(std::string file, const SlideChoice& slides, const std::string& lang
     if (!language.empty() && FAILED(Answer(script, L"lang", Wide(language)))) return Usage("bad value for --lang");
     if (FAILED(Answer(script, L"view", L"window")))
         return Failed(windows, L"the converter cannot show its windows (is its installation complete?)");
-    for (const std::wstring& warning : loaded.warnings) {
-        CBstr text(L"Reading the presentation: " + warning);
-        script->AddWarning(text);
-    }
-    IBrindlecastScript* log = script.Get();
-    render::SetRenderLog([log](const std::string& line) {
-        CBstr text(L"Drawing: " + Wide(line));
-        log->AddWarning(text);
-    });
     CComPtr<PowerPoint::_Presentation> presentation = loaded.document->Presentation();
-    control->Export(presentation.Get(), range.Get());
-    render::SetRenderLog(nullptr);
+    {
+        const CHostWarnings warnings(script.Get(), loaded.warnings);
+        control->Export(presentation.Get(), range.Get());
+    }
     LONG outcome = kOutcomeNone;
     script->get_LastOutcome(&outcome);
     switch (outcome) {

@@ -1,6 +1,7 @@
 // Command-line host: loads a presentation and exports it through the add-in's control. The
 // options answer the dialogs for this run only: nothing given here is kept for the next run.
 #include "BcVersion.h"
+#include "HostWarnings.h"
 #include "InputMessages.h"
 #include "SlideList.h"
 #include "Windows.h"
@@ -15,7 +16,6 @@
 #include "genswf/utils/PresentationUtils.h"
 #include "powerpoint/loader/PptLoader.h"
 #include "registry/Registry.h"
-#include "render/BcRender.h"
 #include "tarnquill/Tarnquill.h"
 #include "ui/ScriptedAnswers.h"
 
@@ -557,22 +557,11 @@ int Run(int argc, char** argv) {
         }
     }
 
-    // What reading the file skipped, and what drawing its shapes could not show as they are,
-    // reach the user with the export's own warnings.
-    for (const std::wstring& warning : loaded.warnings) {
-        CBstr text(L"Reading the presentation: " + warning);
-        script->AddWarning(text);
-    }
-    render::SetRenderLog([&script](const std::string& line) {
-        CBstr text(L"Drawing: " + Wide(line));
-        script->AddWarning(text);
-    });
-
     {
+        const CHostWarnings warnings(script.Get(), loaded.warnings);
         CSignalRecorder signals;
         control->Export(presentation.Get(), range.Get());
     }
-    render::SetRenderLog(nullptr);
     LONG outcome = kOutcomeNone;
     script->get_LastOutcome(&outcome);
     CBstr errorText;

@@ -43,12 +43,6 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// The sanitizer options of this run, with the preloaded library allowed before the runtime.
-std::string AsanOptions() {
-    const char* own = std::getenv("ASAN_OPTIONS");
-    return (own && *own ? std::string(own) + ":" : std::string()) + "verify_asan_link_order=0";
-}
-
 CSettings SavedSettings() {
     registry::ResetForTesting();
     CSettings settings;
@@ -201,9 +195,7 @@ TEST(HostCommand, CtrlCCancelsCleanlyAtEveryStep) {
         interrupt.env = {{"LD_PRELOAD", BC_INTERRUPT_AT_LIBRARY},
                          {"BC_INTERRUPT_AT", c.point},
                          {"BC_INTERRUPT_LOG", log},
-                         // A sanitizer's runtime need not come first: the preloaded library only
-                         // passes calls on.
-                         {"ASAN_OPTIONS", AsanOptions()}};
+                         {"ASAN_OPTIONS", e2e::AsanOptionsForPreload()}};
         const e2e::ProcessResult r = Host({kSample, "-o", movie, "--yes"}, interrupt);
         const std::string reached = e2e::ReadText(log);
         ASSERT_NE(reached, "") << "the run never reached " << c.point << "; status " << r.status << ": " << r.err;

@@ -144,8 +144,8 @@ TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOneLineEach) {
     for (const char* warning : warnings) EXPECT_NE(log.find(warning), std::string::npos) << warning << "\n" << log;
 }
 
-// Three shapes of one slide drawn as their frames: one line shows the three, the log (kept by
-// --debug) names each.
+// Three shapes of one slide drawn as their frames: one line names the three, the log (kept by
+// --debug) has each.
 TEST(HostWarnings, RepeatsOnASlideShowAsOneLineAndTheLogKeepsEach) {
     e2e::CInstallation install;
     CScratchFolder work;
@@ -158,8 +158,8 @@ TEST(HostWarnings, RepeatsOnASlideShowAsOneLineAndTheLogKeepsEach) {
     WriteBytes(path, std::string(bytes.begin(), bytes.end()));
     const e2e::ProcessResult r = e2e::Run({kHost, path, "-o", work.Native() + "/frames.swf", "--debug"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.rfind("Warning: Slide 1, shape 1 (AutoShape 2): Drawing: shape type 203 is drawn as its frame (3 "
-                          "times on slide 1)\nThe temporary files are kept in '",
+    EXPECT_EQ(r.err.rfind("Warning: Slide 1: Drawing: shape type 203 is drawn as its frame (3 shapes: 1 (AutoShape 2), "
+                          "2 (AutoShape 3), 3 (AutoShape 4))\nThe temporary files are kept in '",
                           0),
               0u)
         << r.err;

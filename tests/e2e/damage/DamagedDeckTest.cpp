@@ -103,7 +103,7 @@ Outcome Convert(const Bytes& file, const wchar_t* version = L"11.0", genswf::CPr
         return out;
     }
     out.opened = true;
-    out.warnings = loaded.warnings;
+    for (const PowerPoint::Loader::LoadWarning& w : loaded.warnings) out.warnings.push_back(w.Text());
 
     CScratchFolder folder;
     addin::CSettings settings;

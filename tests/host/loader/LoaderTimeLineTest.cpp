@@ -192,8 +192,10 @@ TEST(LoaderTimeLine, EveryEffectOfTheMainSequenceAsTheFileStatesIt) {
     }
     EXPECT_EQ(0x0000FFu, slide->effects[2]->data.dimColor.rgb);
     EXPECT_EQ(35, slide->effects[5]->data.presetId);  // the path's own number stays with the host
+    // The shape the slide does not hold is named as data, for the warnings to fold by it.
     bool warned = false;
-    for (const std::wstring& w : r.warnings) warned |= w.find(L"9999") != std::wstring::npos;
+    for (const LoadWarning& w : r.warnings)
+        warned |= w.slide == 1 && w.shapeId == 9999 && w.text == L"an animation names a shape its slide does not hold";
     EXPECT_TRUE(warned);
 }
 

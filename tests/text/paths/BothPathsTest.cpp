@@ -384,6 +384,6 @@ TEST(BothPaths, EveryCharacterInTheFaceTheLayoutChoseOrKeptWithAWarning) {
     deck.movie->GetFontManager()->ExportFonts(deck.scratch.FolderPath());
     const std::vector<std::wstring>& warnings = deck.movie->GetProgressSink()->GetWarnings();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(std::wstring::npos, warnings[0].find(L"Slide 1, shape 'Body'"));
+    EXPECT_EQ(0u, warnings[0].rfind(L"Slide 1, shape 1 (Body): ", 0)) << U8(warnings[0]);
     EXPECT_NE(std::wstring::npos, warnings[0].find(L"U+10FFFD"));
 }
