@@ -49,6 +49,9 @@ const char kWindowsUsage[] =
     "included (its --image-quality overrides them for one run). A cancelled or failed export\n"
     "changes nothing.\n"
     "\n"
+    "The export's warnings go to standard error, the lines the command line writes; the windows\n"
+    "show none. An error is shown in the error report window.\n"
+    "\n"
     "Exit status of --gui: 0 the movie was published, 1 failed (the error was shown), 2 bad\n"
     "arguments or no display, 3 cancelled (the file choice, the Publish window or the export).\n"
     "--options and --about: 0, or 1 when the box could not be shown.\n";

@@ -418,7 +418,8 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
           "never to a\n                           terminal",
           "a side given\n                           alone keeps the slide's shape",
           "an id no\n                           installed language has is refused", "names its slide and\nshape",
-          "--debug keeps them all in the log"},
+          "how many\nshapes and the first few of them", "--debug keeps\nthem all in the log",
+          "An error writing the movie or making its folders names the file"},
          {}},
 
         // What -o names.

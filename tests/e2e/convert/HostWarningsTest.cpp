@@ -5,6 +5,7 @@
 #include "E2eSupport.h"
 #include "PictFixtures.h"
 #include "Requirement.h"
+#include "TimelineRecords.h"
 #include "base/encodings/TextEncoding.h"
 #include "libpptparser/RecordTypes.h"
 #include "render/BcRender.h"
@@ -166,6 +167,57 @@ TEST(HostWarnings, RepeatsOnASlideShowAsOneLineAndTheLogKeepsEach) {
     const std::string log = e2e::ReadText(FindExportLog(install.Temp().Native()));
     for (const char* shape : {"shape 1 (AutoShape 2)", "shape 2 (AutoShape 3)", "shape 3 (AutoShape 4)"})
         EXPECT_NE(log.find(std::string("  Slide 1, ") + shape + ": Drawing: shape type 203 is drawn as its frame\r\n"),
+                  std::string::npos)
+            << shape << "\n"
+            << log;
+}
+
+// Soft hyphens in text whose face (Calibri, drawn in Carlito) has no U+00AD, inside a line and
+// where the line breaks: the movie is written without a word of warning.
+TEST(HostWarnings, ASoftHyphenIsNeverAMissingCharacter) {
+    e2e::CInstallation install;
+    CScratchFolder work;
+    Deck deck;
+    deck.fonts = {u"Calibri"};
+    deck.slides = {Slide({SpShape(202, 1026, 0xA00,
+                                  {ClientAnchor(576, 576, 1400, 2000),
+                                   TextBox(4, u"Donau\u00ADdampf\u00ADschiff\u00ADfahrts\u00ADgesell\u00ADschaft")})})};
+    const Bytes bytes = deck.SavedFile();
+    const std::string path = work.Native() + "/hyphens.ppt";
+    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+    const e2e::ProcessResult r = e2e::Run({kHost, path, "-o", work.Native() + "/hyphens.swf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+// Animations of one slide that name six shapes the slide does not hold: one line says how many
+// shapes and lists the first few, each number its own; the log (kept by --debug) has each.
+TEST(HostWarnings, ShapesAnAnimationNamesButItsSlideLacksAreCountedAndListed) {
+    e2e::CInstallation install;
+    CScratchFolder work;
+    const std::uint32_t missing[] = {117841, 117818, 117820, 117822, 117823, 117830};
+    std::vector<Bytes> groups;
+    for (std::uint32_t shape : missing)
+        groups.push_back(testtimeline::Group({{1, 1, 10, 0, 0, {testtimeline::Behaviour(shape, 500)}}}));
+    Deck deck;
+    deck.slides = {Slide({SpShape(1, 1026, 0xA00, {ClientAnchor(0, 0, 576, 576)})})};
+    deck.slides[0].records.push_back(testtimeline::Timeline(groups, {}));
+    const Bytes bytes = deck.SavedFile();
+    const std::string path = work.Native() + "/animated.ppt";
+    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+
+    const e2e::ProcessResult r = e2e::Run({kHost, path, "-o", work.Native() + "/animated.swf", "--debug"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("Warning: Slide 1: Reading the presentation: an animation names a shape its slide does not "
+                          "hold (6 shapes: 117841, 117818, 117820, \u2026)\nThe temporary files are kept in '",
+                          0),
+              0u)
+        << r.err;
+    const std::string log = e2e::ReadText(FindExportLog(install.Temp().Native()));
+    for (std::uint32_t shape : missing)
+        EXPECT_NE(log.find("  Slide 1: Reading the presentation: an animation names a shape its slide does not hold "
+                           "(shape " +
+                           std::to_string(shape) + ")\r\n"),
                   std::string::npos)
             << shape << "\n"
             << log;
