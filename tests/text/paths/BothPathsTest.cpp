@@ -400,17 +400,22 @@ TEST(BothPaths, ASoftHyphenShowsOnlyAsTheHyphenOfABrokenLine) {
         brokenWidth += float(metrics->Advance(char32_t(c))) / float(metrics->UnitsPerEm()) * 20.0f;
     const struct {
         const char* name;
+        std::wstring text;
         float width;
         std::vector<std::string> shown;
     } cases[] = {
-        {"inside its line", 300, {"ab ", "outside"}},
-        {"where its line breaks", brokenWidth, {"ab ", "out-", "side"}},
+        {"inside its line", text, 300, {"ab ", "outside"}},
+        {"where its line breaks", text, brokenWidth, {"ab ", "out-", "side"}},
+        {"ending its paragraph",
+         text + std::wstring(1, fonts::layout::kSoftHyphen) + L"\rnext",
+         300,
+         {"ab ", "outside", "next"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TextSlide deck;
         CHostShape* box = deck.AddText(L"Body", 100, 50, c.width, 200);
-        box->data.text.AddRun(text, TextFont(20));
+        box->data.text.AddRun(c.text, TextFont(20));
         deck.MakeMovie();
         std::shared_ptr<CShape> shape = deck.SlideShape(box);
         ASSERT_TRUE(shape->GetTextIndex());
