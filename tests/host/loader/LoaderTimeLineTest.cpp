@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -112,10 +113,12 @@ TEST(LoaderTimeLine, EveryEffectOfTheMainSequenceAsTheFileStatesIt) {
     EXPECT_EQ(0x0000FFu, slide->effects[2]->data.dimColor.rgb);
     EXPECT_EQ(35, slide->effects[5]->data.presetId);  // the path's own number stays with the host
     // The shape the slide does not hold is named as data, for the warnings to fold by it.
-    bool warned = false;
-    for (const LoadWarning& w : r.warnings)
-        warned |= w.slide == 1 && w.shapeId == 9999 && w.text == L"an animation names a shape its slide does not hold";
-    EXPECT_TRUE(warned);
+    const auto warning = std::find_if(r.warnings.begin(), r.warnings.end(), [](const LoadWarning& w) {
+        return w.text == L"an animation names a shape its slide does not hold";
+    });
+    ASSERT_NE(warning, r.warnings.end());
+    EXPECT_EQ(warning->slide, 1);
+    EXPECT_EQ(warning->shapeId, 9999u);
 }
 
 TEST(LoaderTimeLine, InteractiveSequencesAndTheirTriggersThroughTheObjectModel) {

@@ -248,14 +248,18 @@ TEST(HostRender, TextIsDrawnWhereTheLayoutPutsIt) {
 }
 
 // A soft hyphen draws nothing inside its line and a hyphen where its line breaks after it: the
-// word draws as the same word without it, or, wrapped, as the word broken after a hyphen.
+// word draws as the same word without it, or, wrapped, as the word broken after a hyphen. In a
+// face that has no glyph for the soft hyphen itself (Carlito), as Calibri text is drawn.
 TEST(HostRender, ASoftHyphenIsDrawnOnlyWhereItsLineBreaks) {
+    if (fonts::FindSystemFont(L"Carlito", false, false)->familyName != L"Carlito")
+        return bctest::ReportMissing("Carlito (fonts-crosextra-carlito) is missing");
     Deck d;
     auto draw = [&](float width, const std::wstring& text) {
         CHostShape* shape = d.slide->AddTextBox(L"Text", 50, 50, width, 100, L"");
         shape->data.fill.visible = shape->data.line.visible = msoFalse;
         FontData font;
         font.size = 30;
+        font.name = font.nameAscii = font.nameOther = L"Carlito";
         shape->data.text.AddRun(text, font);
         return render::RenderShapeRaster(ShapeDrawingOf(shape), 1, 1);
     };

@@ -410,6 +410,7 @@ TEST(BothPaths, ASoftHyphenShowsOnlyAsTheHyphenOfABrokenLine) {
          text + std::wstring(1, fonts::layout::kSoftHyphen) + L"\rnext",
          300,
          {"ab ", "outside", "next"}},
+        {"ending the text", text + std::wstring(1, fonts::layout::kSoftHyphen), 300, {"ab ", "outside"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
