@@ -154,7 +154,9 @@ TEST(HostCommand, AFailedRunKeepsTheEarlierMovieAndTheSavedChoices) {
     noTemp.env = {{"TMPDIR", "/proc/no-such-folder"}};
     const e2e::ProcessResult failed = Host({kSample, "-o", movie, "--yes", "--no-auto-advance"}, noTemp);
     EXPECT_EQ(failed.status, 1) << failed.err;
-    EXPECT_NE(failed.err.find("Error: "), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.err,
+              "brindlecast: cannot make a temporary folder in '/proc/no-such-folder' (TMPDIR): No such file or "
+              "directory\n");
     EXPECT_EQ(e2e::ReadText(movie), "earlier");
     const CSettings kept = SavedSettings();
     EXPECT_FALSE(kept.AutomaticSlideTransition);
