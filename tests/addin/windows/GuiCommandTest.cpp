@@ -44,9 +44,11 @@ int FrameCount(const std::string& path) {
     return swftest::Read(std::vector<std::uint8_t>(bytes.begin(), bytes.end())).frameCount;
 }
 
-// Lets the toolkit run until ready() holds or about two seconds went by.
+// Lets the toolkit run until ready() holds, or a minute went by: a guard against a window that
+// never comes, not a judge of how soon a busy machine shows it.
 bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 200 && !ready(); ++i) {
+    const gint64 giveUp = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+    while (!ready() && g_get_monotonic_time() < giveUp) {
         while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
         if (!ready()) g_usleep(10000);
     }

@@ -118,6 +118,20 @@ TEST(Warnings, RepeatsOfOneKindOnOneSlideFoldIntoOneLine) {
     // The log has each of them.
     EXPECT_EQ(sink.GetAllWarnings().size(), 10u);
     EXPECT_EQ(sink.GetAllWarnings()[2], L"Slide 3, shape 4 (D): freeform not drawn: path 7 has no points");
+
+    // The last line shown still counts its repeats; a repeat of a line left out changes no line
+    // shown, and adds none to the count left out, but the log has it.
+    CProgressSink flood;
+    const int slides = int(CProgressSink::kMaxWarnings);
+    for (int i = 1; i <= slides + 1; ++i) flood.AddWarning(L"a record was skipped", WarningPlace::Slide(i));
+    const std::wstring last = std::to_wstring(slides);
+    flood.AddWarning(L"a record was skipped", WarningPlace{slides, 2, L""});
+    flood.AddWarning(L"a record was skipped", WarningPlace{slides + 1, 2, L""});
+    ASSERT_EQ(flood.GetWarnings().size(), CProgressSink::kMaxWarnings);
+    EXPECT_EQ(flood.GetWarnings().back(),
+              L"Slide " + last + L": a record was skipped (2 times on slide " + last + L")");
+    EXPECT_EQ(flood.GetWarningsLeftOut(), 1);
+    EXPECT_EQ(flood.GetAllWarnings().size(), CProgressSink::kMaxWarnings + 3);
 }
 
 // Shapes a slide's animations name but the slide does not hold: each is named, and the line
