@@ -62,7 +62,7 @@ void WalkText(CHostShape* shape) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    render::SetRenderLog([](const std::string&) {});
+    render::SetRenderLog([](const std::string&, const render::LogPlace&) {});
     return 0;
 }
 

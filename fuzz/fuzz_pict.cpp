@@ -9,7 +9,7 @@
 #include "render/BcRender.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    render::SetRenderLog([](const std::string&) {});
+    render::SetRenderLog([](const std::string&, const render::LogPlace&) {});
     // Fontconfig reads its configuration once and keeps part of it out of reach for good: read
     // here, before any input, it is not taken for a leak of the first input that draws text.
     fonts::FindSystemFont(L"Sans", false, false);

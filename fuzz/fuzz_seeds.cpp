@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fuzz_seeds OUTDIR SOURCEDIR FILE.ppt...\n");
         return 2;
     }
-    render::SetRenderLog([](const std::string&) {});
+    render::SetRenderLog([](const std::string&, const render::LogPlace&) {});
     Seeds seeds{fs::path(argv[1])};
     for (int i = 3; i < argc; ++i) FromPresentation(seeds, argv[i]);
     Generated(seeds, fs::path(argv[2]));

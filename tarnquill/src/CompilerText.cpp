@@ -8,6 +8,15 @@
 
 namespace tarnquill {
 
+namespace {
+
+// A face as its user knows it: its family, else its name in the description.
+std::string FamilyOf(const EmbeddedFont& font, const std::string& name) {
+    return font.familyName.empty() ? name : font.familyName;
+}
+
+}  // namespace
+
 std::uint16_t Compiler::EmitFont(const Definition& def) {
     FontInfo info;
     info.name = def.fontName.empty() ? def.id : def.fontName;
@@ -24,9 +33,11 @@ std::uint16_t Compiler::EmitFont(const Definition& def) {
             std::snprintf(buffer, sizeof buffer, "%sU+%04X", list.empty() ? "" : " ", static_cast<unsigned>(c));
             list += buffer;
         }
+        // The face by its family, as its user knows it, not by the description's name for it.
         if (!list.empty())
-            warnings_.push_back(FormatError("font " + def.src + " has no outline for " + list + "; skipped",
-                                            def.where.element, "chars", def.where.line));
+            warnings_.push_back(
+                FormatError("font \"" + FamilyOf(info.font, info.name) + "\" has no outline for " + list + "; skipped",
+                            def.where.element, "chars", def.where.line));
     }
     info.id = NewCharacterId(def.where);
     BitWriter w;
@@ -76,8 +87,8 @@ std::uint16_t Compiler::EmitText(const Definition& def) {
                 absent.push_back(c);
         if (!absent.empty())
             warnings_.push_back(FormatError(std::to_string(absent.size()) +
-                                                " character(s) of the text are not in font \"" + def.fontId +
-                                                "\" and will not show",
+                                                " character(s) of the text are not in font \"" +
+                                                FamilyOf(font->font, font->name) + "\" and will not show",
                                             def.where.element, "", def.where.line));
     }
 

@@ -182,17 +182,40 @@ std::vector<std::uint8_t> BuildTestFont(const TestFontSpec& spec) {
     Writer cmap;
     std::vector<std::uint8_t> sub4 = Format4(map);
     std::vector<std::uint8_t> sub12 = astral ? Format12(map) : std::vector<std::uint8_t>();
-    const unsigned numTables = astral ? 2 : 1;
+    // Format 0: one glyph byte for each of the 256 codes.
+    std::vector<std::uint8_t> sub0;
+    if (!spec.macRoman.empty()) {
+        Writer w;
+        w.U16(0);
+        w.U16(262);
+        w.U16(0);
+        std::vector<std::uint8_t> glyphOf(256, 0);
+        for (const auto& [code, character] : spec.macRoman)
+            for (const auto& m : map)
+                if (m.first == character) glyphOf[code] = std::uint8_t(m.second);
+        w.b.insert(w.b.end(), glyphOf.begin(), glyphOf.end());
+        sub0 = w.b;
+    }
+    const unsigned numTables = 1 + (astral ? 1 : 0) + (sub0.empty() ? 0 : 1);
     cmap.U16(0);
     cmap.U16(numTables);
+    // Records in platform order: Macintosh (1, 0), then Windows (3, 1 or 0; 3, 10).
+    std::uint32_t subtable = 4 + 8 * numTables;
+    if (!sub0.empty()) {
+        cmap.U16(1);
+        cmap.U16(0);
+        cmap.U32(subtable);
+        subtable += std::uint32_t(sub0.size());
+    }
     cmap.U16(3);
     cmap.U16(spec.symbol ? 0 : 1);
-    cmap.U32(4 + 8 * numTables);
+    cmap.U32(subtable);
     if (astral) {
         cmap.U16(3);
         cmap.U16(10);
-        cmap.U32(4 + 8 * numTables + std::uint32_t(sub4.size()));
+        cmap.U32(subtable + std::uint32_t(sub4.size()));
     }
+    cmap.b.insert(cmap.b.end(), sub0.begin(), sub0.end());
     cmap.b.insert(cmap.b.end(), sub4.begin(), sub4.end());
     cmap.b.insert(cmap.b.end(), sub12.begin(), sub12.end());
 

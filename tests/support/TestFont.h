@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fontstest {
@@ -24,6 +25,8 @@ struct TestFontSpec {
     int ascender = 800;
     int descender = -200;
     std::vector<TestGlyph> glyphs;
+    // A Macintosh Roman map as well: byte code -> the character (of glyphs) whose glyph it gives.
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> macRoman;
 };
 
 std::vector<std::uint8_t> BuildTestFont(const TestFontSpec& spec);

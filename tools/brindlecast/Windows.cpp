@@ -3,6 +3,7 @@
 // those windows, or their terminal view where there is no display.
 #include "Windows.h"
 
+#include "HostWarnings.h"
 #include "InputMessages.h"
 
 #include "SlideList.h"
@@ -12,7 +13,6 @@
 #include "com/ComPtr.h"
 #include "com/ComRuntime.h"
 #include "powerpoint/loader/PptLoader.h"
-#include "render/BcRender.h"
 #include "ui/ScriptedAnswers.h"
 #include "ui/WindowSystem.h"
 
@@ -48,6 +48,9 @@ const char kWindowsUsage[] =
     "interface language. The image settings apply to every later export, the command line's\n"
     "included (its --image-quality overrides them for one run). A cancelled or failed export\n"
     "changes nothing.\n"
+    "\n"
+    "The export's warnings go to standard error, the lines the command line writes; the windows\n"
+    "show none. An error is shown in the error report window.\n"
     "\n"
     "Exit status of --gui: 0 the movie was published, 1 failed (the error was shown), 2 bad\n"
     "arguments or no display, 3 cancelled (the file choice, the Publish window or the export).\n"
@@ -152,18 +155,11 @@ int Publish(std::string file, const SlideChoice& slides, const std::string& lang
     if (!language.empty() && FAILED(Answer(script, L"lang", Wide(language)))) return Usage("bad value for --lang");
     if (FAILED(Answer(script, L"view", L"window")))
         return Failed(windows, L"the converter cannot show its windows (is its installation complete?)");
-    for (const std::wstring& warning : loaded.warnings) {
-        CBstr text(L"Reading the presentation: " + warning);
-        script->AddWarning(text);
-    }
-    IBrindlecastScript* log = script.Get();
-    render::SetRenderLog([log](const std::string& line) {
-        CBstr text(L"Drawing: " + Wide(line));
-        log->AddWarning(text);
-    });
     CComPtr<PowerPoint::_Presentation> presentation = loaded.document->Presentation();
-    control->Export(presentation.Get(), range.Get());
-    render::SetRenderLog(nullptr);
+    {
+        const CHostWarnings warnings(script.Get(), loaded.warnings);
+        control->Export(presentation.Get(), range.Get());
+    }
     LONG outcome = kOutcomeNone;
     script->get_LastOutcome(&outcome);
     switch (outcome) {

@@ -1,6 +1,7 @@
 // Command-line host: loads a presentation and exports it through the add-in's control. The
 // options answer the dialogs for this run only: nothing given here is kept for the next run.
 #include "BcVersion.h"
+#include "HostWarnings.h"
 #include "InputMessages.h"
 #include "SlideList.h"
 #include "Windows.h"
@@ -15,7 +16,6 @@
 #include "genswf/utils/PresentationUtils.h"
 #include "powerpoint/loader/PptLoader.h"
 #include "registry/Registry.h"
-#include "render/BcRender.h"
 #include "tarnquill/Tarnquill.h"
 #include "ui/ScriptedAnswers.h"
 
@@ -89,8 +89,10 @@ std::string Usage() {
            "your locale). What --gui's Publish window keeps (its folder, slides and transition) is\n"
            "not used here: see brindlecast --gui --help.\n"
            "Errors and warnings go to standard error, one line each. A warning names its slide and\n"
-           "shape; repeats of one kind on one slide are one line with their count, and past 100 lines\n"
-           "the rest are counted (--debug keeps them all in the log).\n"
+           "shape; repeats of one kind on one slide are one line, with their count or with how many\n"
+           "shapes and the first few of them, and past 100 lines the rest are counted (--debug keeps\n"
+           "them all in the log). An error writing the movie or making its folders names the file\n"
+           "and why; any other error of the export adds a mail link to report it.\n"
            "Ctrl-C, SIGTERM, SIGHUP and SIGQUIT cancel a running export; its temporary files go\n"
            "and an earlier movie is kept.\n"
            "Exit status: 0 done (warnings or not), 1 failed, 2 bad arguments, 128 + the signal's\n"
@@ -557,22 +559,11 @@ int Run(int argc, char** argv) {
         }
     }
 
-    // What reading the file skipped, and what drawing its shapes could not show as they are,
-    // reach the user with the export's own warnings.
-    for (const std::wstring& warning : loaded.warnings) {
-        CBstr text(L"Reading the presentation: " + warning);
-        script->AddWarning(text);
-    }
-    render::SetRenderLog([&script](const std::string& line) {
-        CBstr text(L"Drawing: " + Wide(line));
-        script->AddWarning(text);
-    });
-
     {
+        const CHostWarnings warnings(script.Get(), loaded.warnings);
         CSignalRecorder signals;
         control->Export(presentation.Get(), range.Get());
     }
-    render::SetRenderLog(nullptr);
     LONG outcome = kOutcomeNone;
     script->get_LastOutcome(&outcome);
     CBstr errorText;

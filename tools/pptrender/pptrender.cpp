@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
                 std::printf("%s: %s\n", p.string().c_str(), Utf8(slideShapes[i]->data.name).c_str());
             }
         }
-        for (const std::wstring& w : loaded.warnings) std::fprintf(stderr, "pptrender: warning: %s\n", Utf8(w).c_str());
+        for (const auto& w : loaded.warnings) std::fprintf(stderr, "pptrender: warning: %s\n", Utf8(w.Text()).c_str());
     } catch (const Loader::CPptLoadError& e) {
         std::fprintf(stderr, "pptrender: %s\n", Utf8(e.GetMessage()).c_str());
         return 1;

@@ -86,7 +86,7 @@ public:
     HRESULT Export(IUnknown* presentationObject, IUnknown* slideRangeObject) override {
         // The host's warnings belong to this export only.
         struct ClearHostWarnings {
-            std::vector<std::wstring>& warnings;
+            std::vector<HostWarning>& warnings;
             ~ClearHostWarnings() { warnings.clear(); }
         } clearHostWarnings{hostWarnings};
         outcome = kOutcomeNone;
@@ -212,14 +212,17 @@ public:
         return S_OK;
     }
 
-    HRESULT AddWarning(BSTR textValue) override {
-        const std::wstring text = WStringFromBstr(textValue);
-        if (text.empty()) return E_INVALIDARG;
+    HRESULT AddWarning(BSTR textValue, LONG slide, LONG shape, BSTR shapeName, LONG namedShape) override {
+        HostWarning warning;
+        warning.text = WStringFromBstr(textValue);
+        if (warning.text.empty() || slide < 0 || shape < 0 || namedShape < 0) return E_INVALIDARG;
         try {
+            warning.place = WarningPlace{static_cast<int>(slide), static_cast<int>(shape), WStringFromBstr(shapeName)};
+            if (namedShape > 0) warning.subject = WarningSubject{L"shape", std::to_wstring(namedShape)};
             if (runningExport)
-                runningExport->AddWarning(text);
+                runningExport->AddWarning(warning.text, warning.place, warning.subject);
             else if (hostWarnings.size() < CProgressDialog::kMaxWarnings * 10)
-                hostWarnings.push_back(text);
+                hostWarnings.push_back(warning);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
@@ -281,7 +284,8 @@ private:
             return;
         }
         CProgressDialog progress(presentation, slideRange, &run);
-        for (const std::wstring& warning : hostWarnings) progress.AddWarning(warning);
+        for (const HostWarning& warning : hostWarnings)
+            progress.AddWarning(warning.text, warning.place, warning.subject);
         struct Running {
             CProgressDialog*& running;
             ~Running() { running = nullptr; }
@@ -307,7 +311,12 @@ private:
     LONG outcome = kOutcomeNone;
     std::wstring lastOutputFile;
     // The host's warnings waiting for the next export, and the export they go to while it runs.
-    std::vector<std::wstring> hostWarnings;
+    struct HostWarning {
+        std::wstring text;
+        WarningPlace place;
+        WarningSubject subject;
+    };
+    std::vector<HostWarning> hostWarnings;
     CProgressDialog* runningExport = nullptr;
 };
 

@@ -39,6 +39,7 @@ void CPresentationConverter::Convert() {
         PrepareFolders();
         ExportMovie();
     } catch (...) {
+        LogFailure();
         // Nothing of this export may stay open in the temporary folder while it is removed.
         m_movie.reset();
         m_log.reset();
@@ -74,6 +75,12 @@ std::wstring NamedPlace(const wchar_t* label, const std::wstring& path, const st
     std::wstring text = L" " + std::wstring(label) + L" is: '" + path + L"'";
     if (!reason.empty()) text += L": " + base::encodings::WideFromUtf8(reason);
     return text;
+}
+
+// The one line a command line shows for an output that cannot be written.
+std::wstring CannotWrite(const std::wstring& path, const std::string& reason) {
+    const std::wstring what = path == L"/dev/stdout" ? L"the movie to standard output" : L"'" + path + L"'";
+    return L"cannot write " + what + L": " + base::encodings::WideFromUtf8(reason);
 }
 
 // Why a folder tree cannot be made: the first level on the way down that is not a folder or
@@ -148,13 +155,18 @@ void CPresentationConverter::PrepareFolders() {
     m_output = ResolveOutputTarget(base::files::NativePath(m_outputFilePath));
     if (m_output.kind == COutputTarget::kFolder) {
         throw CConvertException(GetMessageString(L"ERR_WRITE_OUTPUT_FILE_ERROR") +
-                                NamedPlace(L"File name", m_outputFilePath, m_output.refusal));
+                                    NamedPlace(L"File name", m_outputFilePath, m_output.refusal),
+                                CannotWrite(m_outputFilePath, m_output.refusal));
     }
     const std::wstring wanted = GetFolderOfPath(m_outputFilePath);
     const std::wstring folder = CreateFolder(wanted);
     if (folder.empty()) {
-        throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_OUTPUT_FOLDER") +
-                                NamedPlace(L"Folder name", wanted, FolderProblem(wanted)));
+        // The problem names the level of the folder that failed, where it can.
+        const std::string problem = FolderProblem(wanted);
+        const std::wstring named = !problem.empty() && problem[0] == '\'' ? L"" : L" '" + wanted + L"'";
+        throw CConvertException(
+            GetMessageString(L"ERR_CANNOT_CREATE_OUTPUT_FOLDER") + NamedPlace(L"Folder name", wanted, problem),
+            L"cannot make the output folder" + named + L": " + base::encodings::WideFromUtf8(problem));
     }
     m_outputFolder = folder;
 
@@ -163,19 +175,24 @@ void CPresentationConverter::PrepareFolders() {
     if (problem.empty() && m_output.IsFile(PresentationFile(m_presentation)))
         problem = "it is the presentation being converted";
     if (!problem.empty()) {
-        throw CConvertException(GetMessageString(L"ERR_WRITE_OUTPUT_FILE_ERROR") +
-                                NamedPlace(L"File name", m_outputFilePath, problem));
+        throw CConvertException(
+            GetMessageString(L"ERR_WRITE_OUTPUT_FILE_ERROR") + NamedPlace(L"File name", m_outputFilePath, problem),
+            CannotWrite(m_outputFilePath, problem));
     }
 
     const std::string base = TemporaryBase(problem);
     if (base.empty()) {
-        throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + L" Folder name is: " +
-                                base::encodings::WideFromUtf8(problem));
+        const std::wstring where = base::encodings::WideFromUtf8(problem);
+        throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + L" Folder name is: " + where,
+                                L"cannot make a temporary folder in " + where);
     }
     const std::wstring temp = CreateUniqueTempFolder(L"bclite", L".tmp", base::encodings::WideFromUtf8(base));
     if (temp.empty()) {
+        const std::string reason = std::strerror(errno);
         throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") +
-                                NamedPlace(L"Folder name", base::encodings::WideFromUtf8(base), std::strerror(errno)));
+                                    NamedPlace(L"Folder name", base::encodings::WideFromUtf8(base), reason),
+                                L"cannot make a temporary folder in '" + base::encodings::WideFromUtf8(base) + L"': " +
+                                    base::encodings::WideFromUtf8(reason));
     }
     m_tempFolder = IncludeTrailingBackslash(temp);
     // Warnings never name a file of this folder: it is gone by the time they are read.
@@ -236,11 +253,27 @@ void CPresentationConverter::WriteOutputFile(const std::wstring& xmlPath, const 
         if (err == ENODATA) reason = "the compiler gave no movie";
         if (err == EEXIST && !m_settings->ReplaceExistingOutput)
             reason = "another program made a file of this name during the export; it is kept";
-        throw CConvertException(LocatedMessage(
-            GetMessageString(L"ERR_WRITE_OUTPUT_FILE_ERROR") + NamedPlace(L"File name", outputPath, reason), __FILE__,
-            __LINE__));
+        throw CConvertException(LocatedMessage(GetMessageString(L"ERR_WRITE_OUTPUT_FILE_ERROR") +
+                                                   NamedPlace(L"File name", outputPath, reason),
+                                               __FILE__, __LINE__),
+                                CannotWrite(outputPath, reason));
     }
     LogWarnings();
+}
+
+void CPresentationConverter::LogFailure() {
+    if (!m_log) return;
+    // The log keeps the whole message, where it was raised included; a cancel is no failure.
+    try {
+        throw;
+    } catch (const CInterruptedException&) {
+    } catch (const CBaseException& e) {
+        m_log->WriteLine(L"The export failed: " + e.GetMessage());
+    } catch (const std::exception& e) {
+        m_log->WriteLine(L"The export failed: " + base::encodings::WideFromUtf8(e.what()));
+    } catch (...) {
+        m_log->WriteLine(L"The export failed.");
+    }
 }
 
 void CPresentationConverter::LogWarnings() {

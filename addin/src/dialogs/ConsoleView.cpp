@@ -104,14 +104,20 @@ std::wstring Printable(const std::wstring& text) {
 
 }  // namespace
 
-void CConsoleView::ShowWarnings(const CProgressDialog& dialog) {
+void WriteWarnings(ui::CTerminalOutput& output, const genswf::CProgressSink& warnings,
+                   const std::wstring& whereTheRestAre) {
     // One line each on standard error, terminal or not, for people and scripts alike.
+    for (const std::wstring& warning : warnings.GetWarnings()) output.WriteLine(L"Warning: " + Printable(warning));
+    if (warnings.GetWarningsLeftOut() > 0)
+        output.WriteLine(L"Warning: " + std::to_wstring(warnings.GetWarningsLeftOut()) +
+                         L" more warnings are not shown" + whereTheRestAre);
+}
+
+void CConsoleView::ShowWarnings(const CProgressDialog& dialog) {
     if (answers.GetFlag(L"quiet")) return;
-    for (const std::wstring& warning : dialog.GetWarnings()) output.WriteLine(L"Warning: " + Printable(warning));
-    if (dialog.GetWarningsLeftOut() > 0)
-        output.WriteLine(L"Warning: " + std::to_wstring(dialog.GetWarningsLeftOut()) + L" more warnings are not shown" +
-                         (answers.GetFlag(L"debug") ? L"; the full log below lists them all."
-                                                    : L"; --debug keeps the export's log, which lists them all."));
+    WriteWarnings(output, dialog,
+                  answers.GetFlag(L"debug") ? L"; the full log below lists them all."
+                                            : L"; --debug keeps the export's log, which lists them all.");
 }
 
 void CConsoleView::PumpProgress(CProgressDialog& dialog) {
@@ -131,6 +137,13 @@ void CConsoleView::PumpProgress(CProgressDialog& dialog) {
 int CConsoleView::RunErrorReport(CErrorReportDialog& dialog) {
     return ui::RunModal(dialog, [this, &dialog](ui::CDialogModel&) {
         CErrorReportDialog& report = dialog;
+        // A failure of the user's files says so in one line; the report is for the rest.
+        if (!report.GetBrief().empty()) {
+            lastError = report.GetBrief();
+            output.WriteLine(L"brindlecast: " + lastError);
+            report.OnCommand(ui::IDCANCEL, ui::BN_CLICKED);
+            return;
+        }
         ReportFailure(report.GetMessage(), report.GetDescription());
         output.WriteLine(L"To send the error report to support, open: " + report.BuildMailLink());
         if (answers.GetFlag(L"send-report"))

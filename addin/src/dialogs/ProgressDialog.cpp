@@ -55,6 +55,7 @@ void CProgressDialog::OnTimer(int id) {
 void CProgressDialog::RunConversion() {
     std::wstring caption;
     std::wstring description;
+    errorBrief.clear();
     int result = kFailed;
     try {
         std::unique_ptr<CPresentationConverter> converter = CreateConverter();
@@ -72,6 +73,7 @@ void CProgressDialog::RunConversion() {
     } catch (const CConvertException& e) {
         caption = L"Error during convertion";
         description = e.GetMessage();
+        errorBrief = e.GetBrief();
     } catch (...) {
         DescribeCurrentFailure(caption, description);
     }
@@ -92,6 +94,7 @@ std::unique_ptr<CPresentationConverter> CProgressDialog::CreateConverter() {
 void CProgressDialog::ShowError(const std::wstring& caption, const std::wstring& description) {
     if (!view) return;
     CErrorReportDialog dialog(caption, description);
+    dialog.SetBrief(errorBrief);
     view->RunErrorReport(dialog);
 }
 

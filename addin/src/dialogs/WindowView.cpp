@@ -1,6 +1,7 @@
 #include "addin/dialogs/WindowView.h"
 
 #include "addin/dialogs/AboutDialog.h"
+#include "addin/dialogs/ConsoleView.h"
 #include "addin/dialogs/ErrorReportDialog.h"
 #include "addin/dialogs/OptionsDialog.h"
 #include "addin/dialogs/ProgressDialog.h"
@@ -34,7 +35,11 @@ int CWindowView::Run(ui::CDialogModel& dialog, const std::wstring& instead) {
 
 int CWindowView::RunPublish(CPublishDialog& dialog) { return Run(dialog); }
 
-int CWindowView::RunProgress(CProgressDialog& dialog) { return Run(dialog); }
+int CWindowView::RunProgress(CProgressDialog& dialog) {
+    const int result = Run(dialog);
+    if (result == CProgressDialog::kSucceeded) WriteWarnings(warningOutput, dialog, L".");
+    return result;
+}
 
 int CWindowView::RunErrorReport(CErrorReportDialog& dialog) {
     return Run(dialog, dialog.GetMessage() + L"\n" + dialog.GetDescription());

@@ -79,7 +79,7 @@ CMovie::CMovie(std::shared_ptr<CExportSettings> settings)
             m_progress->SetSlide(i);
             m_slides.push_back(CSlide::Create(collected[static_cast<std::size_t>(i)], this, i));
         }
-        m_progress->SetWarningPlace(std::wstring());
+        m_progress->SetWarningPlace(WarningPlace());
         Log(L"Slides are constructed.");
     }
 

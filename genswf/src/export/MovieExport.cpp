@@ -143,7 +143,7 @@ void CMovie::Export(const std::wstring& fileName) {
         m_sequenceTally += slide->GetSequenceCount();
     }
 
-    m_progress->SetWarningPlace(std::wstring());
+    m_progress->SetWarningPlace(WarningPlace());
     ExportHyperlinks();
     if (IsObjectExportEnabled()) ExportObjects();
     if (!m_settings || m_settings->GetOnClickLink()) ExportOnClickButton();
@@ -172,7 +172,7 @@ void CMovie::ExportSlidePictures(const std::wstring& folder) {
         m_slides[static_cast<std::size_t>(i)]->SetWarningPlace();
         m_slides[static_cast<std::size_t>(i)]->ExportShapePictures(folder);
     }
-    m_progress->SetWarningPlace(std::wstring());
+    m_progress->SetWarningPlace(WarningPlace());
 }
 
 void CMovie::ExportFonts() {
@@ -198,7 +198,7 @@ void CMovie::ExportHyperlinks() {
         const int slideIndex = static_cast<int>(source->slideId);
         const int p = m_settings->GetSlidePosition(slideIndex);
         if (p < 0) continue;  // a link on a slide that is not exported
-        m_progress->SetWarningPlace(L"Slide " + IntToWString(slideIndex + 1));
+        m_progress->SetWarningPlace(WarningPlace::Slide(slideIndex + 1));
 
         int target = -1;
         const std::shared_ptr<CActionSetting> setting =
@@ -234,7 +234,7 @@ void CMovie::ExportHyperlinks() {
         }
         source->button->Write(m_objectsElement);
     }
-    m_progress->SetWarningPlace(std::wstring());
+    m_progress->SetWarningPlace(WarningPlace());
 }
 
 int CMovie::HyperlinkTarget(const CPptHyperlink& hyperlink, CActionList& actions) {
@@ -319,7 +319,7 @@ void CMovie::ExportBackgrounds() {
         waiting.front()->SetWarningPlace();
         waiting.front()->FinishBackground();
     }
-    m_progress->SetWarningPlace(std::wstring());
+    m_progress->SetWarningPlace(WarningPlace());
 }
 
 }  // namespace genswf

@@ -59,8 +59,10 @@ bool CFontFace::Load(const std::uint8_t* data, std::size_t size, long faceIndex)
     std::vector<bool> seen(0x10000, false);  // the first character map to hold a code gives it
     for (FT_Int i = 0; i < face->num_charmaps; ++i) {
         FT_CharMap charmap = face->charmaps[i];
-        if (FT_Set_Charmap(face, charmap) != 0) continue;
+        // Only the maps the compiler embeds from: another's codes (Mac Roman's 0xAD is not
+        // U+00AD) would promise characters the movie's font then lacks.
         const bool symbol = charmap->encoding == FT_ENCODING_MS_SYMBOL;
+        if ((charmap->encoding != FT_ENCODING_UNICODE && !symbol) || FT_Set_Charmap(face, charmap) != 0) continue;
         if (symbol) m_hasSymbolCharmap = true;
         FT_UInt glyphIndex = 0;
         FT_ULong code = FT_Get_First_Char(face, &glyphIndex);

@@ -64,29 +64,32 @@ std::shared_ptr<SwfFont> CFontManager::FindFontForChar(const FontNameList& nameL
     return FindOrCreateFont(face.faceName, nameList.bold, nameList.italic, code, kind);
 }
 
-void CFontManager::NoteMissingChars(const std::wstring& where, const std::wstring& chars) {
+void CFontManager::NoteMissingChars(const WarningPlace& where, const std::wstring& fontName,
+                                    const std::wstring& chars) {
     if (chars.empty()) return;
     auto found = std::find_if(m_missingChars.begin(), m_missingChars.end(),
-                              [&where](const std::pair<std::wstring, std::wstring>& m) { return m.first == where; });
+                              [&](const MissingChars& m) { return m.where == where && m.fontName == fontName; });
     if (found == m_missingChars.end()) {
-        m_missingChars.emplace_back(where, std::wstring());
+        m_missingChars.push_back({where, fontName, std::wstring()});
         found = m_missingChars.end() - 1;
     }
     for (wchar_t c : chars)
-        if (found->second.find(c) == std::wstring::npos) found->second += c;
+        if (found->chars.find(c) == std::wstring::npos) found->chars += c;
 }
 
 void CFontManager::WarnMissingChars() {
-    for (const auto& missing : m_missingChars) {
+    for (const MissingChars& missing : m_missingChars) {
         std::wstring codes;
-        for (wchar_t c : missing.second) {
+        for (wchar_t c : missing.chars) {
             wchar_t code[16];
             std::swprintf(code, 16, L"%sU+%04X", codes.empty() ? L"" : L" ", unsigned(c));
             codes += code;
         }
+        const std::wstring font = missing.fontName.empty() ? std::wstring() : L" of its text in " + missing.fontName;
         if (m_movie)
-            m_movie->Warn(missing.first + L": no font the movie can embed has the character(s) " + missing.second +
-                          L" (" + codes + L"); their places stay blank.");
+            m_movie->Warn(L"no font the movie can embed has the character(s) " + missing.chars + L" (" + codes + L")" +
+                              font + L"; their places stay blank.",
+                          missing.where);
     }
     m_missingChars.clear();
 }

@@ -177,9 +177,9 @@ void CMovie::Log(const std::wstring& line) const {
     if (auto log = GetLogFile()) log->WriteLine(line);
 }
 
-void CMovie::Warn(const std::wstring& text) const {
-    Log(L"Warning: " + text);
-    if (m_progress) m_progress->AddWarning(text);
+void CMovie::Warn(const std::wstring& text, const WarningPlace& place) const {
+    Log(L"Warning: " + (place.IsKnown() ? place.Text() + L": " : std::wstring()) + text);
+    if (m_progress) m_progress->AddWarning(text, place);
 }
 
 std::shared_ptr<CSlide> CMovie::GetSlide(std::size_t i) const { return i < m_slides.size() ? m_slides[i] : nullptr; }

@@ -228,8 +228,8 @@ std::shared_ptr<CMovieObject> CBasicShape::SaveShapeAsPicture(const std::shared_
         // One shape PowerPoint cannot draw must not cost the movie: it is left out, its text and
         // the rest of the slide stay.
         CSlideContext* slide = m_context->GetOwner();
-        movie->Warn(ShapePlace(slide ? slide->GetSlideIndex() : -1, m_context->GetShapeIndex(), GetName()) +
-                    L": PowerPoint cannot draw its picture; it is left out.");
+        movie->Warn(L"PowerPoint cannot draw its picture; it is left out.",
+                    ShapePlace(slide ? slide->GetSlideIndex() : -1, m_context->GetShapeIndex(), GetName()));
         return nullptr;
     }
     if (filter == PowerPoint::ppShapeFormatWMF) {
@@ -611,8 +611,8 @@ void CMediaShape::Report(const std::wstring& what) {
     if (m_reported) return;
     m_reported = true;
     CSlideContext* slide = m_context->GetOwner();
-    GetContextMovie()->Warn(ShapePlace(slide ? slide->GetSlideIndex() : -1, m_context->GetShapeIndex(), GetName()) +
-                            L": " + what + L".");
+    GetContextMovie()->Warn(what + L".",
+                            ShapePlace(slide ? slide->GetSlideIndex() : -1, m_context->GetShapeIndex(), GetName()));
 }
 
 std::shared_ptr<CBasicShape> CreateBasicShape(const std::shared_ptr<CPptShape>& shape,

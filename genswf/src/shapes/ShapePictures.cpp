@@ -137,8 +137,8 @@ void CShape::SaveDimPicture(CPptShape& copy) {
 }
 
 void CShape::WarnPictureLeftOut(const wchar_t* what) const {
-    m_movie->Warn(ShapePlace(m_slide ? m_slide->GetSlideIndex() : -1, m_index, m_name) +
-                  L": PowerPoint cannot draw its " + what + L"; it is left out.");
+    m_movie->Warn(L"PowerPoint cannot draw its " + std::wstring(what) + L"; it is left out.",
+                  ShapePlace(m_slide ? m_slide->GetSlideIndex() : -1, m_index, m_name));
 }
 
 void CShape::WriteImageDefinition(const std::wstring& id, const std::wstring& file) {
@@ -199,8 +199,8 @@ void CShape::ExportSoundShape() {
     const std::shared_ptr<CPptSoundFormat> sound = m_pptShape->GetSoundFormat();
     const std::wstring path = PlayableSoundFile(*m_movie, *sound);
     if (path.empty()) {
-        m_movie->Warn(L"Slide " + IntToWString(m_slide ? m_slide->GetSlideIndex() + 1 : 0) + L", shape " +
-                      IntToWString(m_index + 1) + L": its sound cannot be played and is left out.");
+        m_movie->Warn(L"its sound cannot be played and is left out.",
+                      ShapePlace(m_slide ? m_slide->GetSlideIndex() : -1, m_index, m_name));
         return;
     }
 

@@ -263,7 +263,7 @@ void CSlide::ExportShapePictures(const std::wstring& folder) {
 
 void CSlide::SetWarningPlace(int shapeIndex, const std::wstring& shapeName) const {
     if (!m_progress) return;
-    m_progress->SetWarningPlace(shapeIndex < 0 ? L"Slide " + IntToWString(m_slideIndex + 1)
+    m_progress->SetWarningPlace(shapeIndex < 0 ? WarningPlace::Slide(m_slideIndex + 1)
                                                : ShapePlace(m_slideIndex, shapeIndex, shapeName));
 }
 
@@ -404,7 +404,7 @@ void CSlide::ExportSlideSound(int frameCount) {
     if (!FileExists(m_soundPath) || !probe.Open(m_soundPath)) {
         m_movie->Log(L"Slide sound " + m_soundPath + L" can not be played; the slide has no sound (error " +
                      UIntToWString(probe.GetLastError()) + L")");
-        m_movie->Warn(L"Slide " + IntToWString(m_slideIndex + 1) + L": its sound cannot be played and is left out.");
+        m_movie->Warn(L"its sound cannot be played and is left out.", WarningPlace::Slide(m_slideIndex + 1));
         return;
     }
     probe.Close();

@@ -139,9 +139,9 @@ void CSlideTimeLineExport::Export() {
     CMovie* movie = m_slide->GetMovie();
     CComPtr<PowerPoint::_Slide> slide;
     slide.Attach(m_slide->GetSlideInterface());
-    const std::wstring where = L"Slide " + std::to_wstring(m_slide->GetSlideIndex() + 1) + L": ";
+    const WarningPlace where = WarningPlace::Slide(m_slide->GetSlideIndex() + 1);
     m_animation = CTimeLineAnimation::CreateForSlide(
-        slide, [movie, where](const std::wstring& line) { movie->Warn(where + line); });
+        slide, [movie, where](const std::wstring& line) { movie->Warn(line, where); });
 
     SortShapes();
     // The shape bar counts each shape once: the static ones, then the animated ones.

@@ -1,6 +1,7 @@
 // The font passes: a piece of text cut into stretches that one font shows and one link covers.
 
 #include "fonts/FaceChoice.h"
+#include "fonts/layout/TextLayout.h"
 #include "genswf/fonts/FontManager.h"
 #include "genswf/movie/ExportSettings.h"
 #include "genswf/movie/Movie.h"
@@ -145,6 +146,12 @@ std::vector<Stretch> CutRun(CFontManager& manager, CMovie* movie, const std::wst
     std::vector<Cut> cuts;
     for (int i = begin; i < end; ++i) {
         const wchar_t c = text[static_cast<std::size_t>(i)];
+        // A soft hyphen inside its line shows nothing and needs no font: it stays with the
+        // characters before it (the one a line breaks after comes here as a hyphen).
+        if (c == fonts::layout::kSoftHyphen) {
+            if (!cuts.empty() && cuts.back().stop == i) ++cuts.back().stop;
+            continue;
+        }
         std::shared_ptr<SwfFont> font = fontOf(i);
         // Marks and controls no font has draw nothing: they only end the stretch.
         if (!font && fonts::IsUndrawnChar(char32_t(c))) continue;
@@ -171,9 +178,22 @@ std::vector<Stretch> CutRun(CFontManager& manager, CMovie* movie, const std::wst
     return stretches;
 }
 
-// How the warnings name a shape: "Slide 2, shape 'Title 1'".
-std::wstring ShapePlace(int slideIndex, const std::wstring& name) {
-    return L"Slide " + std::to_wstring(slideIndex + 1) + L", shape '" + name + L"'";
+// The shape a warning names: 0-based positions in (-1: not known).
+WarningPlace ShapePlace(int slideIndex, int shapeIndex, const std::wstring& name) {
+    return WarningPlace{slideIndex + 1, shapeIndex + 1, name};
+}
+
+// The run's text as its pieces show it: a soft hyphen its line breaks after is a hyphen.
+std::wstring TextOfRun(const std::wstring& text, bool breaksAfter) {
+    std::wstring shown = text;
+    if (breaksAfter && !shown.empty() && shown.back() == fonts::layout::kSoftHyphen) shown.back() = L'-';
+    return shown;
+}
+
+// A piece's text: its soft hyphens show nothing inside their lines.
+std::wstring WithoutSoftHyphens(std::wstring text) {
+    text.erase(std::remove(text.begin(), text.end(), fonts::layout::kSoftHyphen), text.end());
+    return text;
 }
 
 // The bullet's font: the first one, in lookup order, that shows every character of the bullet.
@@ -286,9 +306,9 @@ float WrappedRulerGap(const std::shared_ptr<CPptTextFrame>& frame, LONG indentLe
 // --- The text-frame path ---------------------------------------------------------------------
 
 std::vector<std::shared_ptr<CTextPiece>> CFontManager::CollectRunFonts(const std::shared_ptr<CPptTextRange>& run,
-                                                                       CTextParagraph& paragraph) {
+                                                                       CTextParagraph& paragraph, bool breaksAfter) {
     std::vector<std::shared_ptr<CTextPiece>> pieces;
-    const std::wstring text = run->GetText();
+    const std::wstring text = TextOfRun(run->GetText(), breaksAfter);
     if (text.empty()) return pieces;
     std::shared_ptr<CPptFont> snapshot = run->GetFont();
     CTextFrameContent* owner = paragraph.GetOwner();
@@ -309,14 +329,19 @@ std::vector<std::shared_ptr<CTextPiece>> CFontManager::CollectRunFonts(const std
         CTextFrameOwner* basic = owner ? owner->GetBasicShape() : nullptr;
         const auto& context = basic ? basic->GetContext() : nullptr;
         const int slideIndex = context && context->GetOwner() ? context->GetOwner()->GetSlideIndex() : -1;
-        NoteMissingChars(ShapePlace(slideIndex, basic ? basic->GetName() : std::wstring()), missing);
+        NoteMissingChars(
+            ShapePlace(slideIndex, context ? context->GetShapeIndex() : -1, basic ? basic->GetName() : std::wstring()),
+            snapshot->GetName(), missing);
     }
     for (const Stretch& stretch : stretches) {
+        const std::wstring shown =
+            WithoutSoftHyphens(text.substr(std::size_t(stretch.start), std::size_t(stretch.length)));
+        if (shown.empty()) continue;
         // Every piece lies in the paragraph: its format is the paragraph's, which the paragraph's
         // range reads once for all of them.
         std::shared_ptr<CTextPiece> piece =
-            CTextPiece::CreateFromRange(run->Characters(stretch.start, stretch.length), stretch.style, frame, shape,
-                                        paragraph.GetRange()->GetParagraphFormat());
+            CTextPiece::CreateFromRange(run->Characters(stretch.start, stretch.length), stretch.style, shown, frame,
+                                        shape, paragraph.GetRange()->GetParagraphFormat());
         piece->SetActionSettings(stretch.links);
         pieces.push_back(piece);
     }
@@ -381,6 +406,10 @@ void CFontManager::CollectParsedRunFonts(CTextWordItem& word, CTextLineItem& lin
     if (!index || from >= to) return;
     PowerPoint::TextRange* whole = index->GetTextRange();
     if (!whole) return;
+    // A line that ends before the text does breaks after its last character.
+    LONG textLength = 0;
+    if (whole->get_Length(&textLength) < 0) textLength = 0;
+    const LONG lineEnd = line.start + line.length;
 
     CTextIndexOwner* shape = index->GetShape();
     CSlideContext* slide = shape ? shape->GetSlide() : nullptr;
@@ -401,7 +430,7 @@ void CFontManager::CollectParsedRunFonts(CTextWordItem& word, CTextLineItem& lin
         if (whole->Characters(s + 1, e - s, &characters) < 0 || !characters) continue;
         CBstr raw;
         if (characters->get_Text(raw.Out()) < 0) continue;
-        const std::wstring text = raw.ToWString();
+        const std::wstring text = TextOfRun(raw.ToWString(), e == lineEnd && lineEnd < textLength);
         CComPtr<PowerPoint::Font> font;
         if (characters->get_Font(&font) < 0 || !font) continue;
         std::shared_ptr<CPptFont> snapshot = CPptFont::Create(font);
@@ -409,11 +438,16 @@ void CFontManager::CollectParsedRunFonts(CTextWordItem& word, CTextLineItem& lin
         source.position = s;
         std::wstring missing;
         const std::vector<Stretch> stretches = CutRun(*this, m_movie, text, snapshot, source, missing);
-        if (!missing.empty()) NoteMissingChars(ShapePlace(slide ? slide->GetSlideIndex() : -1, shapeName), missing);
+        if (!missing.empty())
+            NoteMissingChars(ShapePlace(slide ? slide->GetSlideIndex() : -1, shape ? shape->GetIndex() : -1, shapeName),
+                             snapshot->GetName(), missing);
         for (const Stretch& stretch : stretches) {
+            const std::wstring shown =
+                WithoutSoftHyphens(text.substr(std::size_t(stretch.start), std::size_t(stretch.length)));
             CComPtr<PowerPoint::TextRange> piece;
-            if (whole->Characters(s + stretch.start + 1, stretch.length, &piece) < 0 || !piece) continue;
-            CRefPtr<SwfTextField> field(new SwfTextField(index, stretch.style, piece));
+            if (shown.empty() || whole->Characters(s + stretch.start + 1, stretch.length, &piece) < 0 || !piece)
+                continue;
+            CRefPtr<SwfTextField> field(new SwfTextField(index, stretch.style, piece, shown));
             field->SetActionSettings(stretch.links);
             fields.push_back(field);
         }

@@ -49,10 +49,8 @@ SwfTextField::SwfTextField(CTextRangeItem* item, const std::shared_ptr<TextStyle
 }
 
 SwfTextField::SwfTextField(CShapeTextIndex* owner, const std::shared_ptr<TextStyle>& style,
-                           PowerPoint::TextRange* textRange)
-    : m_owner(owner), m_movie(owner->GetMovie()), m_style(style) {
-    CBstr text;
-    if (textRange && textRange->get_Text(text.Out()) >= 0) m_text = text.ToWString();
+                           PowerPoint::TextRange* textRange, const std::wstring& text)
+    : m_owner(owner), m_movie(owner->GetMovie()), m_style(style), m_text(text) {
     m_left = ReadFloat(textRange, &PowerPoint::TextRange::get_BoundLeft);
     m_top = ReadFloat(textRange, &PowerPoint::TextRange::get_BoundTop);
     m_width = ReadFloat(textRange, &PowerPoint::TextRange::get_BoundWidth);

@@ -95,10 +95,13 @@ void CTextParagraph::CollectLines() {
         const LONG lineStart = line->GetStart();
         const LONG lineEnd = lineStart + line->GetLength();
         std::vector<std::shared_ptr<CTextPiece>> pieces;
+        // Every line but the paragraph's last breaks after its last character.
+        const bool breaks = i + 1 < count;
         const LONG words = line->Words(-1, -1)->GetCount();
         for (LONG w = 0; w < words; ++w) {
             CheckCancel();
-            std::vector<std::shared_ptr<CTextPiece>> more = CollectWordPieces(line->Words(w, 1), lineStart, lineEnd);
+            std::vector<std::shared_ptr<CTextPiece>> more =
+                CollectWordPieces(line->Words(w, 1), lineStart, lineEnd, breaks);
             pieces.insert(pieces.end(), more.begin(), more.end());
         }
         if (pieces.empty()) continue;
@@ -115,7 +118,7 @@ void CTextParagraph::CollectLines() {
 }
 
 std::vector<std::shared_ptr<CTextPiece>> CTextParagraph::CollectWordPieces(const std::shared_ptr<CPptTextRange>& word,
-                                                                           LONG lineStart, LONG lineEnd) {
+                                                                           LONG lineStart, LONG lineEnd, bool breaks) {
     std::vector<std::shared_ptr<CTextPiece>> pieces;
     const LONG wordStart = word->GetStart();
     const LONG from = std::max(wordStart, lineStart);
@@ -123,7 +126,8 @@ std::vector<std::shared_ptr<CTextPiece>> CTextParagraph::CollectWordPieces(const
     if (from >= to) return pieces;
     const LONG runs = word->Runs(-1, -1)->GetCount();
     for (LONG j = 0; j < runs; ++j) {
-        std::vector<std::shared_ptr<CTextPiece>> more = CollectRunPieces(word, word->Runs(j, 1), from, to);
+        std::vector<std::shared_ptr<CTextPiece>> more =
+            CollectRunPieces(word, word->Runs(j, 1), from, to, breaks && to == lineEnd);
         pieces.insert(pieces.end(), more.begin(), more.end());
     }
     return pieces;
@@ -131,7 +135,7 @@ std::vector<std::shared_ptr<CTextPiece>> CTextParagraph::CollectWordPieces(const
 
 std::vector<std::shared_ptr<CTextPiece>> CTextParagraph::CollectRunPieces(const std::shared_ptr<CPptTextRange>& word,
                                                                           const std::shared_ptr<CPptTextRange>& run,
-                                                                          LONG from, LONG to) {
+                                                                          LONG from, LONG to, bool breaksAfter) {
     const LONG runStart = run->GetStart();
     const LONG runEnd = runStart + run->GetLength();
     if (!(runStart < to && runEnd > from)) return {};
@@ -141,8 +145,9 @@ std::vector<std::shared_ptr<CTextPiece>> CTextParagraph::CollectRunPieces(const 
     if (!fonts) return {};
     // A run that lies wholly inside the word and the line is its own piece of text: asking for
     // the same characters again would only read the same text, font and bounds a second time.
-    if (s == runStart && e == runEnd) return fonts->CollectRunFonts(run, *this);
-    return fonts->CollectRunFonts(word->Characters(s - word->GetStart(), e - s), *this);
+    const bool ends = breaksAfter && e == to;
+    if (s == runStart && e == runEnd) return fonts->CollectRunFonts(run, *this, ends);
+    return fonts->CollectRunFonts(word->Characters(s - word->GetStart(), e - s), *this, ends);
 }
 
 void CTextParagraph::CheckCancel() const {

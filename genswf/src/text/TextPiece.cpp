@@ -43,6 +43,7 @@ void CPlacedTextFieldGroups::AddAll(const CPlacedTextFieldGroups& other) {
 
 std::shared_ptr<CTextPiece> CTextPiece::CreateFromRange(const std::shared_ptr<CPptTextRange>& range,
                                                         const std::shared_ptr<TextStyle>& style,
+                                                        const std::wstring& text,
                                                         const std::shared_ptr<CPptTextFrame>& frame,
                                                         const std::shared_ptr<CPptShape>& shape,
                                                         const std::shared_ptr<CPptParagraphFormat>& paragraphFormat) {
@@ -52,7 +53,7 @@ std::shared_ptr<CTextPiece> CTextPiece::CreateFromRange(const std::shared_ptr<CP
     piece->m_top = range->GetBoundTop();
     piece->m_width = range->GetBoundWidth();
     piece->m_height = range->GetBoundHeight();
-    piece->m_text = range->GetText();
+    piece->m_text = text;
     piece->TakeFrame(range, frame, shape);
     piece->m_paragraphFormat = paragraphFormat ? paragraphFormat : range->GetParagraphFormat();
     piece->ComputeMetrics();

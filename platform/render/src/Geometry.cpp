@@ -444,12 +444,20 @@ void SetRenderLog(RenderLog log) {
 }
 
 namespace detail {
-void Report(const std::string& text) {
+void Report(const std::string& text, const LogPlace& place) {
     std::lock_guard<std::mutex> lock(g_logMutex);
-    if (g_log)
-        g_log(text);
-    else
-        std::fprintf(stderr, "render: %s\n", text.c_str());
+    if (g_log) {
+        g_log(text, place);
+        return;
+    }
+    std::string where;
+    if (place.slide > 0) {
+        where = "Slide " + std::to_string(place.slide);
+        if (place.shape > 0) where += ", shape " + std::to_string(place.shape);
+        if (!place.shapeName.empty()) where += " (" + place.shapeName + ")";
+        where += ": ";
+    }
+    std::fprintf(stderr, "render: %s%s\n", where.c_str(), text.c_str());
 }
 
 void ThrowIfCancelled() {
@@ -461,6 +469,6 @@ std::atomic<void (*)(WorkUnit)> g_workObserver{nullptr};
 
 void SetWorkObserver(void (*observer)(WorkUnit unit)) { detail::g_workObserver.store(observer); }
 
-void ReportToRenderLog(const std::string& line) { detail::Report(line); }
+void ReportToRenderLog(const std::string& line, const LogPlace& place) { detail::Report(line, place); }
 
 }  // namespace render

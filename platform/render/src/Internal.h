@@ -104,8 +104,9 @@ inline void NoteWork(WorkUnit unit) {
     if (const auto observer = g_workObserver.load(std::memory_order_relaxed)) observer(unit);
 }
 
-// Says what the renderer could not draw, in the log (SetRenderLog).
-void Report(const std::string& text);
+// Says what the renderer could not draw, in the log (SetRenderLog); where the export is at
+// stands for its place unless one is given.
+void Report(const std::string& text, const LogPlace& place = LogPlace());
 
 // Plays a metafile into the box (0, 0, w, h) of the current user space.
 void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap& tone);

@@ -5,6 +5,8 @@
 #include "addin/settings/Settings.h"
 #include "base/encodings/TextEncoding.h"
 #include "base/files/Paths.h"
+#include "genswf/movie/ExportSettings.h"
+#include "genswf/movie/LogFile.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
 
@@ -99,11 +101,16 @@ public:
     int currentRangeCalls = 0;
     std::wstring seenTempFolder;
     std::wstring seenXmlPath;
+    bool keepsLog = false;  // an export log in the temporary folder, as the movie keeps one
 
 protected:
     void ExportMovieDescription(const std::wstring& xmlFileName) override {
         EXPECT_EQ(xmlFileName, L"movie.xml");
         seenTempFolder = m_tempFolder;
+        if (keepsLog) {
+            m_log = CLogFile::Create();
+            EXPECT_TRUE(m_log->Open(m_tempFolder + CExportSettings::kLogFileName));
+        }
         writeMovie(m_tempFolder);
         m_descriptionCheck = descriptionCheck;
     }
@@ -174,28 +181,45 @@ TEST_F(ConverterTest, ExportModes) {
     EXPECT_EQ(TempFolderCount(), 0);
 }
 
+// The one line a command line shows for a failure of the user's files; empty without one.
+std::wstring BriefOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const CConvertException& e) {
+        return e.GetBrief();
+    }
+    return L"(no exception)";
+}
+
 TEST_F(ConverterTest, OutputFolderIsCreatedLevelByLevelOrRefused) {
     m_settings.OutputFilePath = m_root + L"/a/b/c/deck.swf";
     CTestConverter(nullptr, &m_settings, nullptr, nullptr).Convert();
     EXPECT_TRUE(FileExists(m_settings.OutputFilePath));
 
-    // The place is set apart from the sentence, with the reason.
+    // The place is set apart from the sentence, with the reason; the brief line names the
+    // level that failed.
     struct Case {
         std::wstring output;
         std::wstring message;
+        std::wstring brief;
     } cases[] = {
-        {L"relative/deck.swf", L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: 'relative': it is not a whole path"},
-        {m_root + L"/blocker/deck.swf", L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: '" + m_root +
-                                            L"/blocker': '" + m_root + L"/blocker' is not a folder"},
+        {L"relative/deck.swf", L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: 'relative': it is not a whole path",
+         L"cannot make the output folder 'relative': it is not a whole path"},
+        {m_root + L"/blocker/deck.swf",
+         L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: '" + m_root + L"/blocker': '" + m_root +
+             L"/blocker' is not a folder",
+         L"cannot make the output folder: '" + m_root + L"/blocker' is not a folder"},
         {L"/proc/no-such-place/deck.swf",
          L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: '/proc/no-such-place': '/proc/no-such-place': No such "
-         L"file or directory"},
+         L"file or directory",
+         L"cannot make the output folder: '/proc/no-such-place': No such file or directory"},
     };
     ASSERT_TRUE(bctest::WriteWholeFile(m_root + L"/blocker", "x", 1));
     for (const Case& c : cases) {
         m_settings.OutputFilePath = c.output;
         CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
         EXPECT_EQ(bctest::MessageOf([&] { converter.Convert(); }), c.message);
+        EXPECT_EQ(BriefOf([&] { converter.Convert(); }), c.brief);
     }
     EXPECT_EQ(TempFolderCount(), 0);
 }
@@ -207,13 +231,16 @@ TEST_F(ConverterTest, TemporaryFolderFollowsTmpdir) {
     struct Case {
         std::string tmpdir;
         const wchar_t* message;  // in the error; empty: converts
+        std::wstring brief;
     } cases[] = {
-        {"tmp", L""},
-        {"./tmp/", L""},
+        {"tmp", L"", L""},
+        {"./tmp/", L"", L""},
         {"/proc/no-such-place",
          L"[ERR_CANNOT_CREATE_TEMPORARY_FOLDER] Folder name is: '/proc/no-such-place' (TMPDIR): "
-         L"No such file or directory"},
-        {"file", L"/file' (TMPDIR): Not a directory"},
+         L"No such file or directory",
+         L"cannot make a temporary folder in '/proc/no-such-place' (TMPDIR): No such file or directory"},
+        {"file", L"/file' (TMPDIR): Not a directory",
+         L"cannot make a temporary folder in '" + m_root + L"/file' (TMPDIR): Not a directory"},
     };
     std::vector<char> previous(4096);
     ASSERT_NE(::getcwd(previous.data(), previous.size()), nullptr);
@@ -225,6 +252,7 @@ TEST_F(ConverterTest, TemporaryFolderFollowsTmpdir) {
         if (*c.message) {
             EXPECT_NE(message.find(c.message), std::wstring::npos)
                 << c.tmpdir << ": " << base::files::NativePath(message);
+            EXPECT_EQ(BriefOf([&] { converter.Convert(); }), c.brief) << c.tmpdir;
         } else {
             EXPECT_EQ(message, L"(no exception)") << c.tmpdir;
             EXPECT_NE(converter.seenTempFolder.find(L"/tmp/bclite"), std::wstring::npos)
@@ -311,22 +339,26 @@ TEST_F(ConverterTest, OutputErrorsNameTheFileAndTheReason) {
         bool replace;
         std::wstring message;  // how it starts; empty: written
         const char* left;      // the output's bytes afterwards, when it is a file
+        std::wstring brief;    // the command line's one line
     } cases[] = {
         // Another program makes the file while the movie is compiled: it is kept.
         {"a file made during the export", false, false,
          L"[ERR_WRITE_OUTPUT_FILE_ERROR] File name is: '" + m_settings.OutputFilePath +
              L"': another program made a file of this name during the export; it is kept in file "
              L"addin/src/converter/PresentationConverter.cpp at line ",
-         "theirs"},
-        {"a file made during the export, replacing agreed", false, true, L"", "FWS\x08"},
+         "theirs",
+         L"cannot write '" + m_settings.OutputFilePath +
+             L"': another program made a file of this name during the export; it is kept"},
+        {"a file made during the export, replacing agreed", false, true, L"", "FWS\x08", L""},
         // A folder in the movie's place is found before the export, not after it.
         {"a folder", true, true,
-         L"[ERR_WRITE_OUTPUT_FILE_ERROR] File name is: '" + m_settings.OutputFilePath + L"': it is a folder", ""},
+         L"[ERR_WRITE_OUTPUT_FILE_ERROR] File name is: '" + m_settings.OutputFilePath + L"': it is a folder", "",
+         L"cannot write '" + m_settings.OutputFilePath + L"': it is a folder"},
         // A name that ends in '/' names a folder: refused, and none is made for it.
         {"a name ending in '/'", false, true,
          L"[ERR_WRITE_OUTPUT_FILE_ERROR] File name is: '" + m_settings.OutputFilePath +
              L"/': a name that ends in '/' is a folder",
-         ""},
+         "", L"cannot write '" + m_settings.OutputFilePath + L"/': a name that ends in '/' is a folder"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(output);
@@ -342,11 +374,18 @@ TEST_F(ConverterTest, OutputErrorsNameTheFileAndTheReason) {
             std::ofstream(output) << "theirs";
             bytes = movie;
         };
-        const std::wstring message = bctest::MessageOf([&] { converter.Convert(); });
+        std::wstring message = L"(no exception)", brief;
+        try {
+            converter.Convert();
+        } catch (const CConvertException& e) {
+            message = e.GetMessage();
+            brief = e.GetBrief();
+        }
         if (c.message.empty()) {
             EXPECT_EQ(message, L"(no exception)") << c.what;
         } else {
             EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.what << ": " << base::files::NativePath(message);
+            EXPECT_EQ(brief, c.brief) << c.what;
         }
         m_settings.OutputFilePath = name;
         EXPECT_EQ(compiled, !c.folderThere && !slash) << c.what;
@@ -359,6 +398,37 @@ TEST_F(ConverterTest, OutputErrorsNameTheFileAndTheReason) {
         }
         EXPECT_EQ(LeftBesideOutput(), 0) << c.what;
         EXPECT_EQ(TempFolderCount(), 0) << c.what;
+    }
+}
+
+// The export log, which --debug keeps, ends with a failure's whole message, where it was raised
+// included; a cancel is no failure.
+TEST_F(ConverterTest, TheLogKeepsTheWholeFailure) {
+    m_settings.DebugMode = true;
+    const struct {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> compile;
+        std::string logged;  // empty: no failure is logged
+    } cases[] = {
+        {"the compiler gives no movie", [](std::vector<std::uint8_t>&) {},
+         "The export failed: [ERR_WRITE_OUTPUT_FILE_ERROR] File name is: '" +
+             base::files::NativePath(m_settings.OutputFilePath) +
+             "': the compiler gave no movie in file addin/src/converter/PresentationConverter.cpp at line "},
+        {"a cancel", [](std::vector<std::uint8_t>&) { throw CInterruptedException(); }, ""},
+    };
+    for (const auto& c : cases) {
+        CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
+        converter.keepsLog = true;
+        converter.compile = c.compile;
+        EXPECT_ANY_THROW(converter.Convert()) << c.what;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(converter.seenTempFolder + CExportSettings::kLogFileName, bytes)) << c.what;
+        const std::string log(bytes.begin(), bytes.end());
+        if (c.logged.empty())
+            EXPECT_EQ(log.find("The export failed"), std::string::npos) << c.what << "\n" << log;
+        else
+            EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+        DeleteFolderTree(converter.seenTempFolder, true);
     }
 }
 

@@ -33,6 +33,7 @@ public:
         : CProgressDialog(nullptr, nullptr, settings), m_step(std::move(step)) {}
     int errors = 0;
     std::wstring caption, description;
+    bool viewShowsErrors = false;  // the view runs the error report, as the program has it
 
 protected:
     std::unique_ptr<CPresentationConverter> CreateConverter() override {
@@ -42,6 +43,7 @@ protected:
         ++errors;
         caption = c;
         description = d;
+        if (viewShowsErrors) CProgressDialog::ShowError(c, d);
     }
 
 private:
@@ -272,14 +274,16 @@ TEST_F(ProgressDialogTest, CompileTaskFollowsThePercentAndWarningsAreKeptOnce) {
     for (const wchar_t* text : {L"sound left out", L"link left out", L"sound left out", L""}) dialog.AddWarning(text);
     EXPECT_EQ(dialog.GetWarnings(), (std::vector<std::wstring>{L"sound left out", L"link left out"}));
     // A damaged deck's flood is counted, not kept.
-    for (int i = 0; i < 150; ++i) dialog.AddWarning(L"Slide " + std::to_wstring(i + 1) + L": a record was skipped");
+    for (int i = 0; i < 150; ++i) dialog.AddWarning(L"a record was skipped", genswf::WarningPlace::Slide(i + 1));
     EXPECT_EQ(dialog.GetWarnings().size(), genswf::CProgressSink::kMaxWarnings);
     EXPECT_EQ(dialog.GetWarningsLeftOut(), 52);
 }
 
 // The console view on a stream that is or is not taken for a terminal.
-std::string RunOnConsole(bool terminal, std::function<void(genswf::CProgressSink&)> step, CSettings* settings,
-                         bool quiet = false) {
+// `inspect` sees the view and the dialog after the run.
+std::string RunOnConsole(
+    bool terminal, std::function<void(genswf::CProgressSink&)> step, CSettings* settings, bool quiet = false,
+    const std::function<void(const CConsoleView&, const CTestProgressDialog&)>& inspect = nullptr) {
     // A stream in memory: no file anywhere.
     char* bytes = nullptr;
     std::size_t size = 0;
@@ -289,7 +293,9 @@ std::string RunOnConsole(bool terminal, std::function<void(genswf::CProgressSink
         view.Output().SetTerminal(terminal);
         if (quiet) view.Answers().Set(L"quiet", L"1");
         CTestProgressDialog dialog(settings, std::move(step));
+        dialog.viewShowsErrors = inspect != nullptr;
         dialog.DoModal(view);
+        if (inspect) inspect(view, dialog);
     }
     std::fclose(stream);
     std::string text(bytes, size);
@@ -307,9 +313,9 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 // silences them.
 TEST_F(ProgressDialogTest, WarningsOfAWrittenMovieAreListedOnceOneLineEach) {
     const auto warn = [](genswf::CProgressSink& sink) {
-        sink.AddWarning(L"Slide 1: its sound cannot be played and is left out.");
+        sink.AddWarning(L"its sound cannot be played and is left out.", genswf::WarningPlace::Slide(1));
         sink.AddWarning(L"A link to \x1b]0;owned\x07x is left out.");
-        sink.AddWarning(L"Slide 1: its sound cannot be played and is left out.");
+        sink.AddWarning(L"its sound cannot be played and is left out.", genswf::WarningPlace::Slide(1));
     };
     const std::string expected =
         "Warning: Slide 1: its sound cannot be played and is left out.\n"
@@ -327,8 +333,7 @@ TEST_F(ProgressDialogTest, WarningsOfAWrittenMovieAreListedOnceOneLineEach) {
     const std::string flood = RunOnConsole(
         false,
         [](genswf::CProgressSink& sink) {
-            for (int i = 0; i < 105; ++i)
-                sink.AddWarning(L"Slide " + std::to_wstring(i + 1) + L": a record was skipped");
+            for (int i = 0; i < 105; ++i) sink.AddWarning(L"a record was skipped", genswf::WarningPlace::Slide(i + 1));
         },
         &install.settings);
     EXPECT_EQ(Occurrences(flood, "\n"), genswf::CProgressSink::kMaxWarnings + 1) << flood;
@@ -346,6 +351,50 @@ TEST_F(ProgressDialogTest, WarningsOfAWrittenMovieAreListedOnceOneLineEach) {
         },
         &install.settings);
     EXPECT_EQ(failed.find("Warning: "), std::string::npos) << failed;
+}
+
+// A failure of the user's files (an output that cannot be written, a temporary folder that
+// cannot be made) is one line of the command line's own; any other keeps the error report's
+// form with its mail link. Either way the error report's caption and description keep the
+// whole message, where it was raised included.
+TEST_F(ProgressDialogTest, AFailureOfTheUsersFilesIsOneLineOnTheConsole) {
+    const std::wstring located =
+        L"The Flash movie cannot be saved. File name is: '/x/y.swf': Permission denied in "
+        L"file addin/src/converter/PresentationConverter.cpp at line 241";
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        std::string shown;  // the whole console text, or its start when it ends in a mail link
+        bool mailLink;
+        std::wstring description;
+    } cases[] = {
+        {"a failure with its one line",
+         [&] { throw CConvertException(located, L"cannot write '/x/y.swf': Permission denied"); },
+         "brindlecast: cannot write '/x/y.swf': Permission denied\n", false, located},
+        {"a failure without one", [&] { throw CConvertException(located); },
+         "Error: Error during convertion: " + base::encodings::Utf8FromWide(located) +
+             "\nTo send the error report to support, open: mailto:",
+         true, located},
+        {"another kind of failure", [] { throw genswf::CBaseException(1, L"broken"); }, "Error: ", true, L"broken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring lastError, description;
+        const std::string text = RunOnConsole(
+            false, [&](genswf::CProgressSink&) { c.fail(); }, &install.settings, false,
+            [&](const CConsoleView& view, const CTestProgressDialog& dialog) {
+                lastError = view.GetLastError();
+                description = dialog.GetErrorDescription();
+            });
+        if (c.mailLink) {
+            EXPECT_EQ(text.rfind(c.shown, 0), 0u) << text;
+            EXPECT_NE(text.find("mailto:"), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text, c.shown);
+            EXPECT_EQ(lastError, L"cannot write '/x/y.swf': Permission denied");
+        }
+        EXPECT_EQ(description, c.description);
+    }
 }
 
 }  // namespace

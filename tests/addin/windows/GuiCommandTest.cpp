@@ -4,6 +4,7 @@
 // be opened, and the exit statuses.
 #include "WindowTestSupport.h"
 
+#include "DeckBuilder.h"
 #include "SwfTestReader.h"
 #include "Windows.h"
 #include "addin/dialogs/ErrorReportDialog.h"
@@ -256,6 +257,35 @@ TEST_F(GuiCommand, ACancelHasAStatusOfItsOwn) {
         EXPECT_EQ(Run({"--gui", kSample}, c.steps), c.status) << c.what;
     }
     EXPECT_EQ(FileText(Movie()), "(none)");
+}
+
+// The windows show no warnings: --gui writes them on standard error, the lines the command line
+// writes for the same deck.
+TEST_F(GuiCommand, TheWarningsGoToStandardErrorAsOnTheCommandLine) {
+    // One shape the renderer can only draw as its frame.
+    testdeck::Deck deck;
+    deck.slides = {
+        testdeck::Slide({testdeck::SpShape(203, 1026, 0xA00, {testdeck::ClientAnchor(1440, 576, 2880, 1152)})})};
+    const testdeck::Bytes bytes = deck.SavedFile();
+    const std::string path = out.Native() + "/warned.ppt";
+    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+    const std::string err = out.Native() + "/command-line.err";
+    ASSERT_EQ(std::system(("'" BC_BINARY_DIR "/bin/brindlecast' '" + path + "' -o '" + out.Native() +
+                           "/command-line.swf' 2>'" + err + "'")
+                              .c_str()),
+              0);
+    const std::string written = FileText(err);
+    EXPECT_EQ(written, "Warning: Slide 1, shape 1 (AutoShape 2): Drawing: shape type 203 is drawn as its frame\n");
+
+    testing::internal::CaptureStderr();
+    const int status = Run({"--gui", path}, {[] { Click(101, ui::IDOK); }});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, kGuiPublished);
+    // The toolkit may say things of its own there; the warnings are the command line's lines.
+    std::string warnings;
+    for (std::size_t at = said.find("Warning: "); at != std::string::npos; at = said.find("Warning: ", at + 1))
+        warnings += said.substr(at, said.find('\n', at) + 1 - at);
+    EXPECT_EQ(warnings, written) << said;
 }
 
 // Checks the message box: centred on what lies below it (the screen or the window it belongs

@@ -551,6 +551,7 @@ TEST(WindowsCommand, WithoutADisplayGuiSaysSoAndTheAboutBoxIsWritten) {
         {"--gui --slides 0 x.ppt", 2, "--slides with --gui needs slide numbers"},
         {"--options --slides 2", 2, "--slides goes with --gui"},
         {"--gui --help", 0, "3 cancelled"},
+        {"--gui --help", 0, "The export's warnings go to standard error, the lines the command line writes"},
     };
     for (const auto& c : cases) {
         const std::string log = folder.Native() + "/said";

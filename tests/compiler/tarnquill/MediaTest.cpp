@@ -210,8 +210,10 @@ TEST_F(FontFixture, GlyphsAdvancesAndFlagsOfTheCharactersAsked) {
     EXPECT_EQ(b.name, "fnt1");  // no name: the id
     EXPECT_EQ(b.flags & 0x01, 0x01);
     EXPECT_EQ(b.codes, std::vector<int>{'A'});
+    // The face by its family, never by the description's name for it.
     ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_NE(result.warnings[0].find("U+4E00"), std::string::npos) << result.warnings[0];
+    EXPECT_NE(result.warnings[0].find("font \"DejaVu Sans\" has no outline for U+4E00"), std::string::npos)
+        << result.warnings[0];
 }
 
 // A glyph outline as polylines, one a contour: the edges a DefineFont3 shape holds, or the
@@ -377,7 +379,9 @@ TEST_F(FontFixture, TextFieldFlagsFontAndMarkup) {
         EXPECT_EQ(b.Str(), "<B>Hi</B> &amp; <U>lo</U>");
         // "&" is not among the font's characters.
         ASSERT_EQ(result.warnings.size(), 1u) << c.attrs;
-        EXPECT_NE(result.warnings[0].find("not in font"), std::string::npos);
+        EXPECT_NE(result.warnings[0].find("1 character(s) of the text are not in font \"DejaVu Sans\""),
+                  std::string::npos)
+            << result.warnings[0];
     }
 }
 

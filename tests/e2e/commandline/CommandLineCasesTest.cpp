@@ -141,6 +141,7 @@ struct Launch {
     int pendingSignal = 0;                                 // blocked and pending as it starts
     const CTemporaryAccount* as = nullptr;                 // run as this account
     bool terminalOut = false;                              // standard output is a terminal
+    bool closedPipeOut = false;                            // standard output is a pipe nobody reads
 };
 
 // Why a program cannot be started as another user: the first folder on its way that others
@@ -186,6 +187,14 @@ public:
             const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
             if (terminal < 0) ::_exit(123);
             ::dup2(terminal, 1);
+        }
+        if (launch.closedPipeOut) {
+            int ends[2];
+            if (::pipe(ends) != 0) ::_exit(122);
+            ::close(ends[0]);
+            ::dup2(ends[1], 1);
+            // A shell's pipeline leaves SIGPIPE to its default; the program says why it stopped.
+            ::signal(SIGPIPE, SIG_DFL);
         }
         if (launch.as) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(launch.as->Gid()) != 0 || ::setuid(launch.as->Uid()) != 0)
@@ -253,6 +262,7 @@ struct Work {
     std::string received;  // what the reader got
     std::string skip;      // why the case cannot run here
     bool terminalOut = false;
+    bool closedPipeOut = false;
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     void Registry(const std::string& name, const std::function<void()>& write) {
@@ -276,7 +286,8 @@ struct Case {
     int runs = 1;  // started together, all on the same files
     std::vector<std::string> sameAs = {};
     bool asOtherUser = false;
-    bool warns = false;  // stderr holds warnings only, one line each
+    bool warns = false;    // stderr holds warnings only, one line each
+    bool oneLine = false;  // stderr is exactly the one line `said`, without the error report
 };
 
 std::string Expand(const std::string& text, const Work& work) {
@@ -407,7 +418,8 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
           "never to a\n                           terminal",
           "a side given\n                           alone keeps the slide's shape",
           "an id no\n                           installed language has is refused", "names its slide and\nshape",
-          "--debug keeps them all in the log"},
+          "how many\nshapes and the first few of them", "--debug keeps\nthem all in the log",
+          "An error writing the movie or making its folders names the file"},
          {}},
 
         // What -o names.
@@ -685,7 +697,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {},
          {{"out.swf", Is::kReference}}},
 
-        // Errors that say where and why.
+        // Errors that say where and why, in one line of the command line's own.
         {"TMPDIR is a file",
          {"{sample}", "-o", "{w}/out.swf"},
          [](Work& w) {
@@ -693,16 +705,80 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
              w.env.push_back({"TMPDIR", w.Path("file")});
          },
          1,
-         {"The temporary folder cannot be created.", "Folder name is: '{w}/file' (TMPDIR): Not a directory"},
-         {{"out.swf", Is::kAbsent}}},
+         {"brindlecast: cannot make a temporary folder in '{w}/file' (TMPDIR): Not a directory\n"},
+         {{"out.swf", Is::kAbsent}},
+         Is::kAbsent,
+         0,
+         1,
+         {},
+         false,
+         false,
+         true},
         {"TMPDIR is missing",
          {"{sample}", "-o", "{w}/out.swf"},
          [](Work& w) {
              w.env.push_back({"TMPDIR", w.Path("none")});
          },
          1,
-         {"'{w}/none' (TMPDIR): No such file or directory"},
-         {{"out.swf", Is::kAbsent}}},
+         {"brindlecast: cannot make a temporary folder in '{w}/none' (TMPDIR): No such file or directory\n"},
+         {{"out.swf", Is::kAbsent}},
+         Is::kAbsent,
+         0,
+         1,
+         {},
+         false,
+         false,
+         true},
+        {"a file /proc cannot take",
+         {"{sample}", "-o", "/proc/x.swf"},
+         [](Work& w) {
+             // Anyone else is stopped sooner, at the check that /proc takes no new file.
+             if (::geteuid() != 0) w.skip = "only root gets as far as writing the movie";
+         },
+         1,
+         {"brindlecast: cannot write '/proc/x.swf': No such file or directory\n"},
+         {},
+         Is::kAbsent,
+         0,
+         1,
+         {},
+         false,
+         false,
+         true},
+        {"standard output is a pipe nobody reads",
+         {"{sample}", "-o", "-"},
+         [](Work& w) { w.closedPipeOut = true; },
+         1,
+         {"brindlecast: cannot write the movie to standard output: Broken pipe\n"},
+         {},
+         Is::kAbsent,
+         0,
+         1,
+         {},
+         false,
+         false,
+         true},
+        {"another program makes the output during the export: its file is kept",
+         {"{sample}", "-o", "{w}/out.swf"},
+         [](Work& w) {
+             // At the export's first write to its temporary folder, after the program found no
+             // file of that name and long before the movie is done.
+             w.env.push_back({"LD_PRELOAD", BC_INTERRUPT_AT_LIBRARY});
+             w.env.push_back({"BC_INTERRUPT_AT", "create:/movie.xml"});
+             w.env.push_back({"BC_INTERRUPT_MAKES", w.Path("out.swf")});
+             w.env.push_back({"ASAN_OPTIONS", e2e::AsanOptionsForPreload()});
+         },
+         1,
+         {"brindlecast: cannot write '{w}/out.swf': another program made a file of this name during the export; it "
+          "is kept\n"},
+         {{"out.swf", Is::kText, ""}},
+         Is::kAbsent,
+         0,
+         1,
+         {},
+         false,
+         false,
+         true},
         {"a relative TMPDIR",
          {"{sample}", "-o", "out.swf"},
          [](Work& w) {
@@ -720,9 +796,15 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
              if (::geteuid() != 0) w.skip = "only root gets as far as making the folder";
          },
          1,
-         {"The output folder cannot be created. Check that its name is valid and that you may write there. Folder "
-          "name is: '/proc/nope': '/proc/nope': No such file or directory"},
-         {}},
+         {"brindlecast: cannot make the output folder: '/proc/nope': No such file or directory\n"},
+         {},
+         Is::kAbsent,
+         0,
+         1,
+         {},
+         false,
+         false,
+         true},
         {"a read-only output folder is found before the export",
          {"{sample}", "-o", "{w}/ro/x.swf"},
          [](Work& w) {
@@ -889,6 +971,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
         launch.env = work.env;
         launch.pendingSignal = c.pendingSignal;
         launch.terminalOut = work.terminalOut;
+        launch.closedPipeOut = work.closedPipeOut;
         if (c.asOtherUser && root) {
             if (!account) account = std::make_unique<CTemporaryAccount>(area);
             if (!account->Made()) {
@@ -912,6 +995,13 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
             const std::string& said = c.status == 0 && c.args[0] == "--help" ? r.out : r.err;
             for (const std::string& fragment : c.said)
                 EXPECT_NE(said.find(Expand(fragment, work)), std::string::npos) << line << "\n" << said;
+            // Whatever went wrong, the command line never shows the error report's form.
+            EXPECT_EQ(r.err.find("mailto:"), std::string::npos) << line << "\n" << r.err;
+            EXPECT_EQ(r.err.find(" at line "), std::string::npos) << line << "\n" << r.err;
+            if (c.oneLine) {
+                ASSERT_EQ(c.said.size(), 1u);
+                EXPECT_EQ(r.err, Expand(c.said[0], work)) << line;
+            }
             if (c.warns) {
                 std::istringstream lines(r.err);
                 int count = 0;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -49,6 +50,11 @@ std::string ReadText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string AsanOptionsForPreload() {
+    const char* own = std::getenv("ASAN_OPTIONS");
+    return (own && *own ? std::string(own) + ":" : std::string()) + "verify_asan_link_order=0";
 }
 
 namespace {

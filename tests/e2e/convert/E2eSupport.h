@@ -50,6 +50,10 @@ std::set<std::string> Entries(const std::string& folder);
 
 std::string ReadText(const std::string& path);
 
+// ASAN_OPTIONS for a host started with a library preloaded (the test's own, which only passes
+// calls on): the sanitizer's runtime need not come first.
+std::string AsanOptionsForPreload();
+
 // A private registry whose installation folder is the build folder (its lng/ and res/), and a
 // private temporary folder.
 class CInstallation {

@@ -43,12 +43,6 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// The sanitizer options of this run, with the preloaded library allowed before the runtime.
-std::string AsanOptions() {
-    const char* own = std::getenv("ASAN_OPTIONS");
-    return (own && *own ? std::string(own) + ":" : std::string()) + "verify_asan_link_order=0";
-}
-
 CSettings SavedSettings() {
     registry::ResetForTesting();
     CSettings settings;
@@ -160,7 +154,9 @@ TEST(HostCommand, AFailedRunKeepsTheEarlierMovieAndTheSavedChoices) {
     noTemp.env = {{"TMPDIR", "/proc/no-such-folder"}};
     const e2e::ProcessResult failed = Host({kSample, "-o", movie, "--yes", "--no-auto-advance"}, noTemp);
     EXPECT_EQ(failed.status, 1) << failed.err;
-    EXPECT_NE(failed.err.find("Error: "), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.err,
+              "brindlecast: cannot make a temporary folder in '/proc/no-such-folder' (TMPDIR): No such file or "
+              "directory\n");
     EXPECT_EQ(e2e::ReadText(movie), "earlier");
     const CSettings kept = SavedSettings();
     EXPECT_FALSE(kept.AutomaticSlideTransition);
@@ -201,9 +197,7 @@ TEST(HostCommand, CtrlCCancelsCleanlyAtEveryStep) {
         interrupt.env = {{"LD_PRELOAD", BC_INTERRUPT_AT_LIBRARY},
                          {"BC_INTERRUPT_AT", c.point},
                          {"BC_INTERRUPT_LOG", log},
-                         // A sanitizer's runtime need not come first: the preloaded library only
-                         // passes calls on.
-                         {"ASAN_OPTIONS", AsanOptions()}};
+                         {"ASAN_OPTIONS", e2e::AsanOptionsForPreload()}};
         const e2e::ProcessResult r = Host({kSample, "-o", movie, "--yes"}, interrupt);
         const std::string reached = e2e::ReadText(log);
         ASSERT_NE(reached, "") << "the run never reached " << c.point << "; status " << r.status << ": " << r.err;

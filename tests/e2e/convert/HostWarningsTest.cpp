@@ -5,6 +5,7 @@
 #include "E2eSupport.h"
 #include "PictFixtures.h"
 #include "Requirement.h"
+#include "TimelineRecords.h"
 #include "base/encodings/TextEncoding.h"
 #include "libpptparser/RecordTypes.h"
 #include "render/BcRender.h"
@@ -40,6 +41,14 @@ std::string WriteWarningDeck(const std::string& folder) {
     deck.slides = {slide};
     const Bytes bytes = deck.SavedFile();
     const std::string path = folder + "/warned.ppt";
+    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+    return path;
+}
+
+// The deck's file in `folder`.
+std::string WriteDeck(const std::string& folder, const Deck& deck) {
+    const Bytes bytes = deck.SavedFile();
+    const std::string path = folder + "/deck.ppt";
     WriteBytes(path, std::string(bytes.begin(), bytes.end()));
     return path;
 }
@@ -144,31 +153,69 @@ TEST(HostWarnings, AMovieWithWarningsIsWrittenAndSaysSoOneLineEach) {
     for (const char* warning : warnings) EXPECT_NE(log.find(warning), std::string::npos) << warning << "\n" << log;
 }
 
-// Three shapes of one slide drawn as their frames: one line shows the three, the log (kept by
-// --debug) names each.
+// Repeats of one kind on one slide show as one line naming how many shapes and the first few,
+// each by its own number; the log (kept by --debug) has each: three shapes drawn as their
+// frames, and animations that name six shapes their slide does not hold.
 TEST(HostWarnings, RepeatsOnASlideShowAsOneLineAndTheLogKeepsEach) {
+    Deck frames;
+    frames.slides = {Slide({SpShape(203, 1026, 0xA00, {ClientAnchor(0, 0, 576, 576)}),
+                            SpShape(203, 1027, 0xA00, {ClientAnchor(576, 0, 1152, 576)}),
+                            SpShape(203, 1028, 0xA00, {ClientAnchor(1152, 0, 1728, 576)})})};
+    const std::uint32_t missing[] = {117841, 117818, 117820, 117822, 117823, 117830};
+    std::vector<Bytes> groups;
+    for (std::uint32_t shape : missing)
+        groups.push_back(testtimeline::Group({{1, 1, 10, 0, 0, {testtimeline::Behaviour(shape, 500)}}}));
+    Deck animated;
+    animated.slides = {Slide({SpShape(1, 1026, 0xA00, {ClientAnchor(0, 0, 576, 576)})})};
+    animated.slides[0].records.push_back(testtimeline::Timeline(groups, {}));
+    const std::string drawn = "Drawing: shape type 203 is drawn as its frame";
+    const std::string named = "Reading the presentation: an animation names a shape its slide does not hold";
+
+    const struct {
+        const char* what;
+        const Deck& deck;
+        std::string shown;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"shapes drawn as their frames",
+         frames,
+         "Slide 1: " + drawn + " (3 shapes: 1 (AutoShape 2), 2 (AutoShape 3), 3 (AutoShape 4))",
+         {"Slide 1, shape 1 (AutoShape 2): " + drawn, "Slide 1, shape 2 (AutoShape 3): " + drawn,
+          "Slide 1, shape 3 (AutoShape 4): " + drawn}},
+        {"shapes named by animations",
+         animated,
+         "Slide 1: " + named + " (6 shapes: 117841, 117818, 117820, \u2026)",
+         {"Slide 1: " + named + " (shape 117841)", "Slide 1: " + named + " (shape 117818)",
+          "Slide 1: " + named + " (shape 117820)", "Slide 1: " + named + " (shape 117822)",
+          "Slide 1: " + named + " (shape 117823)", "Slide 1: " + named + " (shape 117830)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::CInstallation install;
+        CScratchFolder work;
+        const std::string path = WriteDeck(work.Native(), c.deck);
+        const e2e::ProcessResult r = e2e::Run({kHost, path, "-o", work.Native() + "/deck.swf", "--debug"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.rfind("Warning: " + c.shown + "\nThe temporary files are kept in '", 0), 0u) << r.err;
+        const std::string log = e2e::ReadText(FindExportLog(install.Temp().Native()));
+        for (const std::string& line : c.logged)
+            EXPECT_NE(log.find("  " + line + "\r\n"), std::string::npos) << line << "\n" << log;
+    }
+}
+
+// Soft hyphens in text whose face (Calibri, drawn in Carlito) has no U+00AD, inside a line and
+// where the line breaks: the movie is written without a word of warning.
+TEST(HostWarnings, ASoftHyphenIsNeverAMissingCharacter) {
     e2e::CInstallation install;
     CScratchFolder work;
     Deck deck;
-    deck.slides = {Slide({SpShape(203, 1026, 0xA00, {ClientAnchor(0, 0, 576, 576)}),
-                          SpShape(203, 1027, 0xA00, {ClientAnchor(576, 0, 1152, 576)}),
-                          SpShape(203, 1028, 0xA00, {ClientAnchor(1152, 0, 1728, 576)})})};
-    const Bytes bytes = deck.SavedFile();
-    const std::string path = work.Native() + "/frames.ppt";
-    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
-    const e2e::ProcessResult r = e2e::Run({kHost, path, "-o", work.Native() + "/frames.swf", "--debug"});
+    deck.fonts = {u"Calibri"};
+    deck.slides = {Slide({SpShape(202, 1026, 0xA00,
+                                  {ClientAnchor(576, 576, 1400, 2000),
+                                   TextBox(4, u"Donau\u00ADdampf\u00ADschiff\u00ADfahrts\u00ADgesell\u00ADschaft")})})};
+    const e2e::ProcessResult r = e2e::Run({kHost, WriteDeck(work.Native(), deck), "-o", work.Native() + "/deck.swf"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.rfind("Warning: Slide 1, shape 1 (AutoShape 2): Drawing: shape type 203 is drawn as its frame (3 "
-                          "times on slide 1)\nThe temporary files are kept in '",
-                          0),
-              0u)
-        << r.err;
-    const std::string log = e2e::ReadText(FindExportLog(install.Temp().Native()));
-    for (const char* shape : {"shape 1 (AutoShape 2)", "shape 2 (AutoShape 3)", "shape 3 (AutoShape 4)"})
-        EXPECT_NE(log.find(std::string("  Slide 1, ") + shape + ": Drawing: shape type 203 is drawn as its frame\r\n"),
-                  std::string::npos)
-            << shape << "\n"
-            << log;
+    EXPECT_EQ(r.err, "");
 }
 
 // A picture whose header claims 60000 x 60000 pixels is left out with a warning that names its

@@ -4,7 +4,9 @@
 //   create:<text>   a file whose path holds <text> is about to be created
 //   read:<text>     a file whose path holds <text> is about to be opened for reading
 // and appends the call it stopped at to the file BC_INTERRUPT_LOG, so that a test knows the
-// point was reached. A Ctrl-C lands at a known step of the run, without any timing.
+// point was reached. A Ctrl-C lands at a known step of the run, without any timing. With
+// BC_INTERRUPT_MAKES set, the point makes that file instead, as another program would (an empty
+// file, new or not), and no signal is raised.
 
 // The calls are defined here by their plain names; no checked inline variants may stand in.
 #undef _FORTIFY_SOURCE
@@ -49,6 +51,11 @@ void Reached(Call call, const char* path) {
             (void)!::write(fd, "\n", 1);
             ::close(fd);
         }
+    }
+    if (const char* other = std::getenv("BC_INTERRUPT_MAKES")) {
+        const int fd = ::open(other, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+        return;
     }
     ::raise(SIGINT);
 }

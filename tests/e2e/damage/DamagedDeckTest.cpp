@@ -103,7 +103,7 @@ Outcome Convert(const Bytes& file, const wchar_t* version = L"11.0", genswf::CPr
         return out;
     }
     out.opened = true;
-    out.warnings = loaded.warnings;
+    for (const PowerPoint::Loader::LoadWarning& w : loaded.warnings) out.warnings.push_back(w.Text());
 
     CScratchFolder folder;
     addin::CSettings settings;
@@ -210,18 +210,18 @@ TEST(DamagedDecks, EachConvertsWithOnlyTheBadPartLeftOut) {
          L"Slide 1, shape 2"},
         {"a shape without its shape atom is left out",
          File({good, WithoutShapeAtom(ClientAnchor(0, 0, 576, 576)), text}), clean,
-         L"slide 1: a shape without its shape atom was skipped"},
+         L"Slide 1: a shape without its shape atom was skipped"},
         {"a shape record that is no container is left out",
          File({good, Record(0, 0, libpptparser::kRecordEscherSpContainer, U32s({1, 2, 3})), text}), clean,
-         L"slide 1: a shape record that is no container was skipped"},
+         L"Slide 1: a shape record that is no container was skipped"},
         {"a group without its own shape record is left out",
          File({good, Container(libpptparser::kRecordEscherSpgrContainer, {Opt({{0x0181, 0}})}), text}), clean,
-         L"slide 1: a group without its own shape record was skipped"},
+         L"Slide 1: a group without its own shape record was skipped"},
         {"a document whose font list is unreadable keeps its text in the default font", WithoutFontList(clean), clean,
          nullptr},
         {"a text whose record claims more than its box holds keeps the characters that are there",
          File({good, CutTextShape(1027, u"kept", 40)}), clean,
-         L"slide 1: shape 1027: its text claims 40 characters but the file holds 4"},
+         L"Slide 1: a shape's text claims 40 characters but the file holds 4; only those are shown (shape 1027)"},
     };
     for (const DamageCase& c : cases) {
         for (const wchar_t* version : {L"11.0", L"9.0"}) {

@@ -44,8 +44,8 @@ const CHostShape& OnlyShape(const LoadResult& r, size_t slide = 0) {
 }
 
 bool HasWarning(const LoadResult& r, const std::wstring& part) {
-    for (const std::wstring& w : r.warnings)
-        if (w.find(part) != std::wstring::npos) return true;
+    for (const LoadWarning& w : r.warnings)
+        if (w.Text().find(part) != std::wstring::npos) return true;
     return false;
 }
 
@@ -692,9 +692,9 @@ TEST(LoaderBadRecords, ATextCutAtItsBoxsEndKeepsItsCharactersWithAWarning) {
         deck.slides.push_back(Slide({SpShape(202, 1025, 0xA00, {ClientAnchor(576, 576, 1152, 864), box})}));
         const LoadResult r = LoadDeck(deck);
         EXPECT_EQ(OnlyShape(r).data.text.text, L"kept");
-        EXPECT_TRUE(
-            HasWarning(r, L"shape 1025: its text claims 40 characters but the file holds 4; only those are shown"))
-            << base::encodings::Utf8FromWide(r.warnings.empty() ? L"no warning" : r.warnings.front());
+        EXPECT_TRUE(HasWarning(
+            r, L"Slide 1: a shape's text claims 40 characters but the file holds 4; only those are shown (shape 1025)"))
+            << base::encodings::Utf8FromWide(r.warnings.empty() ? L"no warning" : r.warnings.front().Text());
     }
 }
 
@@ -879,11 +879,15 @@ TEST(LoaderFills, TheShadeAngleGivesTheDirectionOnTheSlide) {
     }
 }
 
-// A warning raised while a slide is read names that slide; one of a master names the master.
+// A warning raised while a slide is read names that slide, and the shape it is about, as data
+// beside its text; one of a master names the master.
 TEST(LoaderWarnings, NameTheSlideTheyWereRaisedOn) {
     Deck deck;
     deck.slides = {Slide({TextShape(1026, u"kept")}), Slide({SpShape(1, 2050, 0xA00, {})})};
     const LoadResult r = LoadDeck(deck);
-    EXPECT_TRUE(HasWarning(r, L"Slide 2: shape 2050 has no anchor; it is placed at 0,0"))
-        << (r.warnings.empty() ? std::string("no warning") : base::encodings::Utf8FromWide(r.warnings.front()));
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0].text, L"a shape has no anchor; it is placed at 0,0");
+    EXPECT_EQ(r.warnings[0].slide, 2);
+    EXPECT_EQ(r.warnings[0].shapeId, 2050u);
+    EXPECT_EQ(r.warnings[0].Text(), L"Slide 2: a shape has no anchor; it is placed at 0,0 (shape 2050)");
 }

@@ -3,10 +3,12 @@
 // sequences with their trigger shapes, as the object model gives them.
 
 #include "DeckBuilder.h"
+#include "TimelineRecords.h"
 #include "powerpoint/loader/PptLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -15,95 +17,13 @@ using namespace PowerPoint;
 using namespace PowerPoint::Host;
 using namespace PowerPoint::Loader;
 using namespace testdeck;
+using namespace testtimeline;
 using testrec::Atom;
 using testrec::Bytes;
 using testrec::Cat;
 using testrec::U32s;
 
 namespace {
-
-// --- Timeline records ----------------------------------------------------------------------------
-
-Bytes Box(uint16_t type, const std::vector<Bytes>& children, uint16_t instance = 0) {
-    Bytes body;
-    for (const Bytes& c : children) body.insert(body.end(), c.begin(), c.end());
-    return testrec::Record(0xF, instance, type, body);
-}
-
-Bytes Int(uint16_t id, int32_t value) {
-    return Atom(0xF142, Cat({Bytes{1}, U32s({static_cast<uint32_t>(value)})}), id);
-}
-Bytes Flag(uint16_t id) { return Atom(0xF142, Bytes{0, 1}, id); }
-Bytes Properties(const std::vector<Bytes>& variants) { return Box(0xF13D, variants); }
-
-// A time node's atom; duration in milliseconds, negative for none.
-Bytes NodeAtom(int32_t duration = -1) {
-    return Atom(0xF127, U32s({0, 0, 0, 3, 0, 0, static_cast<uint32_t>(duration < 0 ? 0 : duration),
-                              duration < 0 ? 0u : 0x10u}));
-}
-
-Bytes Target(uint32_t shape, uint32_t kind = 0, uint32_t from = 0xFFFFFFFF, uint32_t to = 0xFFFFFFFF) {
-    return Box(0xF13C, {Atom(11003, U32s({kind, 1, shape, from, to}))});
-}
-
-// A begin condition: event (0 none, 5 click, 9 next), delay in milliseconds, an optional target.
-Bytes Begin(int32_t delay, uint32_t event = 0, const Bytes& target = {}) {
-    std::vector<Bytes> parts{Atom(0xF128, U32s({target.empty() ? 0u : 1u, event, 0, static_cast<uint32_t>(delay)}))};
-    if (!target.empty()) parts.push_back(target);
-    return Box(0xF125, parts, 1);
-}
-
-// A behaviour of the effect that runs `duration` ms from `delay` on the shape.
-Bytes Behaviour(uint32_t shape, int32_t duration, int32_t delay = 0) {
-    return Box(0xF144, {NodeAtom(duration), Properties({}), Box(0xF12B, {Box(0xF12A, {Target(shape)})}), Begin(delay)});
-}
-
-// After-effects: a colour change dims to rgb, a visibility set hides (on the next click when
-// it waits for one).
-Bytes Dim(uint32_t shape, uint8_t r, uint8_t g, uint8_t b) {
-    Bytes atom = U32s({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, r, g, b});
-    return Box(0xF144, {NodeAtom(1), Properties({Flag(0x0D)}),
-                        Box(0xF12C, {Atom(0xF135, atom), Box(0xF12A, {Target(shape)})}), Begin(500)});
-}
-Bytes Hide(uint32_t shape, bool onNext) {
-    return Box(0xF144, {NodeAtom(1), Properties({Flag(0x0D)}), Box(0xF131, {Box(0xF12A, {Target(shape)})}),
-                        onNext ? Begin(0, 9) : Begin(500)});
-}
-
-struct EffectSpec {
-    int32_t nodeType, presetClass, preset, subtype;
-    int32_t delay;
-    std::vector<Bytes> children;
-};
-
-Bytes EffectNode(const EffectSpec& e) {
-    std::vector<Bytes> parts{
-        NodeAtom(),
-        Properties({Int(0x14, e.nodeType), Int(0x09, e.preset), Int(0x0B, e.presetClass), Int(0x0A, e.subtype)}),
-        Begin(e.delay)};
-    parts.insert(parts.end(), e.children.begin(), e.children.end());
-    return Box(0xF144, parts);
-}
-
-// A click group: an outer node that waits for the click, an inner one holding the effects.
-Bytes Group(const std::vector<EffectSpec>& effects) {
-    std::vector<Bytes> inner{NodeAtom(), Properties({}), Begin(0)};
-    for (const EffectSpec& e : effects) inner.push_back(EffectNode(e));
-    return Box(0xF144, {NodeAtom(), Properties({}), Begin(-1), Box(0xF144, inner)});
-}
-
-Bytes Timeline(const std::vector<Bytes>& groups, const std::vector<Bytes>& interactive) {
-    std::vector<Bytes> main{NodeAtom(), Properties({Int(0x14, 4)})};
-    main.insert(main.end(), groups.begin(), groups.end());
-    std::vector<Bytes> root{NodeAtom(), Properties({Int(0x14, 9)}), Box(0xF144, main)};
-    root.insert(root.end(), interactive.begin(), interactive.end());
-    return Box(5000, {Box(5002, {CString(0, u"___PPT10"), Box(5003, {Box(0xF144, root)})})});
-}
-
-Bytes InteractiveSequence(uint32_t trigger, const std::vector<EffectSpec>& effects) {
-    std::vector<Bytes> parts{NodeAtom(), Properties({Int(0x14, 5)}), Begin(0, 5, Target(trigger)), Group(effects)};
-    return Box(0xF144, parts);
-}
 
 LoadResult LoadDeck(const Deck& deck) { return LoadPresentationFromMemory(deck.SavedFile(), L"deck.ppt"); }
 
@@ -192,9 +112,13 @@ TEST(LoaderTimeLine, EveryEffectOfTheMainSequenceAsTheFileStatesIt) {
     }
     EXPECT_EQ(0x0000FFu, slide->effects[2]->data.dimColor.rgb);
     EXPECT_EQ(35, slide->effects[5]->data.presetId);  // the path's own number stays with the host
-    bool warned = false;
-    for (const std::wstring& w : r.warnings) warned |= w.find(L"9999") != std::wstring::npos;
-    EXPECT_TRUE(warned);
+    // The shape the slide does not hold is named as data, for the warnings to fold by it.
+    const auto warning = std::find_if(r.warnings.begin(), r.warnings.end(), [](const LoadWarning& w) {
+        return w.text == L"an animation names a shape its slide does not hold";
+    });
+    ASSERT_NE(warning, r.warnings.end());
+    EXPECT_EQ(warning->slide, 1);
+    EXPECT_EQ(warning->shapeId, 9999u);
 }
 
 TEST(LoaderTimeLine, InteractiveSequencesAndTheirTriggersThroughTheObjectModel) {

@@ -55,6 +55,12 @@ bool HasWarning(const std::vector<std::wstring>& warnings, const std::wstring& p
                        [&](const std::wstring& w) { return w.find(part) != std::wstring::npos; });
 }
 
+bool HasWarning(const std::vector<PowerPoint::Loader::LoadWarning>& warnings, const std::wstring& part) {
+    return std::any_of(warnings.begin(), warnings.end(), [&](const PowerPoint::Loader::LoadWarning& w) {
+        return w.Text().find(part) != std::wstring::npos;
+    });
+}
+
 Bytes TextShape(uint32_t id, const std::u16string& text) {
     return SpShape(202, id, 0xA00, {ClientAnchor(576, 576, 1152, 864), TextBox(4, text)});
 }

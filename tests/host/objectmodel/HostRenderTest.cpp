@@ -6,6 +6,7 @@
 #include "Requirement.h"
 #include "TempDir.h"
 #include "fonts/SystemFonts.h"
+#include "fonts/layout/TextLayout.h"
 #include "powerpoint/render/HostRender.h"
 #include "render/BcWmf.h"
 
@@ -244,6 +245,30 @@ TEST(HostRender, TextIsDrawnWhereTheLayoutPutsIt) {
     text->data.text.text.clear();
     const render::Raster empty = render::RenderShapeRaster(ShapeDrawingOf(text), 1, 1);
     for (std::size_t i = 3; i < empty.rgba.size(); i += 4) ASSERT_EQ(0, empty.rgba[i]);
+}
+
+// A soft hyphen draws nothing inside its line and a hyphen where its line breaks after it: the
+// word draws as the same word without it, or, wrapped, as the word broken after a hyphen. In a
+// face that has no glyph for the soft hyphen itself (Carlito), as Calibri text is drawn.
+TEST(HostRender, ASoftHyphenIsDrawnOnlyWhereItsLineBreaks) {
+    if (fonts::FindSystemFont(L"Carlito", false, false)->familyName != L"Carlito")
+        return bctest::ReportMissing("Carlito (fonts-crosextra-carlito) is missing");
+    Deck d;
+    auto draw = [&](float width, const std::wstring& text) {
+        CHostShape* shape = d.slide->AddTextBox(L"Text", 50, 50, width, 100, L"");
+        shape->data.fill.visible = shape->data.line.visible = msoFalse;
+        FontData font;
+        font.size = 30;
+        font.name = font.nameAscii = font.nameOther = L"Carlito";
+        shape->data.text.AddRun(text, font);
+        return render::RenderShapeRaster(ShapeDrawingOf(shape), 1, 1);
+    };
+    const std::wstring shy = L"out" + std::wstring(1, fonts::layout::kSoftHyphen) + L"side";
+    // Wide enough for the whole word; narrow enough for "out-" alone.
+    EXPECT_TRUE(draw(400, shy).rgba == draw(400, L"outside").rgba) << "drawn inside its line";
+    const render::Raster wrapped = draw(90, shy);
+    EXPECT_TRUE(wrapped.rgba == draw(90, L"out-\vside").rgba) << "not drawn as a hyphen where the line breaks";
+    EXPECT_FALSE(wrapped.rgba == draw(90, L"out\vside").rgba);
 }
 
 // Text in a face installed only with CFF outlines is drawn in that face: the picture of a run in

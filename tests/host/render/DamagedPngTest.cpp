@@ -112,7 +112,7 @@ TEST(DamagedPng, TheRowsAboveTheDamageAreDrawnWithAWarning) {
          "a PNG picture cannot be drawn (it is damaged); it is left out"},
     };
     std::vector<std::string> log;
-    render::SetRenderLog([&](const std::string& line) { log.push_back(line); });
+    render::SetRenderLog([&](const std::string& line, const render::LogPlace&) { log.push_back(line); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();

@@ -294,7 +294,7 @@ TEST(RenderEmf, SceneDrawsWithItsMappingClipBitmapAndText) {
 
 TEST(RenderEmf, DamagedMetafilesNeverReadPastTheirBytes) {
     std::vector<std::string> log;
-    SetRenderLog([&](const std::string& line) { log.push_back(line); });
+    SetRenderLog([&](const std::string& line, const render::LogPlace&) { log.push_back(line); });
     const std::vector<std::uint8_t> scene = Scene();
     for (std::size_t n = 0; n < scene.size(); n += 2) {
         std::vector<std::uint8_t> cut(scene.begin(), scene.begin() + static_cast<long>(n));

@@ -38,7 +38,7 @@ ShapeDrawing PictureShape(std::vector<std::uint8_t> bytes, double w, double h,
 class LogLines {
 public:
     LogLines() {
-        SetRenderLog([this](const std::string& line) { lines.push_back(line); });
+        SetRenderLog([this](const std::string& line, const render::LogPlace&) { lines.push_back(line); });
     }
     ~LogLines() { SetRenderLog(nullptr); }
     std::vector<std::string> lines;

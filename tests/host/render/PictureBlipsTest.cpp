@@ -151,10 +151,15 @@ TEST(HostPictures, EveryKindOfStoredPictureIsDrawnOrLeftOutWithAWarning) {
     ASSERT_EQ(loadedShapes.size(), cases.size());
 
     std::vector<std::string> log;
-    render::SetRenderLog([&](const std::string& line) { log.push_back(line); });
+    std::vector<render::LogPlace> places;
+    render::SetRenderLog([&](const std::string& line, const render::LogPlace& place) {
+        log.push_back(line);
+        places.push_back(place);
+    });
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         log.clear();
+        places.clear();
         const render::Raster r = render::RenderShapeRaster(PowerPoint::Host::ShapeDrawingOf(loadedShapes[i]), 2, 2);
         const std::uint32_t seen = r.At(r.width / 4, r.height / 2);
         if (c.seen == 0) {
@@ -165,9 +170,10 @@ TEST(HostPictures, EveryKindOfStoredPictureIsDrawnOrLeftOutWithAWarning) {
         }
         if (c.warning) {
             ASSERT_EQ(log.size(), 1u) << c.name;
-            const std::string place = "Slide 1, shape " + std::to_string(i + 1);
-            EXPECT_EQ(log[0].rfind(place, 0), 0u) << log[0];
-            EXPECT_NE(log[0].find(c.warning), std::string::npos) << log[0];
+            // The shape's place comes as data beside the line.
+            EXPECT_EQ(places[0].slide, 1) << log[0];
+            EXPECT_EQ(places[0].shape, int(i + 1)) << log[0];
+            EXPECT_EQ(log[0].rfind(c.warning, 0), 0u) << log[0];
         } else {
             EXPECT_TRUE(log.empty()) << c.name << ": " << log.front();
         }

@@ -716,7 +716,7 @@ TEST(RenderPicture, CropShowsThePartLeft) {
 // place) and say so in the log.
 TEST(RenderPicture, UnreadableBytesAreLeftOutAndSaidSo) {
     std::vector<std::string> log;
-    SetRenderLog([&](const std::string& line) { log.push_back(line); });
+    SetRenderLog([&](const std::string& line, const render::LogPlace&) { log.push_back(line); });
     for (std::vector<std::uint8_t> bytes :
          {std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0},
           std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE0, 1, 2}, std::vector<std::uint8_t>(300, 'B')}) {
@@ -748,7 +748,7 @@ TEST(RenderPicture, UnreadableBytesAreLeftOutAndSaidSo) {
 TEST(RenderPicture, ChunkLengthsClaimedAreNotAllocated) {
     const std::vector<std::uint8_t> bytes = bctest::FileBytes(BC_SOURCE_DIR "/tests/data/compiler/text-claims-1gb.png");
     ASSERT_GT(bytes.size(), 50u);
-    SetRenderLog([](const std::string&) {});
+    SetRenderLog([](const std::string&, const render::LogPlace&) {});
     testsupport::LargestAllocation largest;
     const Raster r = RenderShapeRaster(PictureShape(bytes), 1, 1);
     SetRenderLog(nullptr);

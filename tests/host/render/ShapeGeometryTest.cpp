@@ -833,7 +833,7 @@ TEST(Freeforms, DamagedGeometryDrawsNothingForThatShapeOnly) {
     fine.fill = FillData::Solid(0x00FF00);
     slide.shapes.push_back(fine);
     std::vector<std::string> log;
-    SetRenderLog([&](const std::string& line) { log.push_back(line); });
+    SetRenderLog([&](const std::string& line, const render::LogPlace&) { log.push_back(line); });
     const Raster r = RenderSlideRaster(slide, 100, 100);
     SetRenderLog(nullptr);
     EXPECT_EQ(r.At(10, 10), 0xFFFFFFFFu);  // nothing of the broken shapes
@@ -860,7 +860,7 @@ TEST(ShapeTable, AShapeWithoutTemplateIsItsFrameAndSaysSo) {
     s.frame = {0, 0, 40, 30};
     s.fill = FillData::Solid(0x0000FF);
     std::vector<std::string> log;
-    SetRenderLog([&](const std::string& line) { log.push_back(line); });
+    SetRenderLog([&](const std::string& line, const render::LogPlace&) { log.push_back(line); });
     const Raster r = RenderShapeRaster(s, 1, 1);
     SetRenderLog(nullptr);
     EXPECT_EQ(Alpha(r, 1, 1), 255u);

@@ -218,7 +218,7 @@ TEST(TextFit, TheFileDecidesWhetherTextShrinksToItsFrame) {
         CHostShape* shape = OnlyShape(r);
         const bool damaged = std::string(c.what).find("damaged") != std::string::npos;
         EXPECT_EQ(r.warnings.size(), damaged ? 1u : 0u);
-        for (const std::wstring& w : r.warnings) EXPECT_NE(w.find(L"XML copy that cannot be read"), std::wstring::npos);
+        for (const auto& w : r.warnings) EXPECT_NE(w.text.find(L"XML copy that cannot be read"), std::wstring::npos);
         const TextData& t = shape->data.text;
         ASSERT_FALSE(t.charFonts.empty());
         const float size = t.charFonts.front().size;

@@ -164,7 +164,7 @@ TEST(FlashDeck, ControlWhoseStorageIsMissingBecomesAPicture) {
     Host::CHostShape* node = doc.Slides()[0]->shapes[0];
     EXPECT_TRUE(node->data.ole.storage.empty());
     bool warned = false;
-    for (const auto& w : loaded.warnings) warned = warned || w.find(L"storage") != std::wstring::npos;
+    for (const auto& w : loaded.warnings) warned = warned || w.text.find(L"storage") != std::wstring::npos;
     EXPECT_TRUE(warned);
     EXPECT_FALSE(CreateSwfContent(CreatePptShape(node->Interface()), L""));
 

@@ -496,7 +496,7 @@ TEST_F(CShapeTest, SoundThatPowerPointCannotExportIsReported) {
     EXPECT_EQ(0, CountChildren(defs, L"sprite"));
     const std::vector<std::wstring>& warnings = movie->GetProgressSink()->GetWarnings();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], L"Slide 1, shape 1: its sound cannot be played and is left out.");
+    EXPECT_EQ(warnings[0], L"Slide 1, shape 1 (Shape 1): its sound cannot be played and is left out.");
 }
 
 TEST_F(CShapeTest, SoundThatCannotBePlayedIsLeftOutWithAWarning) {
@@ -515,7 +515,7 @@ TEST_F(CShapeTest, SoundThatCannotBePlayedIsLeftOutWithAWarning) {
     EXPECT_EQ(0, CountChildren(defs, L"sprite"));
     const std::vector<std::wstring>& warnings = movie->GetProgressSink()->GetWarnings();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], L"Slide 1, shape 1: its sound cannot be played and is left out.");
+    EXPECT_EQ(warnings[0], L"Slide 1, shape 1 (Shape 1): its sound cannot be played and is left out.");
 }
 
 TEST_F(CShapeTest, MediaShapeWithoutItsSoundIsNotPlaced) {

@@ -456,8 +456,9 @@ TEST(SlideExport, DrawingWarningsNameTheShapeBeingDrawn) {
         odd->data.shapeType = 203;  // beyond the format's own types: drawn as its frame
         auto movie = deck.Movie();
         CProgressSink* sink = movie->GetProgressSink();
-        render::SetRenderLog(
-            [sink](const std::string& line) { sink->AddWarning(L"Drawing: " + base::encodings::WideFromUtf8(line)); });
+        render::SetRenderLog([sink](const std::string& line, const render::LogPlace&) {
+            sink->AddWarning(L"Drawing: " + base::encodings::WideFromUtf8(line));
+        });
         ExportSlides(*movie);
         render::SetRenderLog(nullptr);
         const std::vector<std::wstring>& warnings = sink->GetAllWarnings();

@@ -94,6 +94,22 @@ TEST(SwfFont, CodesBeyondSixteenBitsPoseAsNoOtherCharacter) {
     EXPECT_EQ(0.0f, font->GetTextWidth(std::wstring(1, wchar_t(0xD400))));
 }
 
+// A font's Macintosh map gives codes of its own (0xAD is "not equal to" there): only the Unicode
+// and symbol maps, which the compiler embeds from, say which characters the font has.
+TEST(SwfFont, OnlyTheUnicodeAndSymbolMapsSayWhatAFontHas) {
+    FakeFonts fake;
+    TestFontSpec spec;
+    spec.glyphs = {{0x41, 500, 0, 0, 400, 700}, {0x2260, 500, 0, 0, 400, 700}};
+    spec.macRoman = {{0x41, 0x41}, {0xAD, 0x2260}};
+    fake.Add(L"Mac", BuildTestFont(spec));
+    auto movie = CMovie::CreateEmpty();
+    auto font = Make(movie, L"Mac");
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->HasChar(0x41));
+    EXPECT_TRUE(font->HasChar(0x2260));
+    EXPECT_FALSE(font->HasChar(0xAD));
+}
+
 TEST(SwfFont, TextWidthWidensOnlyTheLastCharacter) {
     FakeFonts fake;
     TestFontSpec spec;

@@ -163,6 +163,56 @@ TEST(TextLayout, WrapsAndAlignsLines) {
     }
 }
 
+// A soft hyphen marks where a word may break: inside its line it takes no room and shows
+// nothing; where its line breaks after it, it shows as a hyphen, if the hyphen still fits.
+TEST(TextLayout, ASoftHyphenShowsOnlyWhereItsLineBreaks) {
+    REQUIRE_FONTS();
+    const float s = 20.0f;
+    const std::wstring shy(1, kSoftHyphen);
+    const struct {
+        const char* name;
+        std::wstring text;
+        float width;
+        std::vector<std::wstring> lines;  // soft hyphens as "-" where they show, left out elsewhere
+    } cases[] = {
+        {"inside its line", L"ab out" + shy + L"side", 300, {L"ab outside"}},
+        {"the line breaks after it", L"ab out" + shy + L"side", Advance(L"ab out-", s) + 0.5f, {L"ab out-", L"side"}},
+        {"not where the hyphen would not fit",
+         L"ab out" + shy + L"side",
+         Advance(L"ab out", s) + 0.5f,
+         {L"ab ", L"out-", L"side"}},
+        {"the last of its paragraph", L"ab outside" + shy + L"\rnext", 300, {L"ab outside\r", L"next"}},
+        {"before a line break", L"ab out" + shy + L"\vside", 300, {L"ab out\v", L"side"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayoutInput in = Input(c.width);
+        in.AddRun(c.text, Style(s));
+        CTextLayout layout;
+        layout.SetInput(in);
+        const auto& lines = layout.Lines();
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::wstring shown;
+            for (int k = lines[i].span.start; k < lines[i].span.start + lines[i].span.length; ++k) {
+                const wchar_t ch = layout.Text()[std::size_t(k)];
+                const CharPlacement place = layout.Char(k);
+                if (ch != kSoftHyphen) {
+                    shown += ch;
+                    EXPECT_TRUE(place.shown) << k;
+                } else if (place.shown) {
+                    shown += L'-';
+                    EXPECT_NEAR(place.bounds.width, Advance(L"-", s), kEps) << k;
+                } else {
+                    EXPECT_NEAR(place.bounds.width, 0.0f, kEps) << k;
+                }
+            }
+            EXPECT_EQ(shown, c.lines[i]) << i;
+            EXPECT_NEAR(lines[i].bounds.width, Advance(c.lines[i], s), kEps) << i;
+        }
+    }
+}
+
 TEST(TextLayout, JustifyStretchesBlanksButNotTheLastLine) {
     REQUIRE_FONTS();
     const float s = 20.0f, width = Advance(L"aa bb cc d", s);

@@ -384,6 +384,52 @@ TEST(BothPaths, EveryCharacterInTheFaceTheLayoutChoseOrKeptWithAWarning) {
     deck.movie->GetFontManager()->ExportFonts(deck.scratch.FolderPath());
     const std::vector<std::wstring>& warnings = deck.movie->GetProgressSink()->GetWarnings();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(std::wstring::npos, warnings[0].find(L"Slide 1, shape 'Body'"));
+    EXPECT_EQ(0u, warnings[0].rfind(L"Slide 1, shape 1 (Body): ", 0)) << U8(warnings[0]);
     EXPECT_NE(std::wstring::npos, warnings[0].find(L"U+10FFFD"));
+}
+
+// A soft hyphen reaches the movie only where its line breaks after it, as a hyphen, by either
+// path: inside its line the word shows without it. No embedded font holds it, so it is never a
+// character the movie lacks.
+TEST(BothPaths, ASoftHyphenShowsOnlyAsTheHyphenOfABrokenLine) {
+    REQUIRE_TEXT_FONTS();
+    const std::wstring text = L"ab out" + std::wstring(1, fonts::layout::kSoftHyphen) + L"side";
+    const auto metrics = fonts::GetFontMetrics(L"Arial", false, false);
+    float brokenWidth = 1.0f;  // of "ab out-", the first line when the word breaks
+    for (wchar_t c : std::wstring(L"ab out-"))
+        brokenWidth += float(metrics->Advance(char32_t(c))) / float(metrics->UnitsPerEm()) * 20.0f;
+    const struct {
+        const char* name;
+        std::wstring text;
+        float width;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"inside its line", text, 300, {"ab ", "outside"}},
+        {"where its line breaks", text, brokenWidth, {"ab ", "out-", "side"}},
+        {"ending its paragraph",
+         text + std::wstring(1, fonts::layout::kSoftHyphen) + L"\rnext",
+         300,
+         {"ab ", "outside", "next"}},
+        {"ending the text", text + std::wstring(1, fonts::layout::kSoftHyphen), 300, {"ab ", "outside"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextSlide deck;
+        CHostShape* box = deck.AddText(L"Body", 100, 50, c.width, 200);
+        box->data.text.AddRun(c.text, TextFont(20));
+        deck.MakeMovie();
+        std::shared_ptr<CShape> shape = deck.SlideShape(box);
+        ASSERT_TRUE(shape->GetTextIndex());
+        const std::vector<Face> index = IndexFaces(*shape->GetTextIndex(), deck.Parent());
+        const std::vector<Face> frame = FrameFaces(deck.Frame(box));
+        for (const std::vector<Face>* faces : {&index, &frame}) {
+            std::vector<std::string> shown;
+            for (const Face& f : *faces) shown.push_back(U8(f.text));
+            EXPECT_EQ(shown, c.shown) << (faces == &index ? "index path" : "frame path");
+        }
+        for (const FontEntry& entry : deck.movie->GetFontManager()->GetEntries())
+            EXPECT_EQ(std::wstring::npos, entry.font->GetUsedChars().find(fonts::layout::kSoftHyphen));
+        deck.movie->GetFontManager()->ExportFonts(deck.scratch.FolderPath());
+        EXPECT_TRUE(deck.movie->GetProgressSink()->GetWarnings().empty());
+    }
 }

@@ -91,8 +91,8 @@ TEST_F(FontPasses, CharactersWithoutAFontStayInTheirOwnPieces) {
     const std::vector<std::wstring>& warnings = deck.movie->GetProgressSink()->GetWarnings();
     ASSERT_EQ(1u, warnings.size());
     EXPECT_EQ(
-        "Slide 1, shape 'Body': no font the movie can embed has the character(s) xyz (U+0078 U+0079 U+007A); their "
-        "places stay blank.",
+        "Slide 1, shape 1 (Body): no font the movie can embed has the character(s) xyz (U+0078 U+0079 U+007A) of its "
+        "text in Plain; their places stay blank.",
         U8(warnings[0]));
 }
 

@@ -48,12 +48,16 @@ struct IBrindlecastScript : IUnknown {
     // where none can be shown; "terminal"). E_INVALIDARG for an unknown name or a value out of range.
     virtual HRESULT SetAnswer(BSTR name, BSTR value) = 0;
     virtual HRESULT get_LastOutcome(LONG* outcome) = 0;
-    // "caption: description" of the last failure; empty after a success.
+    // "caption: description" of the last failure, or the one line a command line showed for it;
+    // empty after a success.
     virtual HRESULT get_LastErrorText(BSTR* text) = 0;
     virtual HRESULT get_LastOutputFile(BSTR* path) = 0;
     // A warning of the host's own (reading the presentation, drawing its shapes) for the
     // running export, or the next one when none runs; shown and logged with the export's own.
-    virtual HRESULT AddWarning(BSTR text) = 0;
+    // Where it was found: slide and shape counted from 1 and the shape's name (slide 0: not
+    // known, the running export's place stands for it); namedShape: a shape it names by its id,
+    // which its slide may not hold (0: none).
+    virtual HRESULT AddWarning(BSTR text, LONG slide, LONG shape, BSTR shapeName, LONG namedShape) = 0;
 };
 BC_DECLARE_INTERFACE_IID(IBrindlecastScript, IID_IBrindlecastScript)
 

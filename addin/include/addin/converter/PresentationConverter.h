@@ -43,6 +43,8 @@ protected:
     void Cleanup();
     // The export log's last lines: every warning the user is shown, once.
     void LogWarnings();
+    // Inside a handler: the failure being handled, whole, as the export log's last line.
+    void LogFailure();
 
     // The steps that reach the movie document, the compiler and PowerPoint's windows.
     virtual void ExportMovieDescription(const std::wstring& xmlFileName);

@@ -1,16 +1,23 @@
 #pragma once
 // The add-in's view for a terminal and a command line: dialogs are answered from scripted
 // answers that hold for one run, progress is drawn on stderr when it is a terminal, Ctrl-C (and
-// SIGTERM, SIGHUP, SIGQUIT) is Cancel, and errors and warnings are written to stderr, errors
-// with their report's mail link.
+// SIGTERM, SIGHUP, SIGQUIT) is Cancel, and errors and warnings are written to stderr: an error
+// of the user's files in one line ("brindlecast: cannot write ..."), any other with its
+// report's mail link.
 
 #include "addin/dialogs/AddinView.h"
+#include "genswf/utils/ProgressSink.h"
 #include "ui/ScriptedAnswers.h"
 #include "ui/Terminal.h"
 
 #include <string>
 
 namespace addin {
+
+// A finished export's warnings, one line each ("Warning: ..."), the terminal's controls left
+// out; past those shown, how many more there are, followed by `whereTheRestAre`.
+void WriteWarnings(ui::CTerminalOutput& output, const genswf::CProgressSink& warnings,
+                   const std::wstring& whereTheRestAre);
 
 class CConsoleView : public IAddinView {
 public:

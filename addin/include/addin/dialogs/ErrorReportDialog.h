@@ -43,10 +43,15 @@ public:
 
     const std::wstring& GetMessage() const { return message; }
     const std::wstring& GetDescription() const { return description; }
+    // The failure in one line of its own for a command line, which shows that instead of the
+    // report: what went wrong and with which file. Empty when it has none.
+    void SetBrief(const std::wstring& text) { brief = text; }
+    const std::wstring& GetBrief() const { return brief; }
 
 private:
     std::wstring message;
     std::wstring description;
+    std::wstring brief;
     bool detailsShown = false;
     // The layout at WM_INITDIALOG: the client area, the details and the More button.
     ui::CRect clientRect, detailsRect, moreRect;

@@ -56,6 +56,8 @@ public:
     // The caption and description of the error shown, for hosts that report it once more.
     const std::wstring& GetErrorCaption() const { return errorCaption; }
     const std::wstring& GetErrorDescription() const { return errorDescription; }
+    // The error in one line for a command line, where it has one (CConvertException's brief).
+    const std::wstring& GetErrorBrief() const { return errorBrief; }
     CSettings* GetSettings() const { return settings; }
 
     // Milliseconds for the pump's interval (tests give their own clock).
@@ -77,6 +79,7 @@ private:
     std::wstring outputFilePath;
     std::wstring errorCaption;
     std::wstring errorDescription;
+    std::wstring errorBrief;
     std::function<std::uint32_t()> clock;
     std::uint32_t lastPumpTicks;
 };

@@ -3,7 +3,9 @@
 // DIALOG of the current language, else US English), through the windowed view module.
 
 #include "addin/dialogs/AddinView.h"
+#include "ui/Terminal.h"
 
+#include <cstdio>
 #include <string>
 
 namespace ui {
@@ -15,7 +17,10 @@ namespace addin {
 
 class CWindowView : public IAddinView {
 public:
-    explicit CWindowView(ui::IWindowSystem& windows) : windows(windows) {}
+    // The export's warnings are written to `warnings` (standard error) as the command line
+    // writes them: the windows show none.
+    explicit CWindowView(ui::IWindowSystem& windows, std::FILE* warnings = stderr)
+        : windows(windows), warningOutput(warnings) {}
 
     int RunPublish(CPublishDialog& dialog) override;
     int RunProgress(CProgressDialog& dialog) override;
@@ -37,6 +42,7 @@ private:
     int Run(ui::CDialogModel& dialog, const std::wstring& instead = std::wstring());
 
     ui::IWindowSystem& windows;
+    ui::CTerminalOutput warningOutput;
 };
 
 }  // namespace addin

@@ -5,6 +5,7 @@
 #include "FontTable.h"
 #include "SwfFont.h"
 #include "genswf/movie/MovieTypes.h"
+#include "genswf/utils/ProgressSink.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,8 +79,9 @@ public:
 
     // --- Font passes: a piece of text cut into stretches of one font and one link ---
     // A PowerPoint run of a paragraph of the text-frame path: its pieces in text order.
+    // breaksAfter: the run ends a line that breaks after it (a soft hyphen there shows).
     std::vector<std::shared_ptr<CTextPiece>> CollectRunFonts(const std::shared_ptr<CPptTextRange>& run,
-                                                             CTextParagraph& paragraph);
+                                                             CTextParagraph& paragraph, bool breaksAfter);
     // The bullet of a paragraph of the text-frame path at its first line; null when none shows.
     std::shared_ptr<CTextPiece> CollectBulletFont(CTextParagraph& paragraph);
     // The characters of a word of the shape text index on one line: the word's fields replace
@@ -93,10 +95,10 @@ public:
     // One "font" element per used font under parent.
     void WriteFontElements(const XmlNodePtr& parent);
 
-    // Characters of a shape ("Slide 2, shape 'Title 1'") that no font shows (none installed has
+    // Characters of a shape's text in the font `fontName` that no font shows (none installed has
     // them, or they lie beyond the 16-bit codes a movie font holds): they stay in the text, and
-    // ExportFonts names them in one warning per shape.
-    void NoteMissingChars(const std::wstring& where, const std::wstring& chars);
+    // ExportFonts names them in one warning per shape and font.
+    void NoteMissingChars(const WarningPlace& where, const std::wstring& fontName, const std::wstring& chars);
 
     const std::shared_ptr<CObjectsCollection>& GetObjects() const { return m_objects; }
     const std::vector<FontEntry>& GetEntries() const { return m_entries; }
@@ -118,7 +120,12 @@ private:
     std::vector<FontEntry> m_entries;
     std::shared_ptr<CObjectsCollection> m_objects;
     bool m_useCharacterStyleFonts = false;
-    std::vector<std::pair<std::wstring, std::wstring>> m_missingChars;  // where, which characters
+    struct MissingChars {
+        WarningPlace where;
+        std::wstring fontName;
+        std::wstring chars;
+    };
+    std::vector<MissingChars> m_missingChars;
 };
 
 }  // namespace genswf

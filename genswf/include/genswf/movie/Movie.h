@@ -82,8 +82,9 @@ public:
     // Writes a line to the export log (nothing without one).
     void Log(const std::wstring& line) const;
     // Something of the presentation the movie leaves out or shows otherwise: a "Warning: "
-    // line in the export log, and the progress sink's warning for the user.
-    void Warn(const std::wstring& text) const;
+    // line in the export log, and the progress sink's warning for the user, at `place` (where
+    // none is given, the place the export is at).
+    void Warn(const std::wstring& text, const WarningPlace& place = WarningPlace()) const;
     // True when the running PowerPoint has the animation timeline (version above 9); throws
     // CBaseException when no export registry exists.
     bool IsObjectExportEnabled() const;

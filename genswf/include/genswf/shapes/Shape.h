@@ -146,7 +146,7 @@ public:
     CMovie* GetMovie() const override { return m_movie; }
     const std::wstring& GetName() const override { return m_name; }
     int GetZOrder() const { return m_zOrder; }
-    int GetIndex() const { return m_index; }
+    int GetIndex() const override { return m_index; }
     bool HasTextFrame() const { return m_hasTextFrame; }
     const CRefPtr<CShapeTextIndex>& GetTextIndex() const { return m_textIndex; }
     const CRefPtr<CPptAnimationSettings>& GetAnimationSettings() const override { return m_animationSettings; }

@@ -28,8 +28,10 @@ public:
     // For an item of the shape text index: the given text at the given rectangle (points).
     SwfTextField(CTextRangeItem* item, const std::shared_ptr<TextStyle>& style, const std::wstring& text,
                  const Rect& rectangle);
-    // Text and bounds of the range; owner gives the shape and the frame's orientation.
-    SwfTextField(CShapeTextIndex* owner, const std::shared_ptr<TextStyle>& style, PowerPoint::TextRange* textRange);
+    // Bounds of the range and `text` as the range shows it (its soft hyphens as its line makes
+    // them); owner gives the shape and the frame's orientation.
+    SwfTextField(CShapeTextIndex* owner, const std::shared_ptr<TextStyle>& style, PowerPoint::TextRange* textRange,
+                 const std::wstring& text);
     ~SwfTextField() override;
     SwfTextField(const SwfTextField&) = delete;
     SwfTextField& operator=(const SwfTextField&) = delete;

@@ -60,6 +60,8 @@ public:
 
     virtual CMovie* GetMovie() const = 0;
     virtual CSlideContext* GetSlide() const = 0;
+    // 0-based, on its slide.
+    virtual int GetIndex() const = 0;
     virtual const std::wstring& GetName() const = 0;
     // AddRef'ed; the caller releases it.
     virtual PowerPoint::Shape* GetShapeInterface() const = 0;

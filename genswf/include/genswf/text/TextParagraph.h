@@ -87,11 +87,12 @@ public:
 
 protected:
     void CollectLines();
+    // breaks: the line breaks after its last character; breaksAfter: after `to`.
     std::vector<std::shared_ptr<CTextPiece>> CollectWordPieces(const std::shared_ptr<CPptTextRange>& word,
-                                                               LONG lineStart, LONG lineEnd);
+                                                               LONG lineStart, LONG lineEnd, bool breaks);
     std::vector<std::shared_ptr<CTextPiece>> CollectRunPieces(const std::shared_ptr<CPptTextRange>& word,
                                                               const std::shared_ptr<CPptTextRange>& run, LONG from,
-                                                              LONG to);
+                                                              LONG to, bool breaksAfter);
     void MakeBullet();
     // A long text's passes ask per word and per piece: a cancel must not wait for all of them.
     void CheckCancel() const;

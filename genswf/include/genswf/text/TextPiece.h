@@ -81,11 +81,11 @@ private:
 
 class CTextPiece {
 public:
-    // Bounds and text from the range; frame, shape and paragraph format (that of the paragraph
-    // the range lies in) as given, else from the range (the text path knows them already and
-    // saves the questions).
+    // Bounds from the range, `text` as the range shows it (its soft hyphens as the line makes
+    // them); frame, shape and paragraph format (that of the paragraph the range lies in) as
+    // given, else from the range (the text path knows them already and saves the questions).
     static std::shared_ptr<CTextPiece> CreateFromRange(
-        const std::shared_ptr<CPptTextRange>& range, const std::shared_ptr<TextStyle>& style,
+        const std::shared_ptr<CPptTextRange>& range, const std::shared_ptr<TextStyle>& style, const std::wstring& text,
         const std::shared_ptr<CPptTextFrame>& frame = nullptr, const std::shared_ptr<CPptShape>& shape = nullptr,
         const std::shared_ptr<CPptParagraphFormat>& paragraphFormat = nullptr);
     // The bullet of the paragraph range: text as the bullet pass chose it (the bullet's text,

@@ -66,6 +66,15 @@ std::wstring PPTExceptionMessage(const char* sourceFile, int line);
 class CConvertException : public genswf::CBaseException {
 public:
     explicit CConvertException(std::wstring message) : CBaseException(1, std::move(message)) {}
+    // `brief`: the same in one line, for a command line: what went wrong and with which file
+    // ("cannot write '/proc/x.swf': No such file or directory").
+    CConvertException(std::wstring message, std::wstring brief)
+        : CBaseException(1, std::move(message)), m_brief(std::move(brief)) {}
+    // Empty when the failure has no such line.
+    const std::wstring& GetBrief() const { return m_brief; }
+
+private:
+    std::wstring m_brief;
 };
 
 // Throws the PowerPoint failure for the current source line.

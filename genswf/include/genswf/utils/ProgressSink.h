@@ -20,6 +20,29 @@ enum ProgressTask {
     TASK_EXPORT_BACKGROUNDS = 5,  // "IDS_TASK_EXPORT_BACKGROUNDS"
 };
 
+// Where a warning's fault lies, as found: a slide and a shape on it, each where known.
+struct WarningPlace {
+    int slide = 0;           // from 1; 0: none known
+    int shape = 0;           // from 1, on its slide; 0: none known
+    std::wstring shapeName;  // a shape known by its name alone has shape 0
+    static WarningPlace Slide(int number) { return WarningPlace{number, 0, std::wstring()}; }
+    bool IsKnown() const { return slide > 0; }
+    // "Slide 3, shape 2 (Title 1)", "Slide 3, shape 'Title 1'", "Slide 3", or empty.
+    std::wstring Text() const;
+    bool operator==(const WarningPlace& o) const {
+        return slide == o.slide && shape == o.shape && shapeName == o.shapeName;
+    }
+};
+
+// What a warning names besides its place, when that differs from one repeat to the next: the
+// shape 117841 an animation names. Shown as "(shape 117841)", and repeats of one kind on one
+// slide as "(6 shapes: 117841, 117818, 117820, ...)".
+struct WarningSubject {
+    std::wstring noun;  // "shape"; its plural adds an s
+    std::wstring name;  // "117841"
+    bool IsKnown() const { return !name.empty(); }
+};
+
 class CProgressSink {
 public:
     virtual int SetTask(int task) { return m_task = task; }
@@ -34,16 +57,18 @@ public:
     virtual void CheckCancelNow() { PumpMessagesAndCheckCancel(); }
     virtual int SetShapeCount(int count) { return m_shapeCount = count; }
     // Something the movie leaves out or shows otherwise than the presentation does, while the
-    // export goes on. Every warning is made to name its place: one that names none takes the
-    // place the export is at (SetWarningPlace) or of the file it names, and no path in the
-    // temporary folder stays in it. Each text is kept once; repeats of one kind on one slide
-    // fold into one shown line with their count, and shown lines past kMaxWarnings are counted.
-    virtual void AddWarning(const std::wstring& text);
+    // export goes on. `text` says what, without its place: a warning found where its place is
+    // not known takes the place the export is at (SetWarningPlace) or that of the temporary file
+    // it names, and no path in the temporary folder stays in it. Each warning is kept once;
+    // repeats of one kind on one slide fold into one shown line, and shown lines past
+    // kMaxWarnings are counted.
+    void AddWarning(const std::wstring& text, const WarningPlace& place = WarningPlace(),
+                    const WarningSubject& subject = WarningSubject());
     virtual ~CProgressSink() = default;
 
-    // Where the export is: "Slide 3, shape 2 (Picture 1)", "Slide 3", or empty.
-    void SetWarningPlace(const std::wstring& place) { m_place = place; }
-    const std::wstring& GetWarningPlace() const { return m_place; }
+    // Where the export is; an empty place when it is at none.
+    void SetWarningPlace(const WarningPlace& place) { m_place = place; }
+    const WarningPlace& GetWarningPlace() const { return m_place; }
     // The export's scratch folder, which is gone by the time its warnings are read.
     void SetTemporaryFolder(const std::wstring& folder);
     const std::wstring& GetTemporaryFolder() const { return m_tempFolder; }
@@ -74,16 +99,20 @@ private:
     int m_slideCount = 0;
     int m_value = 0;
     int m_shapeCount = 0;
-    // One kind of warning on one slide: its first text and how many there were.
+    // One kind of warning on one slide: its first line, how many there were, and the shapes
+    // they name (their subjects, else their places' shapes), each once.
     struct WarningFold {
         std::wstring first;
-        std::wstring slide;  // "Slide 3", or empty
+        std::wstring text;
+        int slide = 0;
         int count = 0;
+        std::wstring noun;
+        std::vector<std::wstring> shapes;
         std::size_t line = 0;  // in m_warnings; kMaxWarnings and above: not shown
     };
-    std::wstring m_place;
+    WarningPlace m_place;
     std::wstring m_tempFolder;
-    std::map<std::wstring, std::wstring> m_filePlaces;  // file name in the temporary folder -> place
+    std::map<std::wstring, WarningPlace> m_filePlaces;  // file name in the temporary folder -> place
     std::vector<std::wstring> m_warnings;
     int m_warningsLeftOut = 0;
     std::vector<std::wstring> m_allWarnings;

@@ -53,6 +53,7 @@ struct LineData {
     float caretU = 0;   // where its text starts once aligned (the caret of an empty line)
     // Of the tallest piece of text, the bullet left out.
     float textAscent = 0, textDescent = 0;
+    bool hyphenated = false;  // it breaks after a soft hyphen, which shows
 };
 
 TextBox Union(const TextBox& a, const TextBox& b) {
@@ -162,10 +163,10 @@ struct CTextLayout::Impl {
 
     // results
     std::wstring text;
-    std::vector<int> styleOf;   // per character
-    std::vector<float> u, adv;  // per character, flow
-    std::vector<int> lineOf;    // per character
-    std::vector<int> faceOf;    // per character: -1 for its style's face, else an index in faces
+    std::vector<int> styleOf;            // per character
+    std::vector<float> u, adv;           // per character, flow
+    std::vector<int> lineOf;             // per character
+    std::vector<int> faceOf;             // per character: -1 for its style's face, else an index in faces
     std::vector<fonts::CharFace> faces;  // faces other than the styles' own that draw characters
     std::vector<StyleInfo> styles;
     std::vector<ParagraphInfo> paragraphs;
@@ -183,6 +184,11 @@ struct CTextLayout::Impl {
     void BreakParagraph(int pi, float& v);
     void LineMetrics(LineInfo& line, LineData& data, const ParagraphInfo& p, bool withBullet);
     float TabAdvance(int k, float at, float leftMargin, int end) const;
+    // What the soft hyphen at `k` takes where its line breaks after it: a hyphen's advance.
+    float HyphenAdvance(int k) const {
+        const StyleInfo& s = styles[styleOf[k]];
+        return s.metrics->AdvanceEm(char32_t(L'-')) * s.drawSize;
+    }
     TextBox Map(float u0, float du, float v0, float dv) const;
     void Ensure() {
         if (dirty) {
@@ -461,11 +467,16 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
                 if (inWord && IsBreakingHyphen(c) && j < p.contentEnd && !IsBlank(text[j]) && !IsLineBreak(text[j]) &&
                     !std::iswdigit(text[j]))
                     lastBreak = j;
+                // And after a soft hyphen, where the hyphen it then shows still fits.
+                if (c == kSoftHyphen && content && width + HyphenAdvance(j - 1) <= avail + kFitSlack) lastBreak = j;
                 content = true;
             }
         }
         const bool lastLine = !hard && j >= p.contentEnd;
         const int lineEnd = lastLine ? paraEnd : j;
+        // A line that breaks after a soft hyphen shows it.
+        const bool hyphenated = !lastLine && !hard && lineEnd > i && text[lineEnd - 1] == kSoftHyphen;
+        if (hyphenated) adv[lineEnd - 1] = HyphenAdvance(lineEnd - 1);
 
         // Pen positions, then alignment of what the line shows.
         float pen = start;
@@ -526,6 +537,7 @@ void CTextLayout::Impl::BreakParagraph(int pi, float& v) {
         line.paragraph = pi;
         LineData data;
         data.caretU = start + shift;
+        data.hyphenated = hyphenated;
         LineMetrics(line, data, p, firstLine);
         lines.push_back(line);
         lineData.push_back(data);
@@ -569,7 +581,7 @@ void CTextLayout::Impl::Layout() {
     faces.clear();
     for (std::size_t k = 0; k < n; ++k) {
         wchar_t c = text[k];
-        if (IsLineBreak(c) || c == L'\t' || (c >= 0 && c < 0x20)) continue;
+        if (IsLineBreak(c) || c == L'\t' || (c >= 0 && c < 0x20) || c == kSoftHyphen) continue;
         const StyleInfo& s = styles[styleOf[k]];
         const fonts::CFontMetrics* metrics = s.metrics.get();
         // A character its face lacks is measured in the face that draws it.
@@ -790,6 +802,10 @@ CharPlacement CTextLayout::Char(int position) {
         out.metrics = m->faces[std::size_t(f)].metrics;
         out.faceName = m->faces[std::size_t(f)].faceName;
         out.hasGlyph = m->faces[std::size_t(f)].found;
+    }
+    if (m->text[position] == kSoftHyphen) {
+        const TextSpan& span = m->lines[l].span;
+        out.shown = m->lineData[l].hyphenated && position == span.start + span.length - 1;
     }
     // A raised script moves towards the line's leading edge, across the flow.
     TextBox origin = m->Map(m->u[position], 0, m->lineData[l].v + m->lines[l].baseline - s.shift, 0);

@@ -399,7 +399,7 @@ struct TimelineReader {
         const CPptByteView t = target->GetBytes();
         auto it = shapes.find(t.U32(8));
         if (it == shapes.end()) {
-            ctx.Warn(L"an animation names shape " + std::to_wstring(t.U32(8)) + L", which its slide does not hold");
+            ctx.Warn(L"an animation names a shape its slide does not hold", t.U32(8));
             return;
         }
         CHostShape* shape = it->second;

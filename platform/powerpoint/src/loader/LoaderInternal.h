@@ -176,9 +176,12 @@ class CLoadContext {
 public:
     CLoadContext(Host::CHostDocument* doc, LoadResult& result, const LoadOptions& options)
         : doc(doc), result(result), options(options), copyBudget(options.maxCopiedBytes) {}
-    void Warn(const std::wstring& text);
-    // The slide being read ("Slide 3"), which warnings raised meanwhile name; empty elsewhere.
-    std::wstring place;
+    // A warning found where the reading is now; `shapeId`: the shape it names, if any.
+    void Warn(const std::wstring& text, std::uint32_t shapeId = 0);
+    // The slide being read (from 1), which warnings raised meanwhile name; 0 elsewhere.
+    int slide = 0;
+    // The master being read ("a master"), which their text names; empty elsewhere.
+    std::wstring master;
 
     Host::CHostDocument* doc;
     LoadResult& result;

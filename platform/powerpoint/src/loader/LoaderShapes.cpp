@@ -640,7 +640,7 @@ public:
             if (!c) {
                 if (r->GetType() == libpptparser::kRecordEscherSpContainer ||
                     r->GetType() == libpptparser::kRecordEscherSpgrContainer)
-                    m_ctx.Warn(Where() + L"a shape record that is no container was skipped");
+                    m_ctx.Warn(L"a shape record that is no container was skipped");
                 continue;
             }
             if (r->GetType() == libpptparser::kRecordEscherSpContainer) {
@@ -660,7 +660,7 @@ private:
     void NestedGroup(const CPptContainer& group, const Transform& t, int depth) {
         ContainerPtr own = ChildContainer(&group, libpptparser::kRecordEscherSpContainer);
         if (!own) {
-            m_ctx.Warn(Where() + L"a group without its own shape record was skipped");
+            m_ctx.Warn(L"a group without its own shape record was skipped");
             return;
         }
         Rect outer;
@@ -719,10 +719,6 @@ private:
     void Shape(const CPptContainer& sp, const Transform& t);
 
     // Where a skipped shape was, as the user counts slides.
-    std::wstring Where() const {
-        return m_sheet.slide ? L"slide " + std::to_wstring(m_sheet.slide->SlideIndex()) + L": " : L"a master: ";
-    }
-
     CLoadContext& m_ctx;
     SheetState& m_sheet;
 };
@@ -730,7 +726,7 @@ private:
 void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     RecordPtr fsp = FirstChild(&sp, libpptparser::kRecordEscherSp);
     if (!fsp) {
-        m_ctx.Warn(Where() + L"a shape without its shape atom was skipped");
+        m_ctx.Warn(L"a shape without its shape atom was skipped");
         return;
     }
     const std::uint16_t spt = fsp->GetInstance();
@@ -754,7 +750,7 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     }
     if (!anchored)
         if (RecordPtr a = FirstChild(&sp, libpptparser::kRecordEscherChildAnchor)) anchored = ReadChildAnchor(*a, rect);
-    if (!anchored) m_ctx.Warn(L"shape " + std::to_wstring(spid) + L" has no anchor; it is placed at 0,0");
+    if (!anchored) m_ctx.Warn(L"a shape has no anchor; it is placed at 0,0", spid);
 
     ContainerPtr client = ChildContainer(&sp, libpptparser::kRecordEscherClientData);
     ContainerPtr textBox = ChildContainer(&sp, libpptparser::kRecordEscherClientTextbox);
@@ -768,7 +764,7 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
         if (it != m_ctx.exObjects.end())
             exObject = it->second;
         else
-            m_ctx.Warn(L"shape " + std::to_wstring(spid) + L" refers to an object the file does not hold");
+            m_ctx.Warn(L"a shape refers to an object the file does not hold", spid);
     }
 
     const MasterState::Placeholder* inherited = nullptr;
@@ -868,8 +864,7 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
         if (v >= 1 && v <= m_ctx.blips.size()) {
             if (m_ctx.CanCopy(m_ctx.blips[v - 1].bytes.size())) d.picture.imageBytes = m_ctx.blips[v - 1].bytes;
         } else
-            m_ctx.Warn(L"shape " + std::to_wstring(spid) + L" refers to picture " + std::to_wstring(v) +
-                       L", which the file does not hold");
+            m_ctx.Warn(L"a shape refers to picture " + std::to_wstring(v) + L", which the file does not hold", spid);
     } else if (!fillPicture.empty() && d.picture.imageBytes.empty()) {
         d.picture.imageBytes = std::move(fillPicture);
     }
@@ -968,9 +963,10 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
     bool hasText = textBox && FindText(*textBox, m_sheet, src);
     if (hasText && src.cutText) {
         const std::uint32_t unit = src.cutText->GetType() == libpptparser::kRecordTextCharsAtom ? 2 : 1;
-        m_ctx.Warn(Where() + L"shape " + std::to_wstring(spid) + L": its text claims " +
-                   std::to_wstring(src.cutText->GetClaimedLength() / unit) + L" characters but the file holds " +
-                   std::to_wstring(src.text.size()) + L"; only those are shown");
+        m_ctx.Warn(L"a shape's text claims " + std::to_wstring(src.cutText->GetClaimedLength() / unit) +
+                       L" characters but the file holds " + std::to_wstring(src.text.size()) +
+                       L"; only those are shown",
+                   spid);
     }
     src.style9 = FindStyle9(client.get());
     if (hasText || canHoldText) {
@@ -1005,8 +1001,8 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
         // The shape's own XML copy, where a later version kept one, states its choice in full.
         const XmlTextFit xmlFit = ReadXmlTextFit(opt.Find(prop::kMetroBlob));
         if (xmlFit.unreadable)
-            m_ctx.Warn(L"shape " + std::to_wstring(spid) +
-                       L" has an XML copy that cannot be read; its text fits as its binary properties say");
+            m_ctx.Warn(L"a shape has an XML copy that cannot be read; its text fits as its binary properties say",
+                       spid);
         if (xmlFit.kind != XmlTextFit::Unstated) {
             shrinks = xmlFit.kind == XmlTextFit::ShrinkOnOverflow;
             t.autoSize = xmlFit.kind == XmlTextFit::ResizeShape ? ppAutoSizeShapeToFitText : ppAutoSizeNone;

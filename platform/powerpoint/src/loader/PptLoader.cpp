@@ -19,6 +19,12 @@
 namespace PowerPoint {
 namespace Loader {
 
+std::wstring LoadWarning::Text() const {
+    std::wstring line = slide > 0 ? L"Slide " + std::to_wstring(slide) + L": " + text : text;
+    if (shapeId != 0) line += L" (shape " + std::to_wstring(shapeId) + L")";
+    return line;
+}
+
 CPptLoadError::CPptLoadError(Kind kind, const std::wstring& message)
     : std::runtime_error(base::encodings::Utf8FromWide(message)), m_kind(kind), m_message(message) {}
 
@@ -44,13 +50,10 @@ std::wstring Folder(const std::wstring& path) {
 
 }  // namespace
 
-void CLoadContext::Warn(const std::wstring& text) {
+void CLoadContext::Warn(const std::wstring& text, std::uint32_t shapeId) {
     // A damaged file can repeat one fault many times; the list stays short.
     if (result.warnings.size() >= 200) return;
-    // Read on a slide, a warning says which, unless it names its place itself.
-    const bool placed =
-        text.rfind(L"slide ", 0) == 0 || text.rfind(L"Slide ", 0) == 0 || text.rfind(L"a master", 0) == 0;
-    result.warnings.push_back(place.empty() || placed ? text : place + L": " + text);
+    result.warnings.push_back(LoadWarning{master.empty() ? text : master + L": " + text, slide, shapeId});
 }
 
 bool CLoadContext::CanCopy(std::size_t bytes) {
@@ -255,11 +258,11 @@ void ReadMasters(CLoadContext& ctx) {
         state->host->headersFooters = ctx.documentHeadersFooters;
         ReadHeadersFooters(ctx, rec.get(), -1, state->host->headersFooters);
         ReadTags(rec.get(), state->host->tags);
-        ctx.place = state->titleMaster ? L"a title master" : L"a master";
+        ctx.master = state->titleMaster ? L"a title master" : L"a master";
         ReadBackground(ctx, sheet, *rec, state->host->background);
         LoadDrawing(ctx, sheet, *rec);
     }
-    ctx.place.clear();
+    ctx.master.clear();
     for (MasterState* state : followBackground) state->host->background = state->base->host->background;
 }
 
@@ -276,6 +279,8 @@ std::size_t ReadSlides(CLoadContext& ctx) {
         number = std::max<LONG>(0, static_cast<std::int16_t>(atom->GetBytes().U16(32)));
     const auto& listed = ctx.directory->GetSlideList(0);
     for (const libpptparser::CSlideListEntry& e : listed) {
+        // What is said of a listed slide before it is read names it by its id, not a place.
+        ctx.slide = 0;
         const ContainerPtr& rec = e.sheet;
         if (!rec) {
             ctx.Warn(L"slide " + std::to_wstring(e.slideId) + L" is missing from the file and was left out");
@@ -296,7 +301,7 @@ std::size_t ReadSlides(CLoadContext& ctx) {
         if (!master) master = DefaultMaster(ctx);
 
         CHostSlide* slide = ctx.doc->AddSlide();
-        ctx.place = L"Slide " + std::to_wstring(slide->SlideIndex());
+        ctx.slide = static_cast<int>(slide->SlideIndex());
         if (e.persistAtom) {  // otherwise the slide keeps the new id it was given
             slide->slideId = static_cast<LONG>(e.slideId);
             slide->name = L"Slide" + std::to_wstring(slide->slideId);
@@ -348,7 +353,7 @@ std::size_t ReadSlides(CLoadContext& ctx) {
         // The application builds a timeline from the older settings only when there is none.
         if (!ReadTimeline(ctx, *rec, *slide)) BuildEffects(ctx, *slide);
     }
-    ctx.place.clear();
+    ctx.slide = 0;
     return listed.size();
 }
 

@@ -381,6 +381,8 @@ void PaintText(cairo_t* cr, fonts::layout::CTextLayout& layout, const TextData& 
             const bool underline = (font.underline != msoFalse || link) && angle == 0;
             if (!Drawn(chars[k]) && !underline) continue;
             const fonts::layout::CharPlacement place = layout.Char(static_cast<int>(k));
+            if (!place.shown) continue;
+            const wchar_t drawn = chars[k] == fonts::layout::kSoftHyphen ? L'-' : chars[k];
             const double shift = shadows ? place.size * kTextShadowOffset : 0;
             const double x = place.originX - left + shift, y = place.originY - top + shift;
             const ULONG color = shadows ? shadowColor : link ? scheme.link : font.color.rgb;
@@ -389,7 +391,7 @@ void PaintText(cairo_t* cr, fonts::layout::CTextLayout& layout, const TextData& 
             if (Drawn(chars[k]) && place.hasGlyph)
                 if (FT_Face face = faces.Get(place.faceName.empty() ? font.name : place.faceName, font.bold != msoFalse,
                                              font.italic != msoFalse))
-                    AddGlyph(cr, face, char32_t(chars[k]), x, y, place.size, angle);
+                    AddGlyph(cr, face, char32_t(drawn), x, y, place.size, angle);
             if (underline && chars[k] != L'\r' && chars[k] != L'\v') {
                 // Filled on its own: its winding must not cancel a descender's crossing it.
                 ink.Flush();
@@ -827,25 +829,39 @@ HRESULT FailureOf(const std::exception& e) {
 
 // ---- Pictures that cannot be drawn -------------------------------------------------------------
 
-// Where the user finds a shape: "Slide 4, shape 2 (Picture 3)", "The slide master, shape 1". A copy
-// made for a picture is named as the shape it was copied from.
-std::wstring PlaceOf(const CHostShape* shape) {
+// Where the user finds a shape: slide 4, shape 2 (Picture 3). A copy made for a picture is named
+// as the shape it was copied from. A shape of no slide is named in the text itself ("the slide
+// master, shape 1 (Picture 3): "), and the place left to the export's.
+struct ShapePlace {
+    render::LogPlace place;
+    std::wstring named;  // what the text begins with when the place cannot say it
+};
+
+ShapePlace PlaceOf(const CHostShape* shape) {
     const CHostShape* own = shape->copiedFrom ? shape->copiedFrom : shape;
     const std::vector<CHostShape*>* shapes = nullptr;
-    std::wstring place = L"A shape";
+    ShapePlace out;
+    int number = 0;
     if (auto* slide = dynamic_cast<const CHostSlide*>(own->Owner())) {
-        place = L"Slide " + std::to_wstring(slide->SlideIndex());
+        out.place.slide = static_cast<int>(slide->SlideIndex());
         shapes = &slide->shapes;
     } else if (auto* master = dynamic_cast<const CHostMaster*>(own->Owner())) {
-        place = L"The slide master";
         shapes = &master->shapes;
     }
     if (shapes) {
         const auto at = std::find(shapes->begin(), shapes->end(), own);
-        if (at != shapes->end()) place += L", shape " + std::to_wstring(at - shapes->begin() + 1);
+        if (at != shapes->end()) number = static_cast<int>(at - shapes->begin() + 1);
     }
-    if (!own->data.name.empty()) place += L" (" + own->data.name + L")";
-    return place;
+    if (out.place.slide > 0) {
+        out.place.shape = number;
+        out.place.shapeName = base::encodings::Utf8FromWide(own->data.name);
+        return out;
+    }
+    out.named = shapes ? L"the slide master" : L"a shape";
+    if (number > 0) out.named += L", shape " + std::to_wstring(number);
+    if (!own->data.name.empty()) out.named += L" (" + own->data.name + L")";
+    out.named += L": ";
+    return out;
 }
 
 enum class PictureUse { Shape, Fill, Background };
@@ -853,7 +869,7 @@ enum class PictureUse { Shape, Fill, Background };
 // Whether a picture can be drawn at all. What cannot be drawn of it, or all of it, is said in the
 // renderer's log (which the host running an export passes on as the export's warnings), naming
 // where it is; the caller leaves a picture that cannot be drawn out of the drawing.
-bool PictureDrawable(const render::PictureData& picture, PictureUse use, const std::function<std::wstring()>& place) {
+bool PictureDrawable(const render::PictureData& picture, PictureUse use, const std::function<ShapePlace()>& place) {
     if (picture.bytes.empty()) return true;
     const render::PictureCheck check = render::CheckPicture(picture);
     if (check.problem.empty()) return true;
@@ -861,17 +877,18 @@ bool PictureDrawable(const render::PictureData& picture, PictureUse use, const s
     const std::wstring kind = check.format == "unknown" ? L"picture of a format not known" : format + L" picture";
     const std::wstring what = use == PictureUse::Fill ? L"its fill's " + kind : L"its " + kind;
     const std::wstring why = base::encodings::WideFromUtf8(check.problem);
-    std::wstring text = place() + L": ";
+    const ShapePlace where = place();
+    std::wstring text = where.named;
     if (check.drawable)
         text += L"part of " + what + L" cannot be drawn (" + why + L") and is left out";
     else
         text += what + L" cannot be drawn (" + why + L"); " +
                 (use == PictureUse::Shape ? L"it is left out" : L"its colour shows instead");
-    render::ReportToRenderLog(base::encodings::Utf8FromWide(text));
+    render::ReportToRenderLog(base::encodings::Utf8FromWide(text), where.place);
     return check.drawable;
 }
 
-void LeaveOutUndrawableFill(render::FillData& fill, PictureUse use, const std::function<std::wstring()>& place) {
+void LeaveOutUndrawableFill(render::FillData& fill, PictureUse use, const std::function<ShapePlace()>& place) {
     if (fill.kind != render::FillKind::Picture && fill.kind != render::FillKind::Texture) return;
     if (PictureDrawable(fill.picture, use, place)) return;
     fill.kind = render::FillKind::Solid;
@@ -925,9 +942,14 @@ render::SlideDrawing SlideDrawingOf(CHostSlide* slide, std::vector<CHostShape*>*
     drawing.background = ToFill(background.fill, background.imageBytes);
     LeaveOutUndrawableFill(drawing.background, PictureUse::Background, [&]() {
         const CHostSlide* own = slide->copiedFrom ? slide->copiedFrom : slide;
-        return slide->followMasterBackground != msoFalse && master
-                   ? std::wstring(L"The slide master's background")
-                   : L"Slide " + std::to_wstring(own->SlideIndex()) + L"'s background";
+        ShapePlace where;
+        if (slide->followMasterBackground != msoFalse && master) {
+            where.named = L"the slide master's background: ";
+        } else {
+            where.place.slide = static_cast<int>(own->SlideIndex());
+            where.named = L"the background: ";
+        }
+        return where;
     });
     if (drawing.background.kind == render::FillKind::None) drawing.background = render::FillData::Solid(0xFFFFFF);
     // The master's own graphics lie under the slide's shapes, unless the slide leaves them off; its

@@ -301,12 +301,21 @@ std::vector<std::uint8_t> EncodePng(const Raster& raster, bool withAlpha);
 // their frame's rectangle, with a line in the log).
 bool IsAutoShapeDrawn(int autoShapeType);
 
+// Where a line of the log was found, when whoever fills the drawings knows it: a slide and a
+// shape on it, counted from 1 (0: not known), and the shape's name (UTF-8).
+struct LogPlace {
+    int slide = 0;
+    int shape = 0;
+    std::string shapeName;
+};
+
 // Where the renderer says what it could not draw ("shape type 144 (textArchUp) is drawn as its
-// frame"); standard error unless set. Not thread-safe to change while drawing.
-using RenderLog = std::function<void(const std::string&)>;
+// frame"), with its place where known; standard error unless set. Not thread-safe to change
+// while drawing.
+using RenderLog = std::function<void(const std::string& line, const LogPlace& place)>;
 void SetRenderLog(RenderLog log);
-// A line in that log from whoever fills the drawings, which knows what their shapes are called.
-void ReportToRenderLog(const std::string& line);
+// A line in that log from whoever fills the drawings, which knows where their shapes are.
+void ReportToRenderLog(const std::string& line, const LogPlace& place = LogPlace());
 
 // The units of work of the renderer's long loops, each of which looks at the cancel request
 // every so many units: JPEG scanlines decoded and picture rows made ready to draw (every 64),

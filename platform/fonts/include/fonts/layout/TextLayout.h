@@ -16,6 +16,10 @@
 
 namespace fonts::layout {
 
+// A soft hyphen (U+00AD) marks where a word may break: it shows, as a hyphen, only where its
+// line breaks after it, and takes no room elsewhere.
+constexpr wchar_t kSoftHyphen = 0x00AD;
+
 // Values as the presentation object model spells them.
 enum Alignment : int { AlignLeft = 1, AlignCenter = 2, AlignRight = 3, AlignJustify = 4, AlignDistribute = 5 };
 enum VerticalAnchor : int { AnchorTop = 1, AnchorMiddle = 3, AnchorBottom = 4 };
@@ -167,6 +171,9 @@ struct CharPlacement {
     std::shared_ptr<const fonts::CFontMetrics> metrics;  // of the face that draws it
     std::wstring faceName;                               // that face (fonts::FaceForChar)
     bool hasGlyph = true;  // false: no installed face has the character; its place stays blank
+    // False for a soft hyphen inside its line, which draws nothing; one that its line breaks
+    // after is shown, and drawn as a hyphen.
+    bool shown = true;
 };
 
 class CTextLayout {

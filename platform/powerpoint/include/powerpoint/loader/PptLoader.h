@@ -36,10 +36,19 @@ private:
     std::wstring m_message;
 };
 
+// A record that was skipped or could not be understood, and where.
+struct LoadWarning {
+    std::wstring text;          // what, without its place
+    int slide = 0;              // the slide it was found on, counted from 1; 0: none
+    std::uint32_t shapeId = 0;  // the shape it names by its id (which its slide may not hold); 0: none
+    // "Slide 3: <text> (shape 117841)", as one line.
+    std::wstring Text() const;
+};
+
 struct LoadResult {
     Host::CHostDocumentRef document;
     // Records that were skipped or could not be understood; the rest loaded.
-    std::vector<std::wstring> warnings;
+    std::vector<LoadWarning> warnings;
     bool usedEditChain = true;  // false: the edit chain was damaged and the stream was walked
 };
 
