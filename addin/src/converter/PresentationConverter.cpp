@@ -72,7 +72,8 @@ namespace {
 // sentence before.
 std::wstring NamedPlace(const wchar_t* label, const std::wstring& path, const std::string& reason) {
     std::wstring text = L" " + std::wstring(label) + L" is: '" + path + L"'";
-    if (!reason.empty()) text += L": " + base::encodings::WideFromUtf8(reason);
+    // The reason may name a folder by its bytes: they stay as they are until shown.
+    if (!reason.empty()) text += L": " + base::encodings::WideFromFileName(reason);
     return text;
 }
 
@@ -170,7 +171,7 @@ void CPresentationConverter::PrepareFolders() {
     const std::string base = TemporaryBase(problem);
     if (base.empty()) {
         throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + L" Folder name is: " +
-                                base::encodings::WideFromUtf8(problem));
+                                base::encodings::WideFromFileName(problem));
     }
     const std::wstring temp = CreateUniqueTempFolder(L"bclite", L".tmp", base::encodings::WideFromUtf8(base));
     if (temp.empty()) {

@@ -8,12 +8,14 @@
 namespace base::files {
 
 std::string NativePath(const std::wstring& path) {
-    std::string native = encodings::Utf8FromWide(path);
+    std::string native = encodings::FileNameFromWide(path);
     for (char& c : native) {
         if (c == '\\') c = '/';
     }
     return native;
 }
+
+std::wstring WidePath(const std::string& native) { return encodings::WideFromFileName(native); }
 
 std::string AbsolutePath(const std::string& path) {
     if (path.empty()) return path;

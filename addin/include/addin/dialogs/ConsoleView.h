@@ -2,7 +2,7 @@
 // The add-in's view for a terminal and a command line: dialogs are answered from scripted
 // answers that hold for one run, progress is drawn on stderr when it is a terminal, Ctrl-C (and
 // SIGTERM, SIGHUP, SIGQUIT) is Cancel, and errors and warnings are written to stderr, errors
-// with their report's mail link.
+// with their report's mail link. The Options and About boxes write what they show to stdout.
 
 #include "addin/dialogs/AddinView.h"
 #include "ui/ScriptedAnswers.h"
@@ -14,7 +14,10 @@ namespace addin {
 
 class CConsoleView : public IAddinView {
 public:
-    explicit CConsoleView(std::FILE* stream = stderr) : output(stream) {}
+    // Errors, warnings and progress go to `stream`; what the Options and About boxes say is
+    // their output, and goes to `boxStream`.
+    explicit CConsoleView(std::FILE* stream = stderr, std::FILE* boxStream = stdout)
+        : output(stream), boxOutput(boxStream) {}
 
     ui::CScriptedAnswers& Answers() { return answers; }
     ui::CTerminalOutput& Output() { return output; }
@@ -43,6 +46,7 @@ private:
 
     ui::CScriptedAnswers answers;
     ui::CTerminalOutput output;
+    ui::CTerminalOutput boxOutput;
     std::wstring lastError;
 };
 
