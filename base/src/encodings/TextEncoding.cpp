@@ -194,8 +194,9 @@ namespace {
 
 constexpr char32_t kFirstHeldByte = kHeldByteBase + 0x80;
 constexpr char32_t kLastHeldByte = kHeldByteBase + 0xFF;
+constexpr char32_t kHeldBackslash = kHeldByteBase + '\\';
 
-bool IsHeldByte(char32_t c) { return c >= kFirstHeldByte && c <= kLastHeldByte; }
+bool IsHeldByte(char32_t c) { return (c >= kFirstHeldByte && c <= kLastHeldByte) || c == kHeldBackslash; }
 
 }  // namespace
 
@@ -206,7 +207,7 @@ std::wstring WideFromFileName(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t cp = 0;
         const std::size_t used = DecodeOne(s + i, bytes.size() - i, cp);
-        if (used == 0 || IsHeldByte(cp)) {
+        if (used == 0 || IsHeldByte(cp) || cp == '\\') {
             out += static_cast<wchar_t>(kHeldByteBase + s[i]);
             ++i;
         } else {
@@ -237,7 +238,9 @@ std::wstring ShownText(const std::wstring& text) {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t start = i;
         const char32_t c = NextCodePoint(text, i);
-        if (IsHeldByte(c)) {
+        if (c == kHeldBackslash) {
+            out += L'\\';
+        } else if (IsHeldByte(c)) {
             const unsigned byte = static_cast<unsigned>(c - kHeldByteBase);
             out += L"\\x";
             out += kHexDigits[byte >> 4];

@@ -417,24 +417,33 @@ TEST_F(GuiCommand, EachWindowSavesOnlyItsOwnChoices) {
     before.KeepOriginalImageQuality = true;
     before.ImageQuality = 100;
     before.Save();
-    EXPECT_EQ(Run({"--gui", kSample}, {
-                                          [&] {
-                                              InAnotherProcess([&] {
-                                                  registry::WriteDword(HKEY_CURRENT_USER, options,
-                                                                       L"KeepOriginalImageQuality", 0);
-                                                  registry::WriteDword(HKEY_CURRENT_USER, options, L"ImageQuality", 5);
-                                                  registry::WriteDword(HKEY_CURRENT_USER, options, L"LanguageId", 2057);
-                                              });
-                                          },
-                                          [] { Click(101, ui::IDOK); },
-                                      }),
-              kGuiPublished);
+    EXPECT_EQ(
+        Run({"--gui", kSample},
+            {
+                [&] {
+                    InAnotherProcess([&] {
+                        registry::WriteDword(HKEY_CURRENT_USER, options, L"KeepOriginalImageQuality", 0);
+                        registry::WriteDword(HKEY_CURRENT_USER, options, L"ImageQuality", 5);
+                        registry::WriteDword(HKEY_CURRENT_USER, options, L"LanguageId", 2057);
+                    });
+                },
+                [&] {
+                    // And again while the export runs, which goes on with
+                    // what it took.
+                    WhenShown(Named("dialog-105"), [&](GtkWidget*) {
+                        InAnotherProcess([&] { registry::WriteDword(HKEY_CURRENT_USER, options, L"ImageQuality", 7); });
+                    });
+                    Click(101, ui::IDOK);
+                },
+            }),
+        kGuiPublished);
     EXPECT_EQ(registry::ReadDword(HKEY_CURRENT_USER, options, L"KeepOriginalImageQuality"), 0u);
-    EXPECT_EQ(registry::ReadDword(HKEY_CURRENT_USER, options, L"ImageQuality"), 5u);
+    EXPECT_EQ(registry::ReadDword(HKEY_CURRENT_USER, options, L"ImageQuality"), 7u);
     EXPECT_EQ(registry::ReadDword(HKEY_CURRENT_USER, options, L"LanguageId"), 2057u);
     // The movie is the one of a run that had quality 5 kept from its start.
     const std::string changedMeanwhile = FileText(Movie());
     ASSERT_EQ(std::remove(Movie().c_str()), 0);
+    registry::WriteDword(HKEY_CURRENT_USER, options, L"ImageQuality", 5);
     EXPECT_EQ(Run({"--gui", kSample}, {[] { Click(101, ui::IDOK); }}), kGuiPublished);
     EXPECT_TRUE(FileText(Movie()) == changedMeanwhile) << "the export did not take the quality kept meanwhile";
 
@@ -463,8 +472,8 @@ TEST_F(GuiCommand, EachWindowSavesOnlyItsOwnChoices) {
 }
 
 // A name is bytes: one that is not UTF-8 reaches the disk byte for byte, whether the registry
-// kept its folder, the window chose it or the presentation's own name proposed it. The window
-// and its messages show such bytes as \xFF.
+// kept its folder, the window chose it or the presentation's own name proposed it, and so does
+// a backslash in a name. The window and its messages show such bytes as \xFF.
 TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
     const auto chooseInWindow = [](std::function<void(GtkFileChooser*)> choose) {
         WhenShown(IsFileChooser, [choose](GtkWidget* chooser) {
@@ -491,21 +500,35 @@ TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
              });
          },
          "/sample.swf", "chosen\xFD/Talk.swf"},
+        {"a name with a backslash chosen in the window", "", false,
+         [&](const std::string& root) {
+             chooseInWindow([](GtkFileChooser* chooser) { gtk_file_chooser_set_current_name(chooser, "a\\b.swf"); });
+         },
+         "/sample.swf", "a\\b.swf"},
         {"the presentation's own name", "", true, nullptr, "/deck\\xFC.swf", "deck\xFC.swf"},
         {"that name taken unchanged in the window", "", true,
          [&](const std::string&) { chooseInWindow([](GtkFileChooser*) {}); }, "/deck\\xFC.swf", "deck\xFC.swf"},
         {"a folder that cannot be made, named in the error", "file\xFE/under", false,
-         [](const std::string& root) {
-             WriteBytes(root + "/file\xFE", "in the way");
-             WhenShown(Named("dialog-261"), [root](GtkWidget*) {
-                 const std::string description = TextViewText(261, CErrorReportDialog::IDC_DETAILS);
-                 EXPECT_NE(description.find("'" + root + "/file\\xFE/under'"), std::string::npos) << description;
-                 EXPECT_EQ(description.find("\xEF\xBF\xBD"), std::string::npos) << description;
-                 Click(261, ui::IDCANCEL);
-             });
-         },
-         "/file\\xFE/under/sample.swf", ""},
+         [](const std::string& root) { WriteBytes(root + "/file\xFE", "in the way"); }, "/file\\xFE/under/sample.swf",
+         ""},
     };
+    // Every error report is read and closed, so that a case that fails cannot hang the test.
+    std::string reported;
+    const guint mapSignal = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    const gulong hook = g_signal_add_emission_hook(
+        mapSignal, 0,
+        [](GSignalInvocationHint*, guint count, const GValue* values, gpointer data) -> gboolean {
+            GtkWidget* widget = count > 0 ? GTK_WIDGET(g_value_get_object(&values[0])) : nullptr;
+            if (widget && GTK_IS_WINDOW(widget) && std::string("dialog-261") == gtk_widget_get_name(widget)) {
+                std::string* said = static_cast<std::string*>(data);
+                WhenIdle([said] {
+                    *said += TextViewText(261, CErrorReportDialog::IDC_DETAILS);
+                    Click(261, ui::IDCANCEL);
+                });
+            }
+            return TRUE;
+        },
+        &reported, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CScratchFolder folder;
@@ -526,6 +549,13 @@ TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
                                   },
                                   [] { Click(101, ui::IDOK); }});
         EXPECT_EQ(status, c.written.empty() ? kGuiFailed : kGuiPublished);
+        // Only the folder that cannot be made has an error; it names the folder with its bytes.
+        if (c.written.empty())
+            EXPECT_NE(reported.find("'" + root + "/file\\xFE/under'"), std::string::npos) << reported;
+        else
+            EXPECT_EQ(reported, "");
+        EXPECT_EQ(reported.find("\xEF\xBF\xBD"), std::string::npos) << reported;
+        reported.clear();
         if (!c.written.empty()) {
             EXPECT_EQ(FileText(root + "/" + c.written).substr(1, 2), "WS");
             // The desktop is handed the movie by the same name.
@@ -540,6 +570,7 @@ TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
         if (!c.written.empty())
             EXPECT_EQ(base::files::NativePath(saved.OutputFolder), base::files::FolderOf(root + "/" + c.written));
     }
+    g_signal_remove_emission_hook(mapSignal, hook);
 }
 
 // The file chooser of --gui without a presentation opens centred on the screen, as the other

@@ -203,8 +203,9 @@ TEST(TextEncoding, EveryScalarValueSurvivesUtf8AndUtf16) {
     EXPECT_EQ(WideFromUtf16LeBytes(Data(le), le.size()), all);
 }
 
-// A file name is bytes: its wide form holds those that are not UTF-8 as U+10FF80 + (byte - 0x80),
-// gives every byte back, survives UTF-16 (BSTRs, the registry) and shows them as "\xFF".
+// A file name is bytes: its wide form holds those that are not UTF-8, and a backslash, as
+// U+10FF00 + byte, gives every byte back, survives UTF-16 (BSTRs, the registry) and shows the
+// bytes that are not UTF-8 as "\xFF".
 TEST(TextEncoding, FileNamesKeepEveryByteAndShowThoseThatAreNotText) {
     const auto held = [](unsigned byte) { return static_cast<std::uint32_t>(kHeldByteBase + byte); };
     struct Case {
@@ -220,6 +221,7 @@ TEST(TextEncoding, FileNamesKeepEveryByteAndShowThoseThatAreNotText) {
         {"a byte that is no character", "out\xFF.swf", W({'o', 'u', 't', held(0xFF), '.', 's', 'w', 'f'}),
          "out\\xFF.swf"},
         {"the lowest such byte", "\x80", W({held(0x80)}), "\\x80"},
+        {"a backslash, which the wide paths take as a separator", "a\\b", W({'a', held('\\'), 'b'}), "a\\b"},
         {"a sequence cut at the end", "a\xC3", W({'a', held(0xC3)}), "a\\xC3"},
         {"a sequence cut before text",
          "\xC3"

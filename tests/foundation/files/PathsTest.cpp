@@ -31,8 +31,8 @@ TEST(PathsTest, NativePathIsUtf8WithForwardSeparators) {
 }
 
 TEST(PathsTest, APathFromTheFileSystemComesBackByteForByte) {
-    for (const std::string native :
-         {"/tmp/out.swf", "/tmp/caf\xC3\xA9/out.swf", "/tmp/d\xFE/out\xFF.swf", "/tmp/\xC3", "/tmp/\xF4\x8F\xBF\xBF"})
+    for (const std::string native : {"/tmp/out.swf", "/tmp/caf\xC3\xA9/out.swf", "/tmp/d\xFE/out\xFF.swf", "/tmp/\xC3",
+                                     "/tmp/\xF4\x8F\xBF\xBF", "/tmp/back\\slash.swf"})
         EXPECT_EQ(NativePath(WidePath(native)), native) << native;
 }
 
