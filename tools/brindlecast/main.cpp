@@ -84,6 +84,8 @@ std::string Usage() {
            "  --options, --about       the Options window, the About box\n"
            "  -h, --help, --version\n"
            "\n"
+           "File names are taken byte for byte; a message shows the bytes of a name that are not\n"
+           "UTF-8 as \\xFF.\n"
            "Options given here hold for this run only and are never remembered. Runs do read what\n"
            "the Options window (brindlecast --options) keeps in your registry: the image quality,\n"
            "\"Keep original\" and the interface language (the first run keeps the one it chose from\n"

@@ -175,8 +175,9 @@ void CPresentationConverter::PrepareFolders() {
     }
     const std::wstring temp = CreateUniqueTempFolder(L"bclite", L".tmp", base::encodings::WideFromUtf8(base));
     if (temp.empty()) {
-        throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") +
-                                NamedPlace(L"Folder name", base::encodings::WideFromUtf8(base), std::strerror(errno)));
+        throw CConvertException(
+            GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") +
+            NamedPlace(L"Folder name", base::encodings::WideFromFileName(base), std::strerror(errno)));
     }
     m_tempFolder = IncludeTrailingBackslash(temp);
     // Warnings never name a file of this folder: it is gone by the time they are read.

@@ -407,7 +407,7 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
           "never to a\n                           terminal",
           "a side given\n                           alone keeps the slide's shape",
           "an id no\n                           installed language has is refused", "names its slide and\nshape",
-          "--debug keeps them all in the log"},
+          "--debug keeps them all in the log", "File names are taken byte for byte"},
          {}},
 
         // What -o names.
