@@ -49,10 +49,14 @@ inline std::string OffendingOption(int argc, char** argv, int index, int shortOp
     return arg;
 }
 
-// Whether `name` ("--width", "-o") is one of the options above.
-inline bool IsCommandLineOption(const std::string& name) {
-    if (name == "-o" || name == "-h") return true;
-    for (const option* known = kCommandLineOptions; known->name; ++known)
+// Whether `name` ("--width") is the long form of one of `table`'s options.
+inline bool NamesLongOption(const option* table, const std::string& name) {
+    for (const option* known = table; known->name; ++known)
         if (name == std::string("--") + known->name) return true;
     return false;
+}
+
+// Whether `name` ("--width", "-o") is one of the options above.
+inline bool IsCommandLineOption(const std::string& name) {
+    return name == "-o" || name == "-h" || NamesLongOption(kCommandLineOptions, name);
 }

@@ -278,10 +278,7 @@ bool RunWindowsCommand(int argc, char** argv, int& status) {
             // A windowed command's option given a value, an option of the command line's
             // conversion, or one that does not exist at all.
             const std::string name = OffendingOption(argc, argv, ::optind, ::optopt);
-            bool windowed = false;
-            for (const option* known = options; known->name; ++known)
-                windowed = windowed || name == std::string("--") + known->name;
-            if (windowed)
+            if (NamesLongOption(options, name))
                 status = Usage(name + " takes no value");
             else if (IsCommandLineOption(name))
                 status = Usage(name + " does not go with the windows (--gui, --options, --about)");

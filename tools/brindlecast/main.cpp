@@ -237,9 +237,7 @@ int ReadCommandLine(int argc, char** argv, Request& request) {
             return BadArguments(OffendingOption(argc, argv, ::optind, ::optopt) + " needs a value");
         default: {
             const std::string name = OffendingOption(argc, argv, ::optind, ::optopt);
-            for (const option* known = kCommandLineOptions; known->name; ++known) {
-                if (name == std::string("--") + known->name) return BadArguments(name + " takes no value");
-            }
+            if (NamesLongOption(kCommandLineOptions, name)) return BadArguments(name + " takes no value");
             return BadArguments("unknown option " + name);
         }
         }
