@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "MediaFixtures.h"
 #include "PictFixtures.h"
+#include "TempDir.h"
 #include "TestFont.h"
 #include "compoundfile/CompoundFile.h"
 #include "powerpoint/loader/PptLoader.h"
@@ -214,7 +213,8 @@ void Generated(Seeds& seeds, const fs::path& source) {
     }
 
     // A hive written by the registry itself.
-    const fs::path registryDir = fs::temp_directory_path() / ("bc-fuzz-seeds-" + std::to_string(::getpid()));
+    CScratchFolder scratch;  // made for this run alone, removed with the hive
+    const fs::path registryDir = scratch / "registry";
     setenv("BRINDLECAST_REGISTRY", registryDir.c_str(), 1);
     registry::ResetForTesting();
     registry::WriteString(HKEY_CURRENT_USER, L"Software\\Seed\\Options", L"Name", L"caf\u00e9 \"quoted\"\n\\");
@@ -228,8 +228,6 @@ void Generated(Seeds& seeds, const fs::path& source) {
         RegCloseKey(key);
     }
     seeds.Put("fuzz_registry_hive", ReadFile(registry::HiveFilePath(HKEY_CURRENT_USER)));
-    std::error_code ec;
-    fs::remove_all(registryDir, ec);
 }
 
 }  // namespace

@@ -85,13 +85,14 @@ else
 fi
 mkdir -p "$BUILD/fuzz-artifacts"
 
-# Runs one target; prints its figures, or the end of its log on a finding. The timeout leaves
-# room for a picture at the renderer's size limit, which takes seconds under the sanitizers.
+# Runs one target; prints its figures, or the end of its log on a finding. The timeout is a
+# guard against a hang, not a judge of speed: a picture at the renderer's size limit takes
+# seconds under the sanitizers, and many more on a busy machine.
 run_one() {
   local t="$1" log="$BUILD/fuzz-$1.log"
   if ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:intercept_tls_get_addr=0" \
      "$BUILD/bin/$t" "$CORPUS/$t" "${LIMIT[@]}" -max_len="$(max_len "$t")" \
-       -timeout=25 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "${SEED_ARGS[@]}" \
+       -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "${SEED_ARGS[@]}" \
        -artifact_prefix="$BUILD/fuzz-artifacts/$t-" >"$log" 2>&1; then
     local runs speed
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

@@ -180,8 +180,10 @@ case "${1:-}" in
     build "$BUILD"
     register "$BUILD"
     install_checker "$BUILD/node-tools"
-    # Tests keep their own registry so they never touch the user's.
-    export BRINDLECAST_REGISTRY="$(mktemp -d)/registry"
+    # Tests keep their own registry so they never touch the user's; it goes when the run ends.
+    test_registry="$(mktemp -d)"
+    trap 'rm -rf "$test_registry"' EXIT
+    export BRINDLECAST_REGISTRY="$test_registry/registry"
     status=0
     "$ROOT/scripts/check-include-order.py" || status=1
     # The movie player beside the project installs itself on first use; do that once here,

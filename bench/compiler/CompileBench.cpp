@@ -1,12 +1,14 @@
 // A long deck: 100 frames showing 300 PNG pictures of 400x300. The time should be PNG
 // decoding and zlib, growing linearly with pictures and frames.
+#include "TempDir.h"
+#include "base/system/Cancel.h"
 #include "tarnquill/Compiler.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 
-#include <unistd.h>
-#include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,11 +39,9 @@ void WritePng(const fs::path& path, int seed) {
 }
 
 struct Deck {
-    fs::path dir;
+    CScratchFolder scratch;  // of this run alone: made here, removed with all it holds
+    fs::path dir = scratch.Fs();
     Deck(int pictures, int frames) {
-        dir = fs::temp_directory_path() / ("tq-bench-" + std::to_string(::getpid()) + "-" + std::to_string(pictures) +
-                                           "-" + std::to_string(frames));
-        fs::create_directories(dir);
         std::ostringstream xml;
         xml << "<movie width=\"720\" height=\"540\" frameRate=\"12\" compressed=\"1\" "
                "saveObjectsFirst=\"0\">\n<objects>\n";
@@ -63,7 +63,6 @@ struct Deck {
         xml << "</layer>\n</layers>\n</movie>\n";
         std::ofstream(dir / "movie.xml") << xml.str();
     }
-    ~Deck() { fs::remove_all(dir); }
 };
 
 void BM_CompileDeck(benchmark::State& state) {
@@ -111,9 +110,9 @@ void BM_EmbedFont(benchmark::State& state) {
         state.SkipWithError(("no font file " + font.string()).c_str());
         return;
     }
-    const fs::path dir = fs::temp_directory_path() / ("tq-bench-font-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::copy_file(font, dir / "face.ttf", fs::copy_options::overwrite_existing);
+    CScratchFolder scratch;
+    const fs::path dir = scratch.Fs();
+    fs::copy_file(font, dir / "face.ttf");
     std::ostringstream chars;
     for (int c = 0x21; c <= 0xFF; ++c)
         if (c < 0x7F || c > 0xA0) chars << "&#" << c << ";";
@@ -126,10 +125,55 @@ void BM_EmbedFont(benchmark::State& state) {
         bytes = result.swf.size();
         benchmark::DoNotOptimize(result.swf.data());
     }
-    fs::remove_all(dir);
     state.counters["swf_KB"] = static_cast<double>(bytes) / 1e3;
 }
 BENCHMARK(BM_EmbedFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The time from a cancel request, raised as row 1500 of a 3000 x 3000 picture of noise is read,
+// to CompileCancelled. The tests count the rows that follow; this times them.
+std::atomic<int> g_rows{0};
+std::chrono::steady_clock::time_point g_raised;
+
+void RaiseAtRow1500(tarnquill::WorkUnit unit) {
+    if (unit != tarnquill::WorkUnit::PngRow || ++g_rows != 1500) return;
+    g_raised = std::chrono::steady_clock::now();
+    base::system::RequestCancel();
+}
+
+void BM_CancelWithinAPicture(benchmark::State& state) {
+    CScratchFolder scratch;
+    const int side = 3000;
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(side) * side * 4);
+    std::uint32_t seed = 12345;
+    for (unsigned char& byte : rgba) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(seed >> 24);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = side;
+    image.height = side;
+    image.format = PNG_FORMAT_RGBA;
+    png_image_write_to_file(&image, (scratch / "noise.png").c_str(), 0, rgba.data(), 0, nullptr);
+    const std::string movie =
+        "<movie width=\"100\" height=\"80\" frameRate=\"12\"><objects><image id=\"p\" "
+        "src=\"noise.png\"/></objects><layers><layer/></layers></movie>";
+    tarnquill::CompileOptions options;
+    options.baseFolder = scratch.Native();
+    tarnquill::SetWorkObserver(RaiseAtRow1500);
+    for (auto _ : state) {
+        base::system::ClearCancel();
+        g_rows = 0;
+        try {
+            tarnquill::CompileText(movie, options);
+            state.SkipWithError("compiled whole");
+        } catch (const tarnquill::CompileCancelled&) {}
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - g_raised).count());
+    }
+    tarnquill::SetWorkObserver(nullptr);
+    base::system::ClearCancel();
+}
+BENCHMARK(BM_CancelWithinAPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 // with the largest peak of all runs. The table goes to stdout.
 
 #include "DeckBuilder.h"
+#include "TempDir.h"
 #include "powerpoint/loader/PptLoader.h"
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,8 +127,9 @@ std::string DefaultHost(const char* argv0) {
 int main(int argc, char** argv) {
     std::string host = DefaultHost(argv[0]);
     int repeat = 3;
-    fs::path outDir = fs::temp_directory_path() / ("bench-export-" + std::to_string(::getpid()));
-    bool ownOutDir = true;
+    // Without --out, the movies go to a folder of this run's own, removed at the end.
+    std::unique_ptr<CScratchFolder> ownOutDir;
+    fs::path outDir;
     std::vector<std::size_t> longTexts;
     static const option kOptions[] = {
         {"host", required_argument, nullptr, 'H'}, {"repeat", required_argument, nullptr, 'r'},
@@ -144,7 +147,6 @@ int main(int argc, char** argv) {
             break;
         case 'o':
             outDir = ::optarg;
-            ownOutDir = false;
             break;
         case 'L': {
             std::istringstream list(::optarg);
@@ -158,6 +160,10 @@ int main(int argc, char** argv) {
         default:
             return 2;
         }
+    }
+    if (outDir.empty()) {
+        ownOutDir = std::make_unique<CScratchFolder>();
+        outDir = ownOutDir->Fs();
     }
     std::vector<fs::path> decks;
     for (int i = ::optind; i < argc; ++i) {
@@ -204,6 +210,5 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     std::printf("%-64s %6s %5s %9.3f\n", "total", "", "", totalSeconds);
-    if (ownOutDir) fs::remove_all(outDir);
     return 0;
 }

@@ -1,12 +1,12 @@
 // Building and saving a movie description: slides x objects per slide; writing frames whose
 // numbers reach the top of their range.
 
+#include "TempDir.h"
 #include "base/encodings/TextEncoding.h"
 #include "genswf/movie/Movie.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -68,7 +68,8 @@ void AddSlide(CMovie* movie, CFrameTrack* root, int index, int objects) {
 void BuildAndSave(benchmark::State& state) {
     const int slides = static_cast<int>(state.range(0));
     const int objects = static_cast<int>(state.range(1));
-    const std::string path = (std::filesystem::temp_directory_path() / "bench_movie.xml").string();
+    CScratchFolder scratch;
+    const std::string path = (scratch / "bench_movie.xml").string();
     std::size_t bytes = 0;
     for (auto _ : state) {
         auto movie = CMovie::CreateEmpty();
@@ -83,7 +84,6 @@ void BuildAndSave(benchmark::State& state) {
     state.counters["elements"] = static_cast<double>(slides) * objects;
     state.counters["fileBytes"] = static_cast<double>(bytes);
     state.SetComplexityN(static_cast<benchmark::IterationCount>(slides) * objects);
-    std::remove(path.c_str());
 }
 
 BENCHMARK(BuildAndSave)

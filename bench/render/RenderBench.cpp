@@ -1,8 +1,15 @@
-// A 720 x 540 slide with about thirty shapes: drawing alone, and drawing with PNG encoding.
+// A 720 x 540 slide with about thirty shapes: drawing alone, and drawing with PNG encoding. And
+// how long a drawing goes on after a cancel is asked.
 
+#include "base/system/Cancel.h"
 #include "render/BcRender.h"
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <vector>
 
 using namespace render;
 
@@ -74,6 +81,47 @@ void BM_ShapeWmfEach(benchmark::State& state) {
         for (const ShapeDrawing& s : slide.shapes) benchmark::DoNotOptimize(RenderShapeWmf(s, 1, 1));
 }
 BENCHMARK(BM_ShapeWmfEach)->Unit(benchmark::kMillisecond);
+
+// The time from a cancel request, raised as row 1500 of a 4000 x 3000 picture of noise is made
+// ready to draw, to CRenderCancelled. The tests count the rows that follow; this times them.
+std::atomic<int> g_rows{0};
+std::chrono::steady_clock::time_point g_raised;
+
+void RaiseAtRow1500(WorkUnit unit) {
+    if (unit != WorkUnit::PictureRow || ++g_rows != 1500) return;
+    g_raised = std::chrono::steady_clock::now();
+    base::system::RequestCancel();
+}
+
+void BM_CancelWithinAPicture(benchmark::State& state) {
+    Raster noise;
+    noise.width = 4000;
+    noise.height = 3000;
+    noise.rgba.resize(static_cast<std::size_t>(noise.width) * noise.height * 4);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& byte : noise.rgba) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(seed >> 24);
+    }
+    ShapeDrawing shape;
+    shape.kind = ShapeKind::Picture;
+    shape.frame = {0, 0, 4000, 3000};
+    shape.line.visible = false;
+    shape.picture.bytes = EncodePng(noise, false);
+    SetWorkObserver(RaiseAtRow1500);
+    for (auto _ : state) {
+        base::system::ClearCancel();
+        g_rows = 0;
+        try {
+            RenderShapePng(shape, 1, 1);
+            state.SkipWithError("drawn whole");
+        } catch (const CRenderCancelled&) {}
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - g_raised).count());
+    }
+    SetWorkObserver(nullptr);
+    base::system::ClearCancel();
+}
+BENCHMARK(BM_CancelWithinAPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

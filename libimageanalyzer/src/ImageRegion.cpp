@@ -1,27 +1,34 @@
 #include "libimageanalyzer/ImageComparer.h"
 #include "libimageanalyzer/ImageException.h"
 
+#include "base/encodings/TextEncoding.h"
+#include "base/files/AtomicFile.h"
 #include "base/files/Paths.h"
 
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace libimageanalyzer {
 
 namespace {
 
-void WriteToFile(png_structp png, png_bytep data, size_t length) {
-    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, file) != length) png_error(png, "Write error");
+// The picture is made in memory and written whole: a failed write then removes only the file
+// it made, never one that was there before.
+void WriteToMemory(png_structp png, png_bytep data, size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (...) {
+        stored = false;
+    }
+    if (!stored) png_error(png, "out of memory");
 }
 
-void FlushFile(png_structp png) {
-    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-    if (std::fflush(file) != 0) png_error(png, "Write error");
-}
+void FlushNothing(png_structp) {}
 
 void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
@@ -83,32 +90,20 @@ void CImageRegion::SavePng(const std::wstring& path) const {
                           static_cast<std::uint32_t>(GetHeight())};
     std::vector<std::uint8_t> row((static_cast<std::size_t>(view.width) + 2) * 4);
 
-    const std::string native = base::files::NativePath(path);
-    std::FILE* file = std::fopen(native.c_str(), "wb");
-    if (file == nullptr) throw CBaseException(L"Can not open file for writing: " + path);
-
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-    if (png == nullptr) {
-        std::fclose(file);
-        std::remove(native.c_str());
-        throw CBaseException(L"Can not create png write struct for file " + path);
-    }
+    if (png == nullptr) throw CBaseException(L"Can not create png write struct for file " + path);
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
-        std::remove(native.c_str());
         throw CBaseException(L"Can not create png info for file " + path);
     }
-    png_set_write_fn(png, file, WriteToFile, FlushFile);
-    const bool written = WriteRegion(png, info, view, row.data());
+    std::vector<std::uint8_t> bytes;
+    png_set_write_fn(png, &bytes, WriteToMemory, FlushNothing);
+    const bool made = WriteRegion(png, info, view, row.data());
     png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file) == 0;
-    // Never leave half a picture behind.
-    if (!written || !closed) {
-        std::remove(native.c_str());
-        throw CBaseException(L"Error while writing png file");
-    }
+    if (!made) throw CBaseException(L"Error while writing png file");
+    if (const int err = base::files::WriteScratchFile(base::files::NativePath(path), bytes.data(), bytes.size()))
+        throw CBaseException(L"Can not write file " + path + L": " + base::encodings::WideFromUtf8(std::strerror(err)));
 }
 
 }  // namespace libimageanalyzer

@@ -47,6 +47,10 @@ void ThrowIfCancelled() {
     if (base::system::CancelRequested()) throw CompileCancelled();
 }
 
+std::atomic<void (*)(WorkUnit)> workObserver{nullptr};
+
+void SetWorkObserver(void (*observer)(WorkUnit unit)) { workObserver.store(observer); }
+
 std::vector<std::uint8_t> Compiler::Run() {
     BitWriter attributes;
     attributes.U32(0);
@@ -326,7 +330,9 @@ CompileResult CompileText(const std::string& xmlText, const CompileOptions& opti
 
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     if (int err = base::files::WriteFileAtomically(path, bytes))
-        throw CompileError("cannot write " + path + ": " + std::strerror(err));
+        throw CompileError(
+            "cannot write " + path + ": " +
+            (err == ENOTSUP ? "it is a device, a FIFO or a socket, which a movie never replaces" : std::strerror(err)));
 }
 
 }  // namespace tarnquill

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <system_error>
 
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
@@ -54,6 +56,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // Called after each row; a cancel is looked at every few rows.
 void PngRowDone(png_structp png, png_uint_32 row, int) {
+    NoteWork(WorkUnit::PngRow);
     if (row % 64 != 0 || !base::system::CancelRequested()) return;
     static_cast<PngState*>(png_get_error_ptr(png))->cancelled = true;
     png_error(png, "cancelled");
@@ -153,6 +156,11 @@ void ReadPng(const std::vector<std::uint8_t>& bytes, const std::string& path, Pi
 
 namespace {
 
+std::function<bool(std::uint32_t)>& JpegRowHook() {
+    static std::function<bool(std::uint32_t)> hook;
+    return hook;
+}
+
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
@@ -165,26 +173,68 @@ void JpegErrorExit(j_common_ptr info) {
     std::longjmp(error->jump, 1);
 }
 
+// The compressed bytes go into memory of our own. The library's memory destination frees its
+// buffer when it grows it and tells where the bytes went only once finished: a cancel or an error
+// in between would leave us a buffer it had freed, and the grown one lost.
 struct JpegState {
     jpeg_compress_struct cinfo{};
     JpegError error{};
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    jpeg_destination_mgr destination{};
+    std::vector<std::uint8_t> bytes;  // the whole of it is the library's buffer until it finishes
     std::vector<std::uint8_t> row;
     bool created = false;
     ~JpegState() {
         if (created) jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
     }
 };
 
+constexpr std::size_t kJpegFirstBuffer = 16 * 1024;
+
+JpegState& StateOf(j_compress_ptr cinfo) { return *static_cast<JpegState*>(cinfo->client_data); }
+
+// The buffer is full: twice its size, the new half free. False without memory; nothing is
+// thrown through the library's frames.
+bool GrowJpegOutput(JpegState& s) noexcept {
+    const std::size_t used = s.bytes.size();
+    try {
+        s.bytes.resize(used ? used * 2 : kJpegFirstBuffer);
+    } catch (...) {
+        return false;
+    }
+    s.destination.next_output_byte = s.bytes.data() + used;
+    s.destination.free_in_buffer = s.bytes.size() - used;
+    return true;
+}
+
+// The library leaves these by longjmp on its errors: nothing with a destructor lives here.
+void StartJpegOutput(j_compress_ptr cinfo) {
+    StateOf(cinfo).bytes.clear();
+    if (!GrowJpegOutput(StateOf(cinfo))) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+}
+
+boolean EmptyJpegOutput(j_compress_ptr cinfo) {
+    if (!GrowJpegOutput(StateOf(cinfo))) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    return TRUE;
+}
+
+void EndJpegOutput(j_compress_ptr cinfo) {
+    JpegState& s = StateOf(cinfo);
+    s.bytes.resize(s.bytes.size() - s.destination.free_in_buffer);
+}
+
+// Kept apart from EncodeJpeg so that nothing with a destructor lives in the frame that longjmp
+// leaves; a cancel is thrown from here, never through the library.
 bool CompressJpeg(JpegState& s, const Picture& picture, int quality) {
     s.cinfo.err = jpeg_std_error(&s.error.manager);
     s.error.manager.error_exit = JpegErrorExit;
     if (setjmp(s.error.jump)) return false;
     jpeg_create_compress(&s.cinfo);
     s.created = true;
-    jpeg_mem_dest(&s.cinfo, &s.buffer, &s.size);
+    s.cinfo.client_data = &s;
+    s.destination.init_destination = StartJpegOutput;
+    s.destination.empty_output_buffer = EmptyJpegOutput;
+    s.destination.term_destination = EndJpegOutput;
+    s.cinfo.dest = &s.destination;
     s.cinfo.image_width = picture.width;
     s.cinfo.image_height = picture.height;
     s.cinfo.input_components = 3;
@@ -195,6 +245,8 @@ bool CompressJpeg(JpegState& s, const Picture& picture, int quality) {
     s.row.resize(static_cast<std::size_t>(picture.width) * 3);
     while (s.cinfo.next_scanline < s.cinfo.image_height) {
         if (s.cinfo.next_scanline % 64 == 0) ThrowIfCancelled();
+        // Started again mid-way, the library fails as it does on damage.
+        if (JpegRowHook() && JpegRowHook()(s.cinfo.next_scanline)) jpeg_start_compress(&s.cinfo, TRUE);
         const std::uint8_t* in =
             picture.argb.data() + static_cast<std::size_t>(s.cinfo.next_scanline) * picture.width * 4;
         for (std::uint32_t x = 0; x < picture.width; ++x) {
@@ -211,10 +263,12 @@ bool CompressJpeg(JpegState& s, const Picture& picture, int quality) {
 
 }  // namespace
 
+void SetJpegRowHook(std::function<bool(std::uint32_t row)> hook) { JpegRowHook() = std::move(hook); }
+
 std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality) {
     JpegState s;
     if (!CompressJpeg(s, picture, quality)) throw PictureError(std::string("JPEG encoding failed: ") + s.error.message);
-    return std::vector<std::uint8_t>(s.buffer, s.buffer + s.size);
+    return std::move(s.bytes);
 }
 
 Deflater::Deflater(int level) : level_(level), stream_(std::make_unique<z_stream>()) {}
@@ -279,6 +333,7 @@ void Deflater::Feed(const std::uint8_t* data, std::size_t size, bool last, std::
         // In slices, so that a cancel is seen within a large picture; the stream's bytes do not
         // depend on how its input is cut.
         ThrowIfCancelled();
+        NoteWork(WorkUnit::DeflateSlice);
         const uInt take = static_cast<uInt>(std::min<std::size_t>(size, kFeedSlice));
         z.next_in = const_cast<Bytef*>(data);
         z.avail_in = take;

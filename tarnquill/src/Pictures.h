@@ -2,7 +2,9 @@
 #pragma once
 
 #include "base/pictures/PictureLimits.h"
+#include "tarnquill/Compiler.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -26,6 +28,12 @@ public:
 
 // Throws CompileCancelled once the process is asked to cancel; a relaxed load otherwise.
 void ThrowIfCancelled();
+
+// Tells the work observer (SetWorkObserver) of one unit done; a relaxed load when there is none.
+extern std::atomic<void (*)(WorkUnit)> workObserver;
+inline void NoteWork(WorkUnit unit) {
+    if (const auto observer = workObserver.load(std::memory_order_relaxed)) observer(unit);
+}
 
 // Larger pictures are refused before any pixel memory is taken: the limits the renderer draws
 // within, so that whatever it draws can be compiled.

@@ -88,6 +88,10 @@ public:
         }
         const double bbox[4] = {double(header.boundsLeft), double(header.boundsTop), double(header.boundsRight),
                                 double(header.boundsBottom)};
+        // The player's own window is the placeable bounds, as the renderer's is: records may move or
+        // scale it before they set one.
+        if (header.placeable && bbox[2] != bbox[0] && bbox[3] != bbox[1])
+            dc_.state.window = {bbox[0], bbox[1], bbox[2] - bbox[0], bbox[3] - bbox[1]};
         dc_.state.pen = Object{WmfObjectKind::kPen, true, 0, 0, 0};
         dc_.state.brush = Object{WmfObjectKind::kBrush, true, 0xffffff, 0, 0};
 
@@ -95,6 +99,7 @@ public:
         base::metafile::WmfRecordView record;
         for (std::size_t records = 1;; ++records) {
             if (records % 1024 == 0) ThrowIfCancelled();
+            NoteWork(WorkUnit::MetafileRecord);
             const std::size_t pos = reader_.Position();
             const WmfStatus status = reader_.Next(record);
             if (status == WmfStatus::kEnd) break;
@@ -204,6 +209,7 @@ private:
         case WmfFunction::kSetWindowExt:
             window.extY = P(0);
             window.extX = P(1);
+            windowGiven_ = true;
             if (!window.HasExtent()) Warn("a window extent of zero is ignored");
             break;
         case WmfFunction::kScaleWindowExt:
@@ -468,7 +474,9 @@ private:
             }
         if (!window && dc_.state.window.HasExtent()) window = &dc_.state.window;
         double left = 0, top = 0, width = 1, height = 1;
-        bool flip = false;
+        // Metric and English mapping modes count y upwards in a frame the records did not give.
+        const int mode = paths_.empty() ? dc_.state.mapMode : paths_.front().view.mapMode;
+        const bool flip = mode >= 2 && mode <= 6 && !(window && windowGiven_);
         if (window) {
             out.frameWidth = std::fabs(window->extX);
             out.frameHeight = std::fabs(window->extY);
@@ -499,9 +507,6 @@ private:
             }
             out.frameWidth = std::fabs(width);
             out.frameHeight = std::fabs(height);
-            // Metric and English mapping modes count y upwards.
-            int mode = paths_.empty() ? dc_.state.mapMode : paths_.front().view.mapMode;
-            flip = mode >= 2 && mode <= 6;
         }
         for (RawPath& raw : paths_) {
             const View& view = raw.view;
@@ -518,8 +523,8 @@ private:
                 } else {
                     p.x = (p.x - left) / width;
                     p.y = (p.y - top) / height;
-                    if (flip) p.y = 1 - p.y;
                 }
+                if (flip) p.y = 1 - p.y;
             };
             if (raw.path.bitmap >= 0) {
                 map(raw.path.bitmapOrigin);
@@ -551,6 +556,7 @@ private:
     std::vector<Bitmap> bitmaps_;
     std::uint64_t bitmapPixels_ = 0;
     bool lineRun_ = false;
+    bool windowGiven_ = false;  // a window extent record came
     Point lastEnd_;
 };
 

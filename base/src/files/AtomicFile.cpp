@@ -39,8 +39,25 @@ int CreateTemporaryBeside(const std::string& path, unsigned mode, std::string& t
     return fd;
 }
 
+namespace {
+
+// 0 where a file may be put in the name's place: nothing is there, a file, or a link (replaced
+// itself) that leads to no device. A device, a FIFO or a socket, there or where a link leads,
+// is someone else's: as root a rename over /dev/null would take it from everyone.
+int ReplaceableError(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return 0;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (S_ISLNK(info.st_mode) && (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+        return 0;
+    return ENOTSUP;
+}
+
+}  // namespace
+
 int WriteFileAtomically(const std::string& path, const void* data, std::size_t size, unsigned mode, Sync sync) {
     if (path.empty()) return ENOENT;
+    if (const int refused = ReplaceableError(path)) return refused;
     std::string temp;
     const int fd = CreateTemporaryBeside(path, mode, temp);
     if (fd < 0) return errno;
@@ -67,7 +84,8 @@ int WriteFileAtomically(const std::string& path, const void* data, std::size_t s
 
 int WriteScratchFile(const std::string& path, const void* data, std::size_t size, unsigned mode) {
     if (path.empty()) return ENOENT;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         if (errno == EEXIST) return WriteFileAtomically(path, data, size, mode, Sync::None);
         return errno;

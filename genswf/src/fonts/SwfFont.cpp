@@ -2,6 +2,7 @@
 // the characters the movie uses, its file and its "font" element.
 #include "genswf/fonts/SwfFont.h"
 
+#include "base/files/AtomicFile.h"
 #include "base/files/Paths.h"
 #include "fonts/SystemFonts.h"
 #include "genswf/fonts/FontTable.h"
@@ -9,7 +10,6 @@
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace genswf {
@@ -165,18 +165,11 @@ std::wstring SwfFont::ToHtml(const std::wstring& text) const {
 void SwfFont::SaveFontFile(const std::wstring& folder) {
     m_fileName = IncludeTrailingBackslash(folder) + m_id + L".ttf";
     m_fileSaved = false;
-    {
-        CFileHandle file;
-        if (file.Create(m_fileName, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL) &&
-            (m_fontData.empty() || file.Write(m_fontData.data(), m_fontData.size()))) {
-            m_fileSaved = true;
-            return;
-        }
-        if (file.IsValid()) {
-            file.Close();
-            // No half-written font is left for the compiler to find.
-            std::remove(base::files::NativePath(m_fileName).c_str());
-        }
+    // No half-written font is left for the compiler to find, and a failure removes nothing
+    // this export did not make.
+    if (base::files::WriteScratchFile(base::files::NativePath(m_fileName), m_fontData.data(), m_fontData.size()) == 0) {
+        m_fileSaved = true;
+        return;
     }
     throw CBaseException(2, LocatedMessage(L"Cannot save font file " + m_fileName, __FILE__, __LINE__));
 }

@@ -8,7 +8,6 @@
 #include "ShapeGeometry.h"
 #include "ShapeWarnings.h"
 #include "SoundFile.h"
-#include "base/encodings/TextEncoding.h"
 #include "genswf/animation/EffectExporter.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/animation/Placement.h"
@@ -30,7 +29,6 @@
 #include "libpptparser/Presentation.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace genswf {
 
@@ -268,11 +266,9 @@ std::shared_ptr<CMovieObject> CBasicShape::ExportAsWmf(const std::shared_ptr<CPp
     const bool saved = target.Export(path, PowerPoint::ppShapeFormatWMF, static_cast<LONG>(movie->GetMovieWidth()),
                                      static_cast<LONG>(movie->GetMovieHeight()), PowerPoint::ppScaleXY);
     if (copy) copy->Finish();
-    if (!saved) {
-        // Nothing half-written may stay behind to be compiled; the picture path says why it failed.
-        std::remove(base::encodings::Utf8FromWide(path).c_str());
-        return SaveShapeAsPicture(shape);
-    }
+    // A failed export leaves nothing half-written (its writer removes the file it made, and only
+    // that); the picture path says why it failed.
+    if (!saved) return SaveShapeAsPicture(shape);
     if (movie->GetProgressSink()) movie->GetProgressSink()->NoteFileOfPlace(path);
     SetMetafile(*sprite, path);
     return sprite;

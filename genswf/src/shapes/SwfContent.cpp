@@ -5,7 +5,7 @@
 #include "genswf/utils/Utils.h"
 
 #include "base/bytes/ByteView.h"
-#include "base/encodings/TextEncoding.h"
+#include "base/files/AtomicFile.h"
 #include "base/files/Paths.h"
 #include "base/files/WholeFile.h"
 #include "base/units/Units.h"
@@ -17,7 +17,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace genswf {
@@ -267,17 +266,13 @@ void CSwfContent::WriteFile(const std::wstring& path) {
         bodySize = packed.size();
     }
 
-    const std::string target = base::encodings::Utf8FromWide(path);
-    std::FILE* f = std::fopen(target.c_str(), "wb");
-    if (!f) throw CSwfExtractionException();
-    bool ok = std::fwrite(m_header, 1, kHeaderSize, f) == kHeaderSize;
-    ok = ok && (bodySize == 0 || std::fwrite(body, 1, bodySize, f) == bodySize);
-    ok = (std::fclose(f) == 0) && ok;
+    std::vector<std::uint8_t> file(m_header, m_header + kHeaderSize);
+    file.insert(file.end(), body, body + bodySize);
     m_outputBuffer.clear();
-    if (!ok) {
-        std::remove(target.c_str());
+    // A failed write removes only a file it made itself: an earlier file at the name keeps its
+    // bytes, and a device or FIFO there is never written to or taken away.
+    if (base::files::WriteScratchFile(base::files::NativePath(path), file.data(), file.size()) != 0)
         throw CSwfExtractionException();
-    }
 }
 
 void CSwfContent::WriteSpriteFile(CMovie* movie, const std::wstring& folder) {

@@ -299,6 +299,7 @@ public:
         std::size_t pos = 0;
         for (std::size_t records = 1; bytes.size() - pos >= 8; ++records) {
             if (records % 1024 == 0) ThrowIfCancelled();
+            NoteWork(WorkUnit::EmfRecord);
             Rec r{bytes.data() + pos, 0, 0};
             r.size = 8;
             const std::uint32_t type = r.U32(0), size = r.U32(4);
@@ -360,7 +361,8 @@ private:
         cairo_matrix_multiply(&m, &s.world, &page);
         cairo_matrix_t full;
         cairo_matrix_multiply(&full, &m, &m_box);
-        if (cairo_matrix_invert(&full) != CAIRO_STATUS_SUCCESS) return;  // degenerate: keep the last one
+        // Degenerate, or a unit finer than 32-bit coordinates can fill a pixel with: keep the last one.
+        if (!UsableMapping(full, 1e-9) || cairo_matrix_invert(&full) != CAIRO_STATUS_SUCCESS) return;
         cairo_matrix_multiply(&full, &m, &m_box);
         cairo_set_matrix(m_cr, &full);
     }
@@ -745,6 +747,17 @@ private:
             m_dc.vpOrgX = r.I32(8), m_dc.vpOrgY = r.I32(12);
             ApplyTransform();
             break;
+        case 31:    // scale the viewport's extent: x numerator, denominator, y the same
+        case 32: {  // the window's
+            const double xNum = r.I32(8), xDenom = r.I32(12), yNum = r.I32(16), yDenom = r.I32(20);
+            if (xNum == 0 || xDenom == 0 || yNum == 0 || yDenom == 0) break;
+            double& x = r.type == 31 ? m_dc.vpExtX : m_dc.winExtX;
+            double& y = r.type == 31 ? m_dc.vpExtY : m_dc.winExtY;
+            x = x * xNum / xDenom;
+            y = y * yNum / yDenom;
+            ApplyTransform();
+            break;
+        }
         case 17:
             m_dc.mapMode = r.I32(8);
             ApplyTransform();

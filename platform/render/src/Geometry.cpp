@@ -138,7 +138,7 @@ bool PresetShape(const ShapeDrawing& s, double w, double h, Geometry& g) {
     const int type = ShapeTypeOf(s);
     ShapeGeometry geometry;
     if (type <= 0 || !PresetGeometry(type, geometry)) return false;
-    // The file may show only part of the template (an arc's quarter): its box says which.
+    // The file may show only part of the template: its box says which.
     const FreeformData& box = s.freeform;
     if (box.geoRight != box.geoLeft && box.geoBottom != box.geoTop && std::isfinite(box.geoLeft) &&
         std::isfinite(box.geoTop) && std::isfinite(box.geoRight) && std::isfinite(box.geoBottom)) {
@@ -150,8 +150,9 @@ bool PresetShape(const ShapeDrawing& s, double w, double h, Geometry& g) {
     Outline o;
     std::string error;
     std::vector<double> adjust;
-    if (!PresetAdjust(type, RawAdjust(s), adjust) ||
-        !EvaluateGeometry(geometry, adjust, w, h, s.line.weight, o, &error)) {
+    const bool adjusted = PresetAdjust(type, RawAdjust(s), adjust);
+    if (adjusted) PresetView(type, adjust, geometry);
+    if (!adjusted || !EvaluateGeometry(geometry, adjust, w, h, s.line.weight, o, &error)) {
         Report("shape type " + std::to_string(type) + " (" + PresetName(type) + "): " + error);
         return false;
     }
@@ -454,7 +455,11 @@ void Report(const std::string& text) {
 void ThrowIfCancelled() {
     if (base::system::CancelRequested()) throw CRenderCancelled();
 }
+
+std::atomic<void (*)(WorkUnit)> g_workObserver{nullptr};
 }  // namespace detail
+
+void SetWorkObserver(void (*observer)(WorkUnit unit)) { detail::g_workObserver.store(observer); }
 
 void ReportToRenderLog(const std::string& line) { detail::Report(line); }
 

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <atomic>
 
 #include <cstdint>
 #include <memory>
@@ -97,6 +98,12 @@ SurfacePtr ToneSurface(const Pixels& px, const ToneMap& tone);
 // Throws CRenderCancelled once the process is asked to cancel; a relaxed load otherwise.
 void ThrowIfCancelled();
 
+// Tells the work observer (SetWorkObserver) of one unit; a relaxed load when there is none.
+extern std::atomic<void (*)(WorkUnit)> g_workObserver;
+inline void NoteWork(WorkUnit unit) {
+    if (const auto observer = g_workObserver.load(std::memory_order_relaxed)) observer(unit);
+}
+
 // Says what the renderer could not draw, in the log (SetRenderLog).
 void Report(const std::string& text);
 
@@ -165,6 +172,12 @@ std::array<std::uint8_t, 20> DigestOf(const std::vector<std::uint8_t>& bytes);
 // Sets the dashes of a metafile pen style (none for a solid pen) for a line `lineWidth` device
 // pixels wide; both metafile players draw a pen's dashes so.
 void SetPenDashes(cairo_t* cr, int penStyle, double lineWidth);
+
+// Whether the metafile players may draw through a mapping of logical units onto device pixels: a
+// unit's area between `finest` squared and a million pixels squared. The drawing library takes a
+// unit of no area, or one past the numbers, as an error that stops every later drawing on the
+// page; these bounds stay well inside, and a player keeps its last mapping instead.
+bool UsableMapping(const cairo_matrix_t& m, double finest);
 
 }  // namespace detail
 

@@ -292,6 +292,7 @@ public:
         bool ended = false;
         for (std::size_t ops = 1; !ended && !m_c.Bad() && m_c.Left() > 0; ++ops) {
             if (ops % 1024 == 0) ThrowIfCancelled();
+            NoteWork(WorkUnit::PictOperation);
             ended = !Step();
         }
         if (m_cr) {

@@ -273,6 +273,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Pixels& out, int wan
             throw CRenderCancelled();
         }
         if (jpeg_read_scanlines(&info, &rowPtr, 1) != 1) break;
+        NoteWork(WorkUnit::JpegScanline);
         std::uint8_t* dst = &out.rgba[static_cast<size_t>(y) * w * 4];
         for (int x = 0; x < w; ++x) {
             const std::uint8_t* s = &row[static_cast<size_t>(x) * comps];
@@ -407,6 +408,7 @@ SurfacePtr ToSurface(const Pixels& px, const Recolor& recolor) {
     const int stride = cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < px.height; ++y) {
         if (y % 64 == 0) ThrowIfCancelled();
+        NoteWork(WorkUnit::PictureRow);
         auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<size_t>(y) * stride);
         const std::uint8_t* s = &px.rgba[static_cast<size_t>(y) * px.width * 4];
         for (int x = 0; x < px.width; ++x, s += 4) {

@@ -141,6 +141,7 @@ std::vector<std::uint8_t> WritePng(int width, int height, bool withAlpha, const 
         CBandDeflater deflater;
         for (int t = next++; t < todoCount; t = next++) {
             if (base::system::CancelRequested()) break;  // thrown below, on the caller's thread
+            NoteWork(WorkUnit::PngBand);
             try {
                 const int b = todo[static_cast<std::size_t>(t)];
                 const int first = b * kBandRows;

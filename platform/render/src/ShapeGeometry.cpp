@@ -19,6 +19,7 @@ namespace prop = base::drawing;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kAngleUnit = 65536.0;  // angles are degrees * 65536
+constexpr int kArcShapeType = 19;
 
 double Radians(double fixedDegrees) { return fixedDegrees / kAngleUnit * kPi / 180.0; }
 double FixedDegrees(double radians) { return radians * 180.0 / kPi * kAngleUnit; }
@@ -624,6 +625,40 @@ bool PresetAdjust(int shapeType, const std::vector<double>& fileAdjust, std::vec
         out.push_back(results[static_cast<std::size_t>(i)]);
     }
     return true;
+}
+
+void PresetView(int shapeType, const std::vector<double>& adjust, ShapeGeometry& geometry) {
+    if (shapeType != kArcShapeType) return;
+    auto value = [&](std::size_t i) {
+        if (i < adjust.size() && std::isfinite(adjust[i])) return adjust[i];
+        return i < geometry.adjustDefaults.size() ? geometry.adjustDefaults[i] : 0.0;
+    };
+    // The template's ellipse: centred at (0, 21600), radius 21600. The arc runs clockwise on the
+    // page from the start angle to the end angle; equal angles are the whole ellipse.
+    const double r = 21600, cy = 21600;
+    const double start = std::fmod(value(0) / kAngleUnit, 360.0);
+    double sweep = std::fmod(value(1) / kAngleUnit - start, 360.0);
+    if (sweep <= 0) sweep += 360;
+    double left = 0, right = 0, top = cy, bottom = cy;  // the centre
+    auto take = [&](double degrees) {
+        const double t = degrees * kPi / 180;
+        left = std::min(left, r * std::cos(t));
+        right = std::max(right, r * std::cos(t));
+        top = std::min(top, cy + r * std::sin(t));
+        bottom = std::max(bottom, cy + r * std::sin(t));
+    };
+    take(start);
+    take(start + sweep);
+    for (int k = 0; k < 4; ++k) {  // the ellipse's extremes the arc passes
+        double along = std::fmod(90.0 * k - start, 360.0);
+        if (along < 0) along += 360;
+        if (along <= sweep) take(90.0 * k);
+    }
+    if (!(right > left) || !(bottom > top)) return;
+    geometry.geoLeft = left;
+    geometry.geoTop = top;
+    geometry.geoRight = right;
+    geometry.geoBottom = bottom;
 }
 
 std::string PresetName(int shapeType) {

@@ -209,6 +209,11 @@ void SetPenDashes(cairo_t* cr, int penStyle, double lineWidth) {
     cairo_set_dash(cr, lengths, static_cast<int>(dashes.count), 0);
 }
 
+bool UsableMapping(const cairo_matrix_t& m, double finest) {
+    const double area = std::fabs(m.xx * m.yy - m.xy * m.yx);  // of a logical unit, in pixels
+    return area >= finest * finest && area <= 1e12;
+}
+
 void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap& tone) {
     DeviceContext dc;
     DeviceContext::State& s = dc.state;
@@ -240,15 +245,18 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
     cairo_save(cr);
     cairo_matrix_t box;
     cairo_get_matrix(cr, &box);
-    // Maps logical coordinates onto the box through the window, the viewport and the frame.
+    // Maps logical coordinates onto the box through the window, the viewport and the frame; a
+    // mapping no drawing survives keeps the last one (a millionth of a pixel a unit puts all the
+    // 16-bit coordinates on one point).
     auto applyMapping = [&]() {
-        cairo_set_matrix(cr, &box);
+        cairo_matrix_t full = box;
         if (const auto m = dc.FrameMapping()) {
-            cairo_scale(cr, w, h);
             cairo_matrix_t frame;
-            cairo_matrix_init(&frame, m->sx, 0, 0, m->sy, m->tx, m->ty);
-            cairo_transform(cr, &frame);
+            cairo_matrix_init(&frame, m->sx * w, 0, 0, m->sy * h, m->tx * w, m->ty * h);
+            cairo_matrix_multiply(&full, &frame, &box);
+            if (!UsableMapping(full, 1e-6)) return;
         }
+        cairo_set_matrix(cr, &full);
     };
     auto resetClip = [&]() {
         cairo_reset_clip(cr);
@@ -284,6 +292,7 @@ void PlayWmf(cairo_t* cr, const WmfFile& wmf, double w, double h, const ToneMap&
     std::size_t played = 0;
     for (const WmfRecord& r : wmf.records) {
         if (++played % 1024 == 0) ThrowIfCancelled();
+        NoteWork(WorkUnit::WmfRecord);
         switch (r.function) {
         case WmfFunction::kSetWindowOrg:
             window.orgY = r.Param(0);

@@ -50,6 +50,19 @@ struct CompileResult {
 CompileResult CompileFile(const std::string& xmlPath, const CompileOptions& options);
 CompileResult CompileText(const std::string& xmlText, const CompileOptions& options);
 
+// The units of work of the compiler's long loops, each of which looks at the cancel request
+// every so many units: PNG rows read (every 64), slices deflated (every one) and metafile
+// records read (every 1024). The JPEG encoder's rows have a hook of their own (below).
+enum class WorkUnit { PngRow, DeflateSlice, MetafileRecord };
+// For tests of how soon a cancel is honoured: told of each such unit, on the thread that does
+// it. Null, as it starts, tells no one.
+void SetWorkObserver(void (*observer)(WorkUnit unit));
+
+// For tests of the ways a picture's JPEG encoding ends. Called on the thread that encodes, before
+// each row goes to the JPEG library (rows from 0); it may ask the process to cancel, and true
+// makes the library fail at that row. Empty by default; set it only while no compile runs.
+void SetJpegRowHook(std::function<bool(std::uint32_t row)> hook);
+
 // Replaces the file whole (see base/files/AtomicFile.h); throws CompileError when it fails.
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

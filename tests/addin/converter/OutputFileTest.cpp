@@ -198,7 +198,7 @@ TEST(OutputTarget, EachKindOfNameAndWhatTheMovieDoesThere) {
     ::close(readOnly);
     // Nothing was left beside the outputs: no temporary file of a write.
     for (const auto& entry : std::filesystem::directory_iterator(f))
-        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     if (!skipped.empty())
         GTEST_SKIP() << "not run here (no block device to name, and no right to make one): " << skipped;
 }

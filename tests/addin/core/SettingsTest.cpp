@@ -123,14 +123,22 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
     // The Options window's quality holds for later runs, each a program of its own.
     EXPECT_EQ(loaded.ImageQuality, 20);
 
-    // A stored quality the slider cannot show loads as the default.
-    for (const DWORD stored : {0u, 101u, 0xFFFFFFFFu}) {
+    // A stored quality the slider cannot show loads as the default; its ends load as they are.
+    const struct {
+        DWORD stored;
+        int loaded;
+    } qualities[] = {{0u, CSettings::kDefaultImageQuality},
+                     {1u, 1},
+                     {100u, 100},
+                     {101u, CSettings::kDefaultImageQuality},
+                     {0xFFFFFFFFu, CSettings::kDefaultImageQuality}};
+    for (const auto& q : qualities) {
         genswf::CRegistryKey options;
         ASSERT_EQ(options.Open(HKEY_CURRENT_USER, kOptions, KEY_ALL_ACCESS), ERROR_SUCCESS);
-        options.SetDWORDValue(stored, L"ImageQuality");
-        CSettings damaged;
-        damaged.Load();
-        EXPECT_EQ(damaged.ImageQuality, CSettings::kDefaultImageQuality) << stored;
+        options.SetDWORDValue(q.stored, L"ImageQuality");
+        CSettings kept;
+        kept.Load();
+        EXPECT_EQ(kept.ImageQuality, q.loaded) << q.stored;
     }
 }
 

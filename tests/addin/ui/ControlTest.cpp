@@ -138,6 +138,11 @@ TEST(Control, ExportsThatNeverReachTheConverter) {
         {L"auto-advance", beyondDelay, E_INVALIDARG},
         {L"slides", L"2-1", E_INVALIDARG},
         {L"lang", L"70000", E_INVALIDARG},
+        {L"image-quality", L"0", E_INVALIDARG},
+        {L"image-quality", L"1", S_OK},
+        {L"image-quality", L"100", S_OK},
+        {L"image-quality", L"101", E_INVALIDARG},
+        {L"image-quality", L"high", E_INVALIDARG},
         {L"colour", L"red", E_INVALIDARG},
     };
     for (const auto& answer : answers)

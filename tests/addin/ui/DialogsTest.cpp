@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "addin/dialogs/AboutDialog.h"
+#include "addin/dialogs/ConsoleView.h"
 #include "addin/dialogs/ErrorReportDialog.h"
 #include "addin/dialogs/OptionsDialog.h"
 #include "addin/dialogs/PublishDialog.h"
@@ -158,6 +159,39 @@ TEST(OptionsDialog, QualityControlsAndOkCancel) {
     EXPECT_EQ(install.settings.ImageQuality, 75);  // the refresh on ticking reset the slider
 }
 
+// Publish answered from the command line: a quality given for the run overrides a kept "original",
+// "original" given overrides a kept quality, and without either the kept image settings hold.
+TEST(PublishDialog, TheRunsImageQualityOverridesTheKeptOne) {
+    const struct Case {
+        const char* name;
+        int keptQuality;
+        bool keptOriginal;
+        std::vector<std::pair<std::wstring, std::wstring>> answers;
+        int quality;
+        bool original;
+    } cases[] = {
+        {"a quality given over a kept original", 75, true, {{L"image-quality", L"40"}}, 40, false},
+        {"original given over a kept quality", 20, false, {{L"keep-image-quality", L"1"}}, 20, true},
+        {"nothing given", 20, true, {}, 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUiTestInstallation install;
+        CScratchFolder out;
+        install.settings.ImageQuality = c.keptQuality;
+        install.settings.KeepOriginalImageQuality = c.keptOriginal;
+        auto document = CHostDocument::Create();
+        document->name = L"Quarterly.ppt";
+        CPublishDialog dialog(document->Presentation(), nullptr, &install.settings);
+        CConsoleView view;
+        view.Answers().Set(L"output", out.Path() + L"/Quarterly.swf");
+        for (const auto& [name, value] : c.answers) view.Answers().Set(name, value);
+        ASSERT_EQ(view.RunPublish(dialog), ui::IDOK) << base::encodings::Utf8FromWide(view.GetLastError());
+        EXPECT_EQ(install.settings.ImageQuality, c.quality);
+        EXPECT_EQ(install.settings.KeepOriginalImageQuality, c.original);
+    }
+}
+
 // The selected slides as the Publish window names them: the --slides syntax, cut to fit.
 TEST(PublishDialog, SelectedSlidesAreNamedAsAListOfRanges) {
     const struct {
@@ -177,6 +211,7 @@ TEST(PublishDialog, SelectedSlidesAreNamedAsAListOfRanges) {
     } cuts[] = {
         {L"1,3,5-7,9,11", L"1,3,5-7,9,11"},
         {L"1,3,5-7,9,11-20", L"1,3,5-7,9,\u2026"},
+        {L"1,3,5-7,9,11,13", L"1,3,5-7,9,11,\u2026"},  // the entries that fill the room exactly stay
         {L"100000-100005", L"100000-100005"},
     };
     for (const auto& c : cuts)

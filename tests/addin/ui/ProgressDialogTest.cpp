@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -279,8 +280,10 @@ TEST_F(ProgressDialogTest, CompileTaskFollowsThePercentAndWarningsAreKeptOnce) {
 // The console view on a stream that is or is not taken for a terminal.
 std::string RunOnConsole(bool terminal, std::function<void(genswf::CProgressSink&)> step, CSettings* settings,
                          bool quiet = false) {
-    std::FILE* stream = std::tmpfile();
-    std::string text;
+    // A stream in memory: no file anywhere.
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&bytes, &size);
     {
         CConsoleView view(stream);
         view.Output().SetTerminal(terminal);
@@ -288,11 +291,9 @@ std::string RunOnConsole(bool terminal, std::function<void(genswf::CProgressSink
         CTestProgressDialog dialog(settings, std::move(step));
         dialog.DoModal(view);
     }
-    std::rewind(stream);
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
     std::fclose(stream);
+    std::string text(bytes, size);
+    std::free(bytes);
     return text;
 }
 

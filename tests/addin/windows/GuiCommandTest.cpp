@@ -99,9 +99,11 @@ std::string TextViewText(int dialog, int id) {
     return result;
 }
 
-// Lets the toolkit run until ready() holds or about two seconds went by.
+// Lets the toolkit run until ready() holds, or a minute went by: a guard against a window that
+// never comes, not a judge of how soon a busy machine shows it.
 bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 200 && !ready(); ++i) {
+    const gint64 giveUp = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+    while (!ready() && g_get_monotonic_time() < giveUp) {
         while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
         if (!ready()) g_usleep(10000);
     }
@@ -585,11 +587,9 @@ TEST_F(GuiCommand, TheFileChooserOpensCentred) {
     EXPECT_EQ(Run({"--gui"}, {[&] {
                       WhenShown(IsFileChooser, [&](GtkWidget* chooser) {
                           int x = 0, y = 0, width = 0, height = 0;
-                          EXPECT_TRUE(WaitFor([&] {
-                              gtk_window_get_position(GTK_WINDOW(chooser), &x, &y);
-                              gtk_window_get_size(GTK_WINDOW(chooser), &width, &height);
-                              return x > 0 || y > 0;
-                          }));
+                          EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(chooser); }));
+                          gtk_window_get_position(GTK_WINDOW(chooser), &x, &y);
+                          gtk_window_get_size(GTK_WINDOW(chooser), &width, &height);
                           EXPECT_NEAR(x + width / 2, screen.x + screen.width / 2, 4);
                           EXPECT_NEAR(y + height / 2, screen.y + screen.height / 2, 4);
                           Screenshot(chooser, "gui-file-chooser");

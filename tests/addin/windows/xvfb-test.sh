@@ -24,6 +24,10 @@ fi
 # is missing.
 work=$(mktemp -d "${TMPDIR:-/tmp}/bc-xvfb.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
+# What the toolkit keeps for the user (the file chooser's list of recent files) goes to this
+# folder, never to the home folder of whoever runs the tests.
+XDG_DATA_HOME="$work/data"
+export XDG_DATA_HOME
 tries=0
 while :; do
   xvfb-run -a -e "$work/server.log" -s "-screen 0 1280x1024x24 -nolisten tcp" \

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -127,6 +128,15 @@ TEST(TarnquillTool, ExitStatusAndOneClearLine) {
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
     EXPECT_NE(failed.err.find("line 5, element \"show\", attribute \"objectId\""), std::string::npos) << failed.err;
+
+    // A FIFO (as a device) at the output's name is someone else's: refused, and left as it was.
+    const fs::path pipe = dir / "pipe.swf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const ToolRun refused = Tool(kData + "/slides.xml -o " + pipe.string(), dir);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "tarnquill: " + kData + "/slides.xml: cannot write " + pipe.string() +
+                               ": it is a device, a FIFO or a socket, which a movie never replaces\n");
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ TEST(Curves, CubicsBecomeQuadraticPiecesWithinTheToleranceEndingExactlyAtTheEnd)
         {"point", {{50, -50}, {50, -50}, {50, -50}, {50, -50}}, 0.01, 1, 1},
         // Controls on the ends: straight, but not evenly paced.
         {"line, controls on the ends", {{0, 0}, {0, 0}, {3000, 0}, {3000, 0}}, 5, 1, 1},
+        // One control on the chord is not enough: the other bends the curve away from it.
+        {"first control on the chord", {{0, 0}, {1000, 0}, {3000, 3000}, {4000, 0}}, 5, 2, 16},
+        {"second control on the chord", {{0, 0}, {1000, 3000}, {3000, 0}, {4000, 0}}, 5, 2, 16},
         // No tolerance to keep: the most pieces, never more.
         {"no tolerance", {{0, 0}, {3000, -2000}, {-1000, 4000}, {2000, 2000}}, 0, kMaxPieces, kMaxPieces},
     };

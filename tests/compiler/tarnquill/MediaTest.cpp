@@ -5,6 +5,7 @@
 #include "Requirement.h"
 #include "SwfTestReader.h"
 #include "TempDir.h"
+#include "base/system/Cancel.h"
 #include "tarnquill/Compiler.h"
 #include "tarnquill/Wmf.h"
 
@@ -773,6 +774,31 @@ TEST(CompilerMetafiles, DamagedMetafilesAndMissingSizesFail) {
     }
 }
 
+// A cancel asked of the process stops the reading of a long metafile within its first thousands
+// of records: it never reaches the fault the same file holds after them.
+TEST(CompilerMetafiles, ACancelStopsTheReadingOfALongMetafile) {
+    struct CancelRaised {
+        CancelRaised() { base::system::RequestCancel(); }
+        ~CancelRaised() { base::system::ClearCancel(); }
+    };
+    media::WmfWriter w;
+    for (int i = 0; i < 3000; ++i) w.Record(WmfFunction::kEllipse, {100, 200, 0, 0});
+    w.Record(WmfFunction::kSelectObject, {7});  // no such object: the reading fails here
+    const std::vector<std::uint8_t> bytes = w.Bytes();
+    base::system::ClearCancel();
+    EXPECT_THROW(tarnquill::wmf::ParseWmf(bytes), tarnquill::wmf::WmfError);
+
+    const CancelRaised cancel;
+    try {
+        tarnquill::wmf::ParseWmf(bytes);
+        ADD_FAILURE() << "read to the end with a cancel asked";
+    } catch (const tarnquill::CompileCancelled& e) {
+        EXPECT_STREQ(e.what(), "the compile was cancelled");
+    } catch (const tarnquill::wmf::WmfError& e) {
+        ADD_FAILURE() << "read past the cancel, to: " << e.what();
+    }
+}
+
 // The first viewport given an extent is the frame; two pies in two sub-viewports land side by side,
 // their pens as wide as the viewport makes them.
 TEST(CompilerMetafiles, SubViewportsPlaceTheirDrawingInsideTheFrame) {
@@ -804,6 +830,74 @@ TEST(CompilerMetafiles, SubViewportsPlaceTheirDrawingInsideTheFrame) {
     EXPECT_TRUE(d.warnings.empty());
 }
 
+// Records that scale or move the viewport or the window before setting them act on the player's
+// own: the viewport is the frame, the window the placeable bounds. A filled rectangle lands where
+// they say, as the renderer draws it.
+TEST(CompilerMetafiles, ScalesAndOffsetsBeforeAnySetActOnThePlayersOwn) {
+    struct Step {
+        WmfFunction function;
+        std::vector<int> params;
+    };
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    struct Case {
+        const char* name;
+        bool placeable;  // bounds 200 x 100
+        std::vector<Step> steps;
+        Box rect;  // in the frame
+    } cases[] = {
+        {"the frame's viewport scaled twice and moved, then the window set",
+         false,
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kScaleViewportExt, {1, 2, 1, 2}},  // y denominator, numerator, x the same
+          {WmfFunction::kOffsetViewportOrg, {10, 20}},     // y, x: in window units
+          {WmfFunction::kSetWindowOrg, {50, 50}},
+          {WmfFunction::kSetWindowExt, {100, 100}},
+          {WmfFunction::kRectangle, {75, 75, 50, 50}}},
+         {0.2, 0.1, 0.7, 0.6}},
+        {"the bounds' window moved and halved",
+         true,
+         {{WmfFunction::kOffsetWindowOrg, {0, 100}},
+          {WmfFunction::kScaleWindowExt, {2, 1, 2, 1}},
+          {WmfFunction::kRectangle, {25, 150, 0, 100}}},
+         {0, 0, 0.5, 0.5}},
+        {"the bounds' window, the viewport moved",
+         true,
+         {{WmfFunction::kOffsetViewportOrg, {0, 50}}, {WmfFunction::kRectangle, {50, 100, 0, 0}}},
+         {0.25, 0, 0.75, 0.5}},
+        // A metric mode counts y upwards in the bounds; a window the records give is taken as it is.
+        {"a metric mode in the bounds",
+         true,
+         {{WmfFunction::kSetMapMode, {2}}, {WmfFunction::kRectangle, {50, 100, 0, 0}}},
+         {0, 0.5, 0.5, 1}},
+        {"a metric mode in a window of the records'",
+         true,
+         {{WmfFunction::kSetMapMode, {2}},
+          {WmfFunction::kSetWindowExt, {100, 100}},
+          {WmfFunction::kRectangle, {50, 50, 0, 0}}},
+         {0, 0, 0.5, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        media::WmfWriter w;
+        w.Record(WmfFunction::kCreateBrushIndirect, {0, 0xff00, 0, 0});
+        w.Record(WmfFunction::kSelectObject, {0});
+        for (const Step& step : c.steps) w.Record(step.function, step.params);
+        const auto d = tarnquill::wmf::ParseWmf(w.Bytes(c.placeable, 200, 100));
+        ASSERT_EQ(d.paths.size(), 1u);
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const auto& s : d.paths[0].contours.at(0).segments) {
+            x0 = std::min(x0, s.to.x), x1 = std::max(x1, s.to.x);
+            y0 = std::min(y0, s.to.y), y1 = std::max(y1, s.to.y);
+        }
+        EXPECT_NEAR(x0, c.rect.x0, 1e-9);
+        EXPECT_NEAR(y0, c.rect.y0, 1e-9);
+        EXPECT_NEAR(x1, c.rect.x1, 1e-9);
+        EXPECT_NEAR(y1, c.rect.y1, 1e-9);
+    }
+}
+
 // The dashes of a line of the unit square drawn 1000 units wide: how many, how much they cover.
 // A unit of a pattern is three of the thinnest line: dashes of 18 and gaps of 6 here.
 TEST(CompilerMetafiles, DashedPensBecomeTheirDashes) {
@@ -826,6 +920,20 @@ TEST(CompilerMetafiles, DashedPensBecomeTheirDashes) {
         }
         if (c.dashes) EXPECT_NEAR(covered, c.covered, 0.01) << "style " << c.style;
     }
+    // Each contour starts the pattern anew with a dash of its own: two lines give twice the dashes,
+    // each on its line, the second's first as long as the first's.
+    tarnquill::wmf::Path two = line;
+    two.penStyle = 1;
+    two.contours = {{{0, 0.25}, {{false, {}, {1, 0.25}}}, false}, {{0, 0.75}, {{false, {}, {1, 0.75}}}, false}};
+    const auto pairs = tarnquill::wmf::DashContours(two, 1000, 100, 1, 1);
+    ASSERT_EQ(pairs.size(), 84u);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const double y = i < 42 ? 0.25 : 0.75;
+        EXPECT_EQ(pairs[i].start.y, y) << "dash " << i;
+        for (const auto& segment : pairs[i].segments) EXPECT_EQ(segment.to.y, y) << "dash " << i;
+    }
+    EXPECT_EQ(pairs[42].start.x, 0);
+    EXPECT_NEAR(pairs[42].segments.back().to.x, pairs[0].segments.back().to.x, 1e-12);
     // Dashes far too many for the movie: the line stays whole.
     line.penStyle = 2;
     EXPECT_TRUE(tarnquill::wmf::DashContours(line, 1e7, 100, 1, 1).empty());
@@ -845,12 +953,12 @@ TEST(CompilerMetafiles, DashedPensBecomeTheirDashes) {
 namespace {
 
 // The straight edges of a shape's outlines that carry a line style, each run of them from a move
-// one outline; in twips.
+// one outline; in twips. `filledEdges`, where given, counts the straight edges that border a fill.
 struct StrokedOutline {
     int edges = 0;
     double length = 0;
 };
-std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
+std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape, int* filledEdges = nullptr) {
     swftest::Bits b(shape.body);
     b.U16();
     b.SkipRect();
@@ -866,8 +974,9 @@ std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
         fillBits = static_cast<int>(b.U(4));
         lineBits = static_cast<int>(b.U(4));
     };
-    int fillBits = 0, lineBits = 0, line = 0;
+    int fillBits = 0, lineBits = 0, line = 0, fill0 = 0, fill1 = 0;
     styles(fillBits, lineBits);
+    if (filledEdges) *filledEdges = 0;
     std::vector<StrokedOutline> out;
     for (;;) {
         if (b.U(1) == 0) {
@@ -879,8 +988,8 @@ std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
                 b.S(n);
                 out.emplace_back();
             }
-            if (flags & 2) b.U(fillBits);
-            if (flags & 4) b.U(fillBits);
+            if (flags & 2) fill0 = static_cast<int>(b.U(fillBits));
+            if (flags & 4) fill1 = static_cast<int>(b.U(fillBits));
             if (flags & 8) line = static_cast<int>(b.U(lineBits));
             if (flags & 16) styles(fillBits, lineBits);
         } else if (b.U(1) == 1) {
@@ -898,6 +1007,7 @@ std::vector<StrokedOutline> StrokedOutlines(const swftest::Tag& shape) {
                 out.back().edges++;
                 out.back().length += std::hypot(dx, dy);
             }
+            if (filledEdges && (fill0 || fill1)) ++*filledEdges;
         } else {
             const int n = static_cast<int>(b.U(4)) + 2;
             for (int k = 0; k < 4; ++k) b.S(n);
@@ -938,6 +1048,28 @@ TEST(CompilerMetafiles, DashedLinesOfAMetafileSpriteHaveGaps) {
             EXPECT_NEAR(drawn, 8 * 360 + 160, 2);
         }
     }
+    // A filled rectangle of a dashed pen keeps its fill whole beneath its dashes.
+    media::WmfWriter w;
+    w.Record(WmfFunction::kSetWindowExt, {100, 200});
+    w.Record(WmfFunction::kCreatePenIndirect, {1, 1, 0, 0, 0});
+    w.Record(WmfFunction::kCreateBrushIndirect, {0, 0x00FF, 0, 0});
+    w.Record(WmfFunction::kSelectObject, {0});
+    w.Record(WmfFunction::kSelectObject, {1});
+    w.Record(WmfFunction::kRectangle, {80, 180, 20, 20});
+    media::Write(dir / "box.wmf", w.Bytes(false));
+    auto result = Compile(Movie("<sprite id=\"w\" src=\"box.wmf\" width=\"200\" height=\"100\"/>",
+                                "<frame index=\"0\"><show id=\"a\" objectId=\"w\"/></frame>"),
+                          dir);
+    const auto movie = swftest::Read(result.swf);
+    const auto* shape = First(movie.tags, 32);
+    ASSERT_NE(shape, nullptr);
+    int filled = 0;
+    const auto dashes = StrokedOutlines(*shape, &filled);
+    EXPECT_GT(dashes.size(), 4u) << "a dashed pen leaves gaps";
+    double stroked = 0;
+    for (const auto& o : dashes) stroked += o.length;
+    EXPECT_LT(stroked, 2 * (160 + 60) * 20) << "a solid outline lies beneath the dashes";
+    EXPECT_EQ(filled, 4) << "the rectangle's fill is lost or dashed";
 }
 
 // A movie of our own to import: a bitmap-filled picture, a shape, a button, a sprite

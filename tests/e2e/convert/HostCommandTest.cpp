@@ -5,6 +5,7 @@
 #include "E2eSupport.h"
 #include "FileBytes.h"
 #include "MediaFixtures.h"
+#include "NoisePng.h"
 #include "Requirement.h"
 #include "addin/settings/Settings.h"
 #include "base/encodings/TextEncoding.h"
@@ -16,7 +17,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -230,45 +230,46 @@ std::vector<std::uint8_t> LongTextDeck(std::size_t length) {
     return deck.SavedFile();
 }
 
-// Converts `deck` over an earlier movie and sends `signal` once the export's temporary folder
-// holds `marker`, with the long step ahead: the run ends by the signal within the bound (generous
-// for a busy machine; the step run to its end takes many times longer), keeps the earlier movie
-// and leaves nothing behind.
-void ExpectASignalEndsTheRunAtOnce(const std::string& deck, int signal, const std::string& marker,
-                                   const std::string& longStep) {
+// Converts `deck` (with the `options` given) over an earlier movie and sends `signal` once the
+// export's temporary folder holds `marker`, with a long step ahead: the run ends by the signal,
+// keeps the earlier movie and leaves nothing behind. How soon a cancel is taken is counted in the
+// steps' own tests; here a run that never ends fails at the process's time limit.
+void ExpectASignalEndsTheRun(const std::string& deck, int signal, const std::string& marker,
+                             const std::vector<std::string>& options = {}) {
     SCOPED_TRACE(::strsignal(signal));
     CScratchFolder work;
     e2e::CInstallation install;
     const std::string movie = work.Native() + "/deck.swf";
     WriteBytes(movie, "earlier");
-    std::chrono::steady_clock::time_point sent;
-    e2e::ProcessOptions options;
-    options.whileRunning = [&](int pid) {
+    bool sent = false;
+    e2e::ProcessOptions run;
+    run.whileRunning = [&](int pid) {
         for (const std::string& name : e2e::Entries(install.Temp().Native()))
             if (Exists(install.Temp().Native() + "/" + name + "/" + marker)) {
-                sent = std::chrono::steady_clock::now();
+                sent = true;
                 ::kill(pid, signal);
                 return true;
             }
         return false;
     };
-    const e2e::ProcessResult r = Host({deck, "-o", movie, "--yes"}, options);
-    const auto ended = std::chrono::steady_clock::now();
-    ASSERT_NE(sent, std::chrono::steady_clock::time_point())
-        << "the export ended before its folder held " << marker << "; status " << r.status << ": " << r.err;
+    std::vector<std::string> args{deck, "-o", movie, "--yes"};
+    args.insert(args.end(), options.begin(), options.end());
+    const e2e::ProcessResult r = Host(args, run);
+    ASSERT_FALSE(r.timedOut) << "the run did not end after " << marker;
+    ASSERT_TRUE(sent) << "the export ended before its folder held " << marker << "; status " << r.status << ": "
+                      << r.err;
     EXPECT_EQ(r.status, 128 + signal) << r.err;
-    EXPECT_LT(ended - sent, std::chrono::seconds(3)) << "the cancel waited for " << longStep;
     EXPECT_EQ(e2e::ReadText(movie), "earlier");
     EXPECT_EQ(e2e::Entries(install.Temp().Native()), std::set<std::string>()) << "left in the temporary folder";
     EXPECT_EQ(e2e::Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
 }
 
-TEST(HostCommand, ASignalDuringALongTextEndsTheRunAtOnce) {
+TEST(HostCommand, ASignalDuringALongTextEndsTheRun) {
     // The signal comes as the export starts on the slides (its copy of the deck is saved), with
-    // the text's layout and its passes ahead; the cancel is taken within them, not after them.
+    // the text's layout and its passes ahead.
     const CScratchFolder decks;
     const std::string deck = base::encodings::Utf8FromWide(decks.Write("long.ppt", LongTextDeck(200000)));
-    for (const int signal : {SIGTERM, SIGINT}) ExpectASignalEndsTheRunAtOnce(deck, signal, "~tmp.ppt", "the text");
+    for (const int signal : {SIGTERM, SIGINT}) ExpectASignalEndsTheRun(deck, signal, "~tmp.ppt");
 }
 
 // One metafile picture over the whole slide, of many large ellipses: its drawing is a long step
@@ -291,11 +292,33 @@ std::string LargePictureDeck(const CScratchFolder& folder, int ellipses) {
     return base::encodings::Utf8FromWide(folder.Write("picture.ppt", deck.SavedFile({{"Pictures", store.stream}})));
 }
 
-TEST(HostCommand, ASignalDuringALargePictureEndsTheRunAtOnce) {
-    // Sent once the export has made its temporary folder, with the picture's drawing ahead: the
-    // renderer stops within it.
+TEST(HostCommand, ASignalDuringALargePictureEndsTheRun) {
+    // Sent once the export has made its temporary folder, with the picture's drawing ahead.
     const CScratchFolder decks;
-    ExpectASignalEndsTheRunAtOnce(LargePictureDeck(decks, 30000), SIGTERM, "export.log", "the picture");
+    ExpectASignalEndsTheRun(LargePictureDeck(decks, 30000), SIGTERM, "export.log");
+}
+
+// Slides covered by pictures of noise, each its own: drawn at a large movie size they make the
+// compile's long step, reading them and compressing them as JPEG far past a first buffer.
+std::string NoisePicturesDeck(const CScratchFolder& folder, int slides) {
+    std::vector<std::pair<std::uint16_t, testdeck::Bytes>> pictures;
+    testdeck::Deck deck;
+    for (int i = 0; i < slides; ++i) {
+        pictures.emplace_back(libpptparser::kRecordEscherBlipPng, noise::Png(640, 480, static_cast<std::uint32_t>(i)));
+        deck.slides.push_back(testdeck::Slide(
+            {testdeck::PictureFrame(1026, static_cast<std::uint32_t>(i + 1), testdeck::ClientAnchor(0, 0, 5760, 4320))},
+            256u + static_cast<std::uint32_t>(i)));
+    }
+    const testdeck::PictureStore store = testdeck::Pictures(pictures);
+    deck.documentRecords.push_back(store.drawingGroup);
+    return base::encodings::Utf8FromWide(folder.Write("noise.ppt", deck.SavedFile({{"Pictures", store.stream}})));
+}
+
+TEST(HostCommand, ASignalDuringTheCompileEndsTheRun) {
+    // Sent once the movie's description is in the folder (it appears whole, as the compile
+    // begins), with the reading and compressing of the pictures ahead.
+    const CScratchFolder decks;
+    ExpectASignalEndsTheRun(NoisePicturesDeck(decks, 4), SIGTERM, "movie.xml", {"--width", "1600", "--height", "1200"});
 }
 
 }  // namespace

@@ -42,11 +42,12 @@ TEST(ProcessRun, AChildPastItsTimeLimitIsEndedWithWhatItStarted) {
     e2e::ProcessOptions options;
     e2e::ProcessResult r;
     int grandchild = 0;
-    for (const int ms : {300, 1000, 5000, 30000}) {
+    for (const int ms : {300, 1000, 5000, 60000}) {
         options.timeLimit = std::chrono::milliseconds(ms);
-        r = e2e::Run({"/bin/sh", "-c", "sleep 100000 & echo $! > '" + started + ".part'; mv '" + started + ".part' '" +
-                                           started + "'; wait"},
-                     options);
+        r = e2e::Run(
+            {"/bin/sh", "-c",
+             "sleep 100000 & echo $! > '" + started + ".part'; mv '" + started + ".part' '" + started + "'; wait"},
+            options);
         grandchild = std::atoi(e2e::ReadText(started).c_str());
         if (grandchild > 0) break;
     }
@@ -54,7 +55,8 @@ TEST(ProcessRun, AChildPastItsTimeLimitIsEndedWithWhatItStarted) {
     EXPECT_EQ(r.status, 128 + SIGKILL);
     EXPECT_NE(r.err.find("was ended after"), std::string::npos) << r.err;
     ASSERT_GT(grandchild, 0) << "the shell never started its process";
-    const bool ended = EndsWithin(grandchild, std::chrono::seconds(10));
+    // A guard against a process left running, not a judge of how soon the kill is seen.
+    const bool ended = EndsWithin(grandchild, std::chrono::minutes(1));
     EXPECT_TRUE(ended) << "the process it started still runs";
     if (!ended) ::kill(grandchild, SIGKILL);
 

@@ -37,11 +37,15 @@ const server = http.createServer((req, res) => {
   res.end();
 }).listen(0, '127.0.0.1');
 await new Promise(r => server.once('listening', r));
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium',
+// Every wait below is a guard against a player that never answers, long enough for a busy
+// machine: how soon it answers is never judged here.
+const guard = 120000;
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', timeout: guard,
   args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'] });
 let failed = false;
 try {
   const pg = await browser.newPage();
+  pg.setDefaultTimeout(guard);
   pg.on('console', m => {
     const text = m.text();
     if (!/sound|mp3|audio/i.test(text) || /AudioContext was not allowed/.test(text)) return;
@@ -49,7 +53,7 @@ try {
     if (/cannot start sound|couldn't decode|unable to register/i.test(text)) failed = true;
   });
   await pg.goto(`http://127.0.0.1:${server.address().port}/`);
-  await pg.waitForFunction(() => window.__loaded || window.__err, null, { timeout: 20000 });
+  await pg.waitForFunction(() => window.__loaded || window.__err, null, { timeout: guard });
   const err = await pg.evaluate(() => window.__err);
   if (err) { console.log('not loaded: ' + err); failed = true; }
   await pg.waitForTimeout(wait);

@@ -336,7 +336,9 @@ TEST(SlideTimeLine, EntranceExitAndParagraphEffectsCompileOnTheirFrames) {
 // A media shape on the timeline path: its picture from the slide's start, its sound where its
 // media effects start and end it, and a warning for what the movie leaves out.
 TEST(SlideTimeLine, SoundShapesPlayWhereTheirMediaEffectsSay) {
-    enum Source { kEmbedded, kLinked, kLinkedGone, kBeside, kHidden };
+    // kBeside: a link by name only, beside a presentation whose folder ends in a separator;
+    // kBesideAsLoaded: the same, the folder given without one, as a loaded deck gives it.
+    enum Source { kEmbedded, kLinked, kLinkedGone, kBeside, kBesideAsLoaded, kHidden };
     struct Case {
         const char* name;
         PpMediaType media;
@@ -396,6 +398,16 @@ TEST(SlideTimeLine, SoundShapesPlayWhereTheirMediaEffectsSay) {
          ppMediaTypeSound,
          ppSoundWAV,
          kBeside,
+         {msoAnimEffectMediaPlay},
+         "0: show img0; 24: show spr0",
+         "0: startSound snd0 trim ",
+         L"snd0",
+         L"beside.wav",
+         L""},
+        {"linked by its name beside a presentation whose folder has no trailing separator",
+         ppMediaTypeSound,
+         ppSoundWAV,
+         kBesideAsLoaded,
          {msoAnimEffectMediaPlay},
          "0: show img0; 24: show spr0",
          "0: startSound snd0 trim ",
@@ -463,9 +475,10 @@ TEST(SlideTimeLine, SoundShapesPlayWhereTheirMediaEffectsSay) {
             shape->data.sound.sourceFullName = L"ding.wav";  // only a name: the file is in the deck
             shape->data.sound.data = wav;
             if (c.source == kHidden) shape->data.visible = msoFalse;
-        } else if (c.source == kBeside) {
+        } else if (c.source == kBeside || c.source == kBesideAsLoaded) {
             // Not looked for in the folder the converter runs in.
             d.deck.doc->path = d.deck.Folder();
+            if (c.source == kBesideAsLoaded) d.deck.doc->path.pop_back();
             shape->data.sound.sourceFullName = L"beside.wav";
             media::Write(slidetest::U8(d.deck.Folder() + L"beside.wav"), wav);
         } else {

@@ -93,12 +93,19 @@ TEST(WmfDeviceContextTest, RestoreCountsBackOrFromTheFirst) {
 }
 
 // The frame is the first viewport given an extent; a zero extent is refused and leaves it unset, a
-// restored state takes back the viewport but not the frame.
+// restored state takes back the viewport but not the frame. A scale before any extent is the
+// player's own viewport's, the frame's.
 TEST(WmfDeviceContextTest, TheFirstViewportExtentFixesTheFrame) {
     DeviceContext dc;
     dc.state.window = {0, 0, 100, 100};
     dc.state.mapMode = base::metafile::kWmfMapAnisotropic;
-    EXPECT_FALSE(dc.ScaleViewportExt(1, 2, 1, 2)) << "no extent to scale yet";
+    EXPECT_FALSE(dc.ScaleViewportExt(0, 2, 1, 2));
+    EXPECT_TRUE(dc.ScaleViewportExt(1, 2, 3, 1));
+    EXPECT_FALSE(dc.ScaleViewportExt(1, 1, 1e308, 1e-308)) << "a scale past the largest number";
+    EXPECT_FALSE(dc.ScaleViewportExt(1e-300, 1e300, 1, 1)) << "a scale to nothing";
+    EXPECT_EQ(dc.state.viewport.scaleX, 0.5);
+    EXPECT_EQ(dc.state.viewport.scaleY, 3);
+    EXPECT_EQ(dc.state.viewport.extX, 0);
     EXPECT_FALSE(dc.SetViewportExt(0, 50));
     EXPECT_EQ(dc.Frame(), nullptr);
     dc.SetViewportOrg(10, 20);
@@ -118,9 +125,10 @@ TEST(WmfDeviceContextTest, TheFirstViewportExtentFixesTheFrame) {
     EXPECT_EQ(dc.Frame()->extX, 200);
 }
 
-// Logical (0, 0) and (100, 100) in the frame, for a window of 100 x 100 at (0, 0).
+// The window's corners in the frame, for a window of 100 x 100 at (0, 0) unless a case moves it.
 TEST(WmfDeviceContextTest, TheWindowMapsThroughTheViewportOntoTheFrame) {
     using base::metafile::WmfViewport;
+    using base::metafile::WmfWindow;
     const WmfViewport frame{0, 0, 200, 100};
     struct Case {
         const char* name;
@@ -128,6 +136,7 @@ TEST(WmfDeviceContextTest, TheWindowMapsThroughTheViewportOntoTheFrame) {
         int mapMode;
         bool hasFrame;
         double x0, y0, x1, y1;
+        WmfWindow window{0, 0, 100, 100};
     } cases[] = {
         {"no viewport: the window fills the frame", {}, 8, false, 0, 0, 1, 1},
         {"the frame itself", frame, 8, true, 0, 0, 1, 1},
@@ -136,16 +145,31 @@ TEST(WmfDeviceContextTest, TheWindowMapsThroughTheViewportOntoTheFrame) {
         {"isotropic: the smaller scale", frame, 7, true, 0, 0, 0.5, 1},
         {"isotropic keeps the flip", {0, 100, 200, -100}, 7, true, 0, 1, 0.5, 0},
         {"a mode that does not scale: the origin moves in window units", {50, 0, 10, 10}, 1, true, 0.5, 0, 1.5, 1},
+        // The player's own viewport, no extent given: the frame, scaled and moved by the records.
+        {"the frame's viewport scaled", {0, 0, 0, 0, 2, 0.5}, 8, false, 0, 0, 2, 0.5},
+        {"the frame's viewport scaled, the window moved",
+         {0, 0, 0, 0, 2, 0.5},
+         8,
+         false,
+         0,
+         0,
+         2,
+         0.5,
+         {40, 20, 100, 100}},
+        {"the frame's viewport scaled and moved", {50, 10, 0, 0, 2, 0.5}, 8, false, 0.5, 0.1, 2.5, 0.6},
+        {"the frame's viewport scaled, isotropic: the smaller scale", {0, 0, 0, 0, 2, -0.5}, 7, false, 0, 0, 0.5, -0.5},
+        {"the frame's viewport scaled in a mode that does not scale", {0, 0, 0, 0, 2, 0.5}, 1, false, 0, 0, 1, 1},
+        {"a sub-viewport leaves the scale of the frame's behind", {0, 0, 100, 100, 2, 2}, 8, true, 0, 0, 0.5, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto m =
-            base::metafile::MapToFrame({0, 0, 100, 100}, c.viewport, c.mapMode, c.hasFrame ? &frame : nullptr);
+        const auto m = base::metafile::MapToFrame(c.window, c.viewport, c.mapMode, c.hasFrame ? &frame : nullptr);
         ASSERT_TRUE(m);
-        EXPECT_DOUBLE_EQ(m->tx, c.x0);
-        EXPECT_DOUBLE_EQ(m->ty, c.y0);
-        EXPECT_DOUBLE_EQ(m->sx * 100 + m->tx, c.x1);
-        EXPECT_DOUBLE_EQ(m->sy * 100 + m->ty, c.y1);
+        const double left = c.window.orgX, top = c.window.orgY;
+        EXPECT_DOUBLE_EQ(m->sx * left + m->tx, c.x0);
+        EXPECT_DOUBLE_EQ(m->sy * top + m->ty, c.y0);
+        EXPECT_DOUBLE_EQ(m->sx * (left + c.window.extX) + m->tx, c.x1);
+        EXPECT_DOUBLE_EQ(m->sy * (top + c.window.extY) + m->ty, c.y1);
     }
     EXPECT_FALSE(base::metafile::MapToFrame({}, frame, 8, &frame)) << "no window extent";
 }

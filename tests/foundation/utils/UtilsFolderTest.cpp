@@ -1,4 +1,5 @@
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "base/files/Paths.h"
 #include "genswf/utils/Utils.h"
@@ -148,9 +149,11 @@ TEST(Files, WritesEverythingOrFails) {
     EXPECT_TRUE(handle.Write(nullptr, 0));
     EXPECT_FALSE(handle.Create(scratch.Path(), GENERIC_READ, 0, OPEN_EXISTING, 0)) << "a folder is not a file";
 
-    if (::access("/dev/full", W_OK) == 0) {
-        ASSERT_TRUE(handle.Create(L"/dev/full", GENERIC_WRITE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
-        EXPECT_FALSE(handle.Write(big.data(), big.size())) << "a full device is a failed write";
+    // The disk takes the first megabyte and then no more: a short write, then an error.
+    ASSERT_TRUE(handle.Create(scratch / L"full.bin", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    {
+        CFileSizeLimit full(1 << 20);
+        EXPECT_FALSE(handle.Write(big.data(), big.size())) << "a full disk is a failed write";
     }
 }
 

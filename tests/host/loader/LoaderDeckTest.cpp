@@ -110,19 +110,50 @@ TEST(LoaderEditChain, ACyclicOrBrokenChainEndsWithAWarning) {
     EXPECT_EQ(OnlyShape(r).data.text.text, L"new");
 }
 
+// A slide the persist directory points past is left out with a warning; a deck whose every listed
+// slide is lost, one slide as more, is refused rather than loaded empty.
 TEST(LoaderEditChain, ASlideMissingFromThePersistDirectoryIsLeftOutWithAWarning) {
-    Deck deck;
-    deck.slides.push_back(Slide({TextShape(1025, u"one")}));
-    deck.slides.push_back(Slide({TextShape(2049, u"two")}, 257));
-    uint32_t edit = 0;
-    Bytes stream = deck.Stream(edit);
-    // The directory's offsets: document, master, slide 1, slide 2.
-    const uint32_t dirAt = testcfb::GetU32(stream, edit + 8 + 12);
-    testcfb::PutU32(stream, dirAt + 8 + 4 + 3 * 4, 0x00FFFFFF);
-    const LoadResult r = LoadStream(stream, edit);
-    ASSERT_EQ(r.document->Slides().size(), 1u);
-    EXPECT_EQ(r.document->Slides()[0]->slideId, 256);
-    EXPECT_TRUE(HasWarning(r, L"slide 257"));
+    const struct Case {
+        const char* name;
+        std::size_t slides;
+        std::vector<std::size_t> lost;
+        const wchar_t* refusal;  // nullptr: loads
+    } cases[] = {
+        {"the second of two", 2, {1}, nullptr},
+        {"the only slide", 1, {0}, L"none of its 1 slide can be read"},
+        {"both of two", 2, {0, 1}, L"none of its 2 slides can be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deck deck;
+        for (std::size_t i = 0; i < c.slides; ++i)
+            deck.slides.push_back(
+                Slide({TextShape(1025 + 1024 * std::uint32_t(i), i == 0 ? u"one" : u"two")}, 256 + std::uint32_t(i)));
+        uint32_t edit = 0;
+        Bytes stream = deck.Stream(edit);
+        // The directory's offsets: document, master, then the slides.
+        const uint32_t dirAt = testcfb::GetU32(stream, edit + 8 + 12);
+        for (const std::size_t i : c.lost)
+            testcfb::PutU32(stream, dirAt + 8 + 4 + std::uint32_t(2 + i) * 4, 0x00FFFFFF);
+        try {
+            const LoadResult r = LoadStream(stream, edit);
+            if (c.refusal) {
+                ADD_FAILURE() << "loaded, with " << r.document->Slides().size() << " slides";
+                continue;
+            }
+            ASSERT_EQ(r.document->Slides().size(), 1u);
+            EXPECT_EQ(r.document->Slides()[0]->slideId, 256);
+            EXPECT_TRUE(HasWarning(r, L"slide 257"));
+        } catch (const CPptLoadError& e) {
+            if (!c.refusal) {
+                ADD_FAILURE() << "refused: " << base::encodings::Utf8FromWide(e.GetMessage());
+                continue;
+            }
+            EXPECT_EQ(e.GetKind(), CPptLoadError::kDamaged);
+            EXPECT_NE(e.GetMessage().find(c.refusal), std::wstring::npos)
+                << base::encodings::Utf8FromWide(e.GetMessage());
+        }
+    }
 }
 
 TEST(LoaderShapes, GroupsAreFlattenedIntoSlideCoordinates) {
@@ -636,6 +667,34 @@ TEST(LoaderBadRecords, DamagedRecordsAreSkippedAndTheRestLoads) {
         ASSERT_FALSE(shapes.empty());
         EXPECT_EQ(shapes.back()->data.text.text, L"after");
         for (const CHostShape* s : shapes) EXPECT_EQ(s->data.text.charFonts.size(), s->data.text.text.size());
+    }
+}
+
+// A text whose record claims more than its box holds keeps the characters that are there, 8-bit
+// text as 16-bit, and the warning counts characters, not bytes.
+TEST(LoaderBadRecords, ATextCutAtItsBoxsEndKeepsItsCharactersWithAWarning) {
+    const struct Case {
+        const char* name;
+        uint16_t type;
+        Bytes held;
+        uint32_t claimedBytes;
+    } cases[] = {
+        {"16-bit", libpptparser::kRecordTextCharsAtom, testrec::Utf16(u"kept"), 80},
+        {"8-bit", libpptparser::kRecordTextBytesAtom, {'k', 'e', 'p', 't'}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes text = Atom(c.type, c.held);
+        for (int i = 0; i < 4; ++i) text[4 + i] = static_cast<uint8_t>(c.claimedBytes >> (8 * i));
+        const Bytes box = testrec::Record(0xF, 0, libpptparser::kRecordEscherClientTextbox,
+                                          Cat({Atom(libpptparser::kRecordTextHeaderAtom, U32s({4})), text}));
+        Deck deck;
+        deck.slides.push_back(Slide({SpShape(202, 1025, 0xA00, {ClientAnchor(576, 576, 1152, 864), box})}));
+        const LoadResult r = LoadDeck(deck);
+        EXPECT_EQ(OnlyShape(r).data.text.text, L"kept");
+        EXPECT_TRUE(
+            HasWarning(r, L"shape 1025: its text claims 40 characters but the file holds 4; only those are shown"))
+            << base::encodings::Utf8FromWide(r.warnings.empty() ? L"no warning" : r.warnings.front());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "CorpusTable.h"
 #include "DeckBuilder.h"
 #include "FileBytes.h"
+#include "TempDir.h"
 #include "base/encodings/TextEncoding.h"
 #include "compoundfile/CompoundFile.h"
 #include "libpptparser/PptParserException.h"
@@ -19,8 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include <unistd.h>
 
 using namespace PowerPoint;
 using namespace PowerPoint::Host;
@@ -269,12 +268,11 @@ TEST(ReadersAgree, APowerPoint95FileIsReadFromItsStorageOfTheNewerFormat) {
     EXPECT_EQ(FirstText(*loaded.document->Slides()[1]), L"second");
 
     // Its copy is a plain file of the newer format, which both readers read alike.
-    const std::filesystem::path copy =
-        std::filesystem::temp_directory_path() / ("readers-copy-" + std::to_string(::getpid()) + ".ppt");
+    CScratchFolder scratch;
+    const std::filesystem::path copy = scratch / "copy.ppt";
     CComPtr<_Presentation> p = loaded.document->Presentation();
     ASSERT_EQ(p->SaveCopyAs(CBstr(copy.wstring()), ppSaveAsPresentation, msoFalse), S_OK);
     const Bytes saved = bctest::FileBytes(copy.string());
-    std::filesystem::remove(copy);
     compoundfile::CCompoundFileStorage storage(saved);
     ASSERT_TRUE(storage.Open());
     EXPECT_FALSE(storage.HasStream("Header"));

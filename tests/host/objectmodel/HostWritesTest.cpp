@@ -1,10 +1,16 @@
 // The host carries out writes as the presentation application would, and logs those made to
 // the user's own objects.
 
+#include "FileBytes.h"
+#include "FileSizeLimit.h"
+#include "TempDir.h"
 #include "com/ComBstr.h"
 #include "powerpoint/host/PowerPointHost.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
 
 using namespace PowerPoint;
 using namespace PowerPoint::Host;
@@ -332,7 +338,57 @@ TEST(HostWrites, VersionSelectsTimeline) {
 
 TEST(HostWrites, SaveCopyAsNeedsLoadedBytes) {
     Deck d;
-    EXPECT_EQ(E_NOTIMPL, d.doc->Presentation()->SaveCopyAs(CBstr(L"/tmp/x.ppt"), ppSaveAsPresentation, msoFalse));
+    CScratchFolder folder;
+    EXPECT_EQ(E_NOTIMPL, d.doc->Presentation()->SaveCopyAs(CBstr(folder / L"x.ppt"), ppSaveAsPresentation, msoFalse));
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.ppt"));
+}
+
+// The copies the host writes, of the presentation and of a sound, are whole or not there: a
+// full disk fails the call, leaves no part of a new file and keeps an earlier one as it was.
+TEST(HostWrites, CopiesAreWrittenWholeOrNotAtAll) {
+    Deck d;
+    d.doc->fileBytes.assign(4096, 0x5A);
+    CHostShape* media = d.s1->AddShape(msoMedia, L"Sound 1", 0, 0, 10, 10);
+    media->data.sound.data.assign(4096, 0xA5);
+    media->data.sound.type = ppSoundWAV;
+    CComPtr<SoundFormat> sound;
+    ASSERT_EQ(S_OK, media->Interface()->get_SoundFormat(&sound));
+    struct Copy {
+        const char* name;
+        std::function<HRESULT(const std::wstring&)> write;
+        const std::vector<std::uint8_t>& bytes;
+    };
+    const Copy copies[] = {
+        {"SaveCopyAs",
+         [&](const std::wstring& path) {
+             return d.doc->Presentation()->SaveCopyAs(CBstr(path), ppSaveAsPresentation, msoFalse);
+         },
+         d.doc->fileBytes},
+        {"SoundFormat.Export",
+         [&](const std::wstring& path) {
+             PpSoundFormatType type = ppSoundNone;
+             return sound->Export(CBstr(path), &type);
+         },
+         media->data.sound.data},
+    };
+    const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.name);
+        CScratchFolder folder;
+        ASSERT_EQ(S_OK, c.write(folder / L"whole.bin"));
+        EXPECT_EQ(bctest::FileBytes(folder / "whole.bin"), c.bytes);
+        folder.Write("earlier.bin", earlier);
+        {
+            CFileSizeLimit full(1000);
+            EXPECT_EQ(E_FAIL, c.write(folder / L"new.bin"));
+            EXPECT_EQ(E_FAIL, c.write(folder / L"earlier.bin"));
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "new.bin"));
+        EXPECT_EQ(bctest::FileBytes(folder / "earlier.bin"), earlier);
+        std::size_t entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Fs())) entries += entry.is_regular_file();
+        EXPECT_EQ(entries, 2u) << "a temporary file was left";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The presentation wrappers over the in-memory host: read-once caching, retry after a failure,
 // 0-based edges over the application's 1-based positions, and the failure texts.
 
+#include "TempDir.h"
 #include "WrapperTestSupport.h"
 #include "genswf/ppt/Ppt.h"
 #include "genswf/ppt/PptHeadersFooters.h"
@@ -177,6 +178,7 @@ TEST(PptWrappers, DuplicateHideMoveAndDeleteLeaveTheOriginalAlone) {
 }
 
 TEST(PptWrappers, FailureTexts) {
+    CScratchFolder scratch;
     struct FailCase {
         const char* name;
         const char* member;
@@ -189,7 +191,8 @@ TEST(PptWrappers, FailureTexts) {
         {"range item after duplicate", "SlideRange.Item", [](Deck& d) { d.Slide(0)->Duplicate(); }, "PptSlideRange"},
         {"delete", "Slide.Delete", [](Deck& d) { d.Slide(0)->Delete(); }, "PptSlide"},
         {"move", "Slide.MoveTo", [](Deck& d) { d.Slide(0)->MoveTo(1); }, "PptSlide"},
-        {"export", "Slide.Export", [](Deck& d) { d.Slide(0)->Export(L"/tmp/bg.png", L"png", 10, 10); }, "PptSlide"},
+        {"export", "Slide.Export", [&](Deck& d) { d.Slide(0)->Export(scratch / L"bg.png", L"png", 10, 10); },
+         "PptSlide"},
         {"slides range", "Slides.Range",
          [](Deck& d) {
              VARIANT v;

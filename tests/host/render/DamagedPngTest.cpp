@@ -1,5 +1,5 @@
 // PNG pictures whose image data is damaged or cut part-way: the rows above the damage are drawn,
-// with a warning; a picture damaged from its first row is left out.
+// with a warning; a picture damaged from its first row, or an interlaced one, is left out.
 
 #include "RecordBytes.h"
 #include "render/BcRender.h"
@@ -28,14 +28,24 @@ void Chunk(Bytes& png, const char* type, const Bytes& data) {
 
 // A 4 x 8 RGBA picture, its upper four rows red and its lower four blue. The image data is one
 // compressed stream in two chunks, split where the upper half ends (flushed there, so the upper
-// half decodes alone); `damage` spoils the lower half's data, `cut` ends the file inside it.
-Bytes TwoHalvesPng(bool damage, bool cut) {
+// half decodes alone); `damage` spoils the lower half's data, `cut` ends the file inside it. An
+// interlaced picture stores its rows by the seven passes, split before the last (every odd row).
+Bytes TwoHalvesPng(bool damage, bool cut, bool interlaced = false) {
     Bytes upper, lower;
-    for (int y = 0; y < 8; ++y) {
-        Bytes& half = y < 4 ? upper : lower;
-        half.push_back(0);  // no filter
-        for (int x = 0; x < 4; ++x)
-            half.insert(half.end(), {std::uint8_t(y < 4 ? 255 : 0), 0, std::uint8_t(y < 4 ? 0 : 255), 255});
+    // Each pass: first column and row, and the steps between its columns and rows.
+    static const int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const int passes = interlaced ? 7 : 1;
+    for (int p = 0; p < passes; ++p) {
+        const int* pass = interlaced ? kPasses[p] : nullptr;
+        const int x0 = pass ? pass[0] : 0, y0 = pass ? pass[1] : 0, dx = pass ? pass[2] : 1, dy = pass ? pass[3] : 1;
+        if (x0 >= 4) continue;  // a pass with no column of the picture stores nothing
+        for (int y = y0; y < 8; y += dy) {
+            Bytes& half = (interlaced ? p < 6 : y < 4) ? upper : lower;
+            half.push_back(0);  // no filter
+            for (int x = x0; x < 4; x += dx)
+                half.insert(half.end(), {std::uint8_t(y < 4 ? 255 : 0), 0, std::uint8_t(y < 4 ? 0 : 255), 255});
+        }
     }
     z_stream z{};
     deflateInit(&z, 9);
@@ -59,7 +69,7 @@ Bytes TwoHalvesPng(bool damage, bool cut) {
     Bytes header;
     AppendBe32(header, 4);
     AppendBe32(header, 8);
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, not interlaced
+    header.insert(header.end(), {8, 6, 0, 0, std::uint8_t(interlaced ? 1 : 0)});  // 8 bits, RGBA
     Chunk(png, "IHDR", header);
     Chunk(png, "IDAT", first);
     Chunk(png, "IDAT", second);
@@ -95,6 +105,10 @@ TEST(DamagedPng, TheRowsAboveTheDamageAreDrawnWithAWarning) {
         {"cut half-way", TwoHalvesPng(false, true), kRed, kNone,
          "a PNG picture of 4 x 8 pixels is damaged part-way; its first 4 of 8 rows are drawn"},
         {"damaged from the start", DamagedFromTheStartPng(), kNone, kNone,
+         "a PNG picture cannot be drawn (it is damaged); it is left out"},
+        {"interlaced, whole", TwoHalvesPng(false, false, true), kRed, kBlue, nullptr},
+        // Its passes spread every row over the whole data: no row is known whole above the damage.
+        {"interlaced, damaged in its last pass", TwoHalvesPng(true, false, true), kNone, kNone,
          "a PNG picture cannot be drawn (it is damaged); it is left out"},
     };
     std::vector<std::string> log;

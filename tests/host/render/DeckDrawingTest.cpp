@@ -41,10 +41,11 @@ render::Raster MetafileRaster(CHostShape* shape) {
 }
 
 // An array property's value: its header (count, count allocated, element size), then the
-// elements, written as 16-bit words for 2-byte elements and as 32-bit words otherwise.
+// elements, written as 16-bit words for 2-byte elements and as 32-bit words otherwise. Elements of
+// size 0xFFF0 are 4 bytes each (a point of two 16-bit coordinates: one word).
 Bytes Array(std::uint16_t elementSize, const std::vector<std::uint32_t>& words) {
     const std::size_t wordSize = elementSize == 2 ? 2 : 4;
-    const auto count = static_cast<std::uint16_t>(words.size() * wordSize / elementSize);
+    const auto count = static_cast<std::uint16_t>(words.size() * wordSize / (elementSize == 0xFFF0 ? 4 : elementSize));
     Bytes b;
     testrec::Append16(b, count);
     testrec::Append16(b, count);
@@ -58,27 +59,31 @@ Bytes Array(std::uint16_t elementSize, const std::vector<std::uint32_t>& words) 
 
 // Writers may state an array's size without its 6-byte header; the header is there all the same.
 TEST(DeckDrawing, FreeformArraysAreReadWholeWhateverSizeTheyState) {
-    // A 100-point square: four vertices of 8 bytes, then move, three lines, close, end.
-    const Bytes vertices = Array(8, {0, 0, 100, 0, 100, 100, 0, 100});
+    // A 100-point square: four vertices of 8 bytes (or of two 16-bit coordinates), then move,
+    // three lines, close, end.
+    const Bytes wide = Array(8, {0, 0, 100, 0, 100, 100, 0, 100});
+    const Bytes narrow = Array(0xFFF0, {0, 100, 100 | (100 << 16), 100 << 16});
     const Bytes segments = Array(2, {0x4000, 0x0003, 0x6001, 0x8000});
     const auto full = [](const Bytes& b) { return static_cast<std::uint32_t>(b.size()); };
     const auto elements = [](const Bytes& b) { return static_cast<std::uint32_t>(b.size() - 6); };
     struct Case {
         const char* name;
+        const Bytes& vertices;
         std::uint32_t verticesSize, segmentsSize;
         std::size_t cut;  // bytes taken off the end of the complex data
         std::size_t points, segmentWords;
     };
     const std::vector<Case> cases = {
-        {"both sizes with the header", full(vertices), full(segments), 0, 4, 4},
-        {"both sizes without it", elements(vertices), elements(segments), 0, 4, 4},
-        {"vertices without it, segments with it", elements(vertices), full(segments), 0, 4, 4},
+        {"both sizes with the header", wide, full(wide), full(segments), 0, 4, 4},
+        {"both sizes without it", wide, elements(wide), elements(segments), 0, 4, 4},
+        {"vertices without it, segments with it", wide, elements(wide), full(segments), 0, 4, 4},
+        {"vertices of 4-byte elements without it", narrow, elements(narrow), full(segments), 0, 4, 4},
         // The last value stated short and cut at its stated end: only what the record holds.
-        {"segments without it and cut short", full(vertices), elements(segments), 6, 4, 1},
+        {"segments without it and cut short", wide, full(wide), elements(segments), 6, 4, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes complex = vertices;
+        Bytes complex = c.vertices;
         complex.insert(complex.end(), segments.begin(), segments.end());
         complex.resize(complex.size() - c.cut);
         const auto loaded = LoadSlide({SpShape(0, 1025, 0xA00,

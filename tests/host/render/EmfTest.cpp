@@ -371,6 +371,81 @@ TEST(RenderEmf, ArcsAndExcludedClips) {
     }
 }
 
+// Records that scale the viewport's or the window's extent: x numerator, denominator, y the same.
+// A rectangle over the logical 0..1000 lands where the scaled mapping puts it; a zero factor is
+// refused as the device refuses it, and leaves the extent to scale later.
+TEST(RenderEmf, ScaledExtentsScaleTheDrawing) {
+    struct Scale {
+        std::uint32_t type;
+        std::vector<std::int32_t> factors;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Scale> scales;
+        std::vector<std::pair<int, int>> filled, clear;
+    } cases[] = {
+        {"the viewport halved", {{31, {1, 2, 1, 2}}}, {{45, 45}}, {{55, 55}, {55, 10}, {10, 55}}},
+        {"the window doubled across, halved down", {{32, {2, 1, 1, 2}}}, {{45, 95}}, {{55, 50}}},
+        {"a zero factor, then the viewport halved", {{31, {0, 2, 1, 2}}, {31, {1, 2, 1, 2}}}, {{45, 45}}, {{55, 55}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        b.LogicalThousandRedBrush().Record(37, {static_cast<std::int32_t>(0x80000008u)});  // the null pen
+        for (const Scale& scale : c.scales) b.Record(scale.type, scale.factors);
+        b.Record(43, {0, 0, 1000, 1000});
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        for (auto [x, y] : c.filled) EXPECT_EQ(r.At(x, y), 0xFF0000FFu) << x << "," << y;
+        for (auto [x, y] : c.clear) EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << x << "," << y;
+    }
+}
+
+// A viewport scaled down record after record until a unit is far below a pixel keeps the last
+// mapping the page can take: a shape above the picture is still drawn.
+TEST(RenderEmf, AViewportScaledToNothingLeavesThePageDrawn) {
+    EmfBuilder b;
+    b.LogicalThousandRedBrush();
+    for (int i = 0; i < 40; ++i) b.Record(31, {1, 32767, 1, 32767});
+    b.Record(43, {0, 0, 500, 500});
+    SlideDrawing slide;
+    slide.width = 100;
+    slide.height = 100;
+    slide.shapes = {Picture(b.Bytes()), ShapeDrawing()};
+    ShapeDrawing& above = slide.shapes.back();
+    above.kind = ShapeKind::AutoShape;
+    above.autoShapeType = 1;
+    above.frame = {50, 50, 40, 40};
+    above.fill = FillData::Solid(0x00FF00);
+    const Raster r = RenderSlideRaster(slide, 100, 100);
+    EXPECT_EQ(r.At(70, 70), 0x00FF00FFu);
+    EXPECT_EQ(r.At(20, 20), 0xFFFFFFFFu);
+}
+
+// A clip region of two rectangles (in device units) holds both: copied, it replaces the clip
+// before it; intersected, it keeps only what lies in both.
+TEST(RenderEmf, ClipRegionsHoldEachOfTheirRectangles) {
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        std::vector<std::pair<int, int>> filled, clear;
+    } cases[] = {
+        {"copied over a clip of the left half", 5, {{20, 20}, {80, 80}}, {{80, 20}, {20, 80}, {50, 50}}},
+        {"intersected with a clip of the left half", 1, {{20, 20}}, {{80, 80}, {80, 20}, {20, 80}, {50, 50}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        b.LogicalThousandRedBrush()
+            .Record(30, {0, 0, 500, 1000})
+            // The region's size and mode, its header (size, kind, count, bytes, bounds), its rectangles.
+            .Record(75, {64, c.mode, 32, 1, 2, 32, 0, 0, 100, 100, 0, 0, 40, 40, 60, 60, 100, 100})
+            .Record(43, {0, 0, 1000, 1000});
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        for (auto [x, y] : c.filled) EXPECT_EQ(r.At(x, y), 0xFF0000FFu) << x << "," << y;
+        for (auto [x, y] : c.clear) EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << x << "," << y;
+    }
+}
+
 // Dashed and dotted pens of the enhanced records leave gaps along their line; a solid one does not.
 TEST(RenderEmf, DashedPensDrawGaps) {
     for (int style : {0, 1, 2, 3, 4}) {

@@ -80,8 +80,10 @@ TEST(PptRenderTool, BadArgumentsShowUsage) {
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_NE(r.output.find("usage:"), std::string::npos) << args;
     }
-    const ToolRun missing = RunTool("--slide=1 --output=/tmp/never.png -- /no/such/file.ppt");
+    CScratchFolder scratch;
+    const ToolRun missing = RunTool("--slide=1 --output=" + (scratch / "never.png").string() + " -- /no/such/file.ppt");
     EXPECT_EQ(missing.code, 1);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "never.png"));
     const ToolRun help = RunTool("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.output.find("--slide=N"), std::string::npos);

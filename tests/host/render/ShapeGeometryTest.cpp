@@ -648,6 +648,72 @@ TEST(ShapeTable, ActionButtonsHaveBevelledEdgesAndTheirIcon) {
     }
 }
 
+// An arc drawn from its angles alone against the path a file stores for it: a clockwise arc on
+// the ellipse whose box is (-21600, 0)-(21600, 43200), centred at (0, 21600), from the start
+// vertex to the end vertex, in a space whose box (geoLeft..geoBottom) is the sector the arc spans
+// with the centre. The default quarter fills the frame from its top left to its bottom right corner.
+TEST(ShapeTable, ArcsFollowTheirAnglesOnTheEllipseTheirVerticesShow) {
+    struct Case {
+        const char* name;
+        std::vector<double> adjust;  // start and end angles, degrees * 65536
+        std::int32_t startX, startY, endX, endY;
+        std::int32_t left, top, right, bottom;  // the stored geometry's box
+    } cases[] = {
+        {"the default quarter", {}, 0, 0, 21600, 21600, 0, 0, 21600, 21600},
+        {"the right half", {-90 * kDeg, 90 * kDeg}, 0, 0, 0, 43200, 0, 0, 21600, 43200},
+        {"the upper half from the left", {180 * kDeg, 0}, -21600, 21600, 21600, 21600, -21600, 0, 21600, 21600},
+        {"an eighth", {-90 * kDeg, -45 * kDeg}, 0, 0, 15274, 6326, 0, 0, 15274, 21600},
+        {"three quarters round", {0, -90 * kDeg}, 21600, 21600, 0, 0, -21600, 0, 21600, 43200},
+        {"from the lower right round to the upper right",
+         {45 * kDeg, -45 * kDeg},
+         15274,
+         36874,
+         15274,
+         6326,
+         -21600,
+         0,
+         15274,
+         43200},
+        {"equal angles: the whole ellipse", {0, 0}, 21600, 21600, 21600, 21600, -21600, 0, 21600, 43200},
+    };
+    const double w = 200, h = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeformData stored;
+        stored.vertices = {-21600, 0, 21600, 43200, c.startX, c.startY, c.endX, c.endY};
+        stored.segments = {0xA604, 0x8000};  // a clockwise arc of four points, end
+        stored.geoLeft = static_cast<float>(c.left);
+        stored.geoTop = static_cast<float>(c.top);
+        stored.geoRight = static_cast<float>(c.right);
+        stored.geoBottom = static_cast<float>(c.bottom);
+        ShapeGeometry fileGeometry;
+        std::string error;
+        ASSERT_TRUE(FreeformGeometry(stored, fileGeometry, &error)) << error;
+        Outline file;
+        ASSERT_TRUE(EvaluateGeometry(fileGeometry, {}, w, h, 1, file, &error)) << error;
+
+        ShapeGeometry arc;
+        ASSERT_TRUE(PresetGeometry(19, arc));
+        std::vector<double> adjust;
+        ASSERT_TRUE(PresetAdjust(19, c.adjust, adjust));
+        PresetView(19, adjust, arc);
+        Outline drawn;
+        ASSERT_TRUE(EvaluateGeometry(arc, adjust, w, h, 1, drawn, &error)) << error;
+        ASSERT_EQ(drawn.paths.size(), 2u);  // the sector filled, the arc stroked
+        EXPECT_FALSE(drawn.paths[1].filled);
+        Outline stroked;
+        stroked.paths = {drawn.paths[1]};
+        ExpectPoints(stroked, Points(file), 0.02);  // the stored vertices are whole units
+    }
+    const Outline quarter = Preset(19, {}, w, h);
+    const auto corners = Points(quarter);
+    ASSERT_FALSE(corners.empty());
+    EXPECT_NEAR(corners.front().first, 0, 1e-9);
+    EXPECT_NEAR(corners.front().second, 0, 1e-9);
+    EXPECT_NEAR(corners.back().first, w, 1e-9);
+    EXPECT_NEAR(corners.back().second, h, 1e-9);
+}
+
 TEST(ShapeTable, DrawnShapesMatchTheirOutlines) {
     // A picture of each shape: inside points filled, outside points clear.
     struct Case {

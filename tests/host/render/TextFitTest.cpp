@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 using namespace PowerPoint;
@@ -21,6 +23,7 @@ using namespace testdeck;
 using testrec::Append16;
 using testrec::Append32;
 using testrec::Bytes;
+using testrec::U16s;
 
 namespace {
 
@@ -141,14 +144,21 @@ TEST(TextFit, TheFileDecidesWhetherTextShrinksToItsFrame) {
          Package(ShapeXml(shrink), true),
          kLongText,
          true},
+        // The runs are stored fitted already: text that fits them is drawn at its stored size.
         {"the scale and line reduction the copy kept",
          false,
          {},
          Package(ShapeXml("<a:normAutofit fontScale=\"50000\" lnSpcReduction=\"20000\"/>"), true),
          u"short",
          true,
-         9.0f,
-         0.8f},
+         18.0f,
+         1.0f},
+        {"a text box whose copy says do not autofit over the binary flag",
+         false,
+         {{kTextFlags, 0x10001}},
+         Package(ShapeXml("<a:noAutofit/>"), true),
+         kLongText,
+         false},
         {"a copy that names no fit leaves the binary flag to decide",
          false,
          {{kTextFlags, 0x10001}},
@@ -225,6 +235,67 @@ TEST(TextFit, TheFileDecidesWhetherTextShrinksToItsFrame) {
     }
 }
 
+// Where the copy states the fit the application made (a font scale, a spacing reduction), the
+// binary runs and spacing hold the fitted sizes: 14 points where the style says 18 and the copy
+// 77.5 %, lines at 80 %. They are drawn as stored, and made smaller only where they still overflow
+// the frame, as text whose copy states nothing.
+TEST(TextFit, TextTheCopySaysWasFittedIsDrawnAsStored) {
+    const std::u16string text = u"one\rtwo\rthree";
+    const Bytes runs = StyleRuns({ParagraphRun(static_cast<uint32_t>(text.size() + 1), 0, 0x1000, U16s({80}))},
+                                 {CharacterRun(static_cast<uint32_t>(text.size() + 1), 0x20000, U16s({14}))});
+    const std::string scaled = "<a:normAutofit fontScale=\"77500\" lnSpcReduction=\"20000\"/>";
+    struct Case {
+        const char* what;
+        bool placeholder;  // a slide's body placeholder, else a text box
+        std::string fit;
+        std::vector<std::pair<uint16_t, uint32_t>> props;
+        int16_t height;  // of the frame, master units: 54 points hold the three lines at 14, 36 do not
+        float size;      // 0: smaller than stored, and the text fits
+        float within;
+    } cases[] = {
+        {"a scale and a reduction", false, scaled, {}, 432, 14, 0.8f},
+        {"a body placeholder", true, scaled, {}, 432, 14, 0.8f},
+        // A scale in the binary properties as well is the same fit again.
+        {"beside a binary scale", false, scaled, {{0x86, 0x8000}}, 432, 14, 0.8f},
+        {"a reduction alone, beside a binary scale",
+         false,
+         "<a:normAutofit lnSpcReduction=\"10000\"/>",
+         {{0x86, 0x8000}},
+         432,
+         14,
+         0.8f},
+        {"stored text that still overflows", false, scaled, {}, 288, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes props = Properties(c.props, Package(ShapeXml(c.fit), true));
+        const Bytes anchor = ClientAnchor(576, 576, 4032, static_cast<int16_t>(576 + c.height));
+        Deck deck;
+        if (c.placeholder)
+            deck.slides.push_back(Slide({SpShape(
+                1, 1025, 0xA00, {props, anchor, ClientData({Placeholder(14, 1)}), TextBox(1, text, {runs})})}));
+        else
+            deck.slides.push_back(Slide({SpShape(202, 1025, 0xA00, {props, anchor, TextBox(4, text, {runs})})}));
+        const LoadResult r = Load(deck);
+        EXPECT_TRUE(r.warnings.empty());
+        CHostShape* shape = OnlyShape(r);
+        const TextData& t = shape->data.text;
+        ASSERT_EQ(t.charFonts.size(), t.text.size());
+        ASSERT_EQ(t.paragraphs.size(), 3u);
+        const float size = t.charFonts.front().size;
+        EXPECT_TRUE(
+            std::all_of(t.charFonts.begin(), t.charFonts.end(), [size](const FontData& f) { return f.size == size; }));
+        if (c.size > 0)
+            EXPECT_FLOAT_EQ(size, c.size) << "the stored size is scaled again";
+        else
+            EXPECT_LT(size, 14.0f) << "overflowing stored text is not made smaller";
+        if (c.within > 0)
+            for (const ParagraphData& p : t.paragraphs)
+                EXPECT_FLOAT_EQ(p.spaceWithin, c.within) << "the stored spacing is reduced again";
+        EXPECT_LE(Extent(shape), Room(shape) + 0.01f) << "the text overflows its frame";
+    }
+}
+
 // Text in a fixed line spacing shrinks with its spacing: were the spacing kept, the lines would
 // stay as far apart, and the search would take the font down to its least size.
 TEST(TextFit, AFixedLineSpacingShrinksWithTheFont) {
@@ -267,7 +338,8 @@ TEST(TextFit, AFixedLineSpacingShrinksWithTheFont) {
 }
 
 // A shape that grows with its text: its stored height holds one line of the two its text needs.
-// It grows about its anchor, in the object model's bounds and in the slide's picture.
+// It grows about its anchor, in the object model's bounds and in the slide's picture; a turned
+// shape grows along its text's own axis.
 TEST(TextFit, AShapeThatGrowsWithItsTextGrowsToIt) {
     const std::u16string twoLines = u"one two three\rfour five six";
     struct Case {
@@ -276,20 +348,37 @@ TEST(TextFit, AShapeThatGrowsWithItsTextGrowsToIt) {
         Bytes package;
         std::u16string text;
         bool grows;
-        float keep;  // 0: the top stays, 0.5: the middle, 1: the bottom
+        float keep;                  // of the growth, how far the top moves up: 0 the top stays, 1 the bottom
+        float shift;                 // of the growth, how far the left side moves right
+        std::pair<int, int> beyond;  // a point past the stored box that the fill now reaches
+        // The box as the slide shows it, in master units: a quarter-turned one is stored upright.
+        std::array<std::int16_t, 4> anchor = {576, 576, 1728, 832};
     } cases[] = {
-        {"anchored at the top", {{kTextFlags, 0x20002}}, {}, twoLines, true, 0},
-        {"anchored in the middle", {{kTextFlags, 0x60006}, {kAnchor, 1}}, {}, twoLines, true, 0.5f},
-        {"anchored at the bottom", {{kTextFlags, 0x20002}, {kAnchor, 2}}, {}, twoLines, true, 1},
+        {"anchored at the top", {{kTextFlags, 0x20002}}, {}, twoLines, true, 0, 0, {74, 108}},
+        {"anchored in the middle", {{kTextFlags, 0x60006}, {kAnchor, 1}}, {}, twoLines, true, 0.5f, 0, {74, 108}},
+        {"anchored at the bottom", {{kTextFlags, 0x20002}, {kAnchor, 2}}, {}, twoLines, true, 1, 0, {74, 68}},
         {"turned half round: the text's top is the lower edge",
          {{kTextFlags, 0x20002}, {kRotation, 180u << 16}},
          {},
          twoLines,
          true,
-         1},
-        {"by its XML copy", {}, Package(ShapeXml("<a:spAutoFit/>"), true), twoLines, true, 0},
-        {"text that fits: the shape never shrinks", {{kTextFlags, 0x20002}}, {}, u"one", false, 0},
-        {"without the flag", {}, {}, twoLines, false, 0},
+         1,
+         0,
+         {74, 68}},
+        // The same box turned about its centre stands from y 16 to 160 between x 128 and 160, the
+        // text's top at its right: it grows leftward, beside the start of the lines at its top.
+        {"turned a quarter clockwise: the text's top is the right edge",
+         {{kTextFlags, 0x20002}, {kRotation, 90u << 16}},
+         {},
+         twoLines,
+         true,
+         0.5f,
+         -0.5f,
+         {122, 19},
+         {1024, 128, 1280, 1280}},
+        {"by its XML copy", {}, Package(ShapeXml("<a:spAutoFit/>"), true), twoLines, true, 0, 0, {74, 108}},
+        {"text that fits: the shape never shrinks", {{kTextFlags, 0x20002}}, {}, u"one", false, 0, 0, {}},
+        {"without the flag", {}, {}, twoLines, false, 0, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,11 +387,14 @@ TEST(TextFit, AShapeThatGrowsWithItsTextGrowsToIt) {
         props.emplace_back(kFillFlags, 0x00100010);
         Deck deck;
         // 144 x 32 points at 72, 72: room for one line of 18 points.
-        deck.slides.push_back(Slide({SpShape(
-            1, 1025, 0xA00, {Properties(props, c.package), ClientAnchor(576, 576, 1728, 832), TextBox(4, c.text)})}));
+        deck.slides.push_back(
+            Slide({SpShape(1, 1025, 0xA00,
+                           {Properties(props, c.package),
+                            ClientAnchor(c.anchor[0], c.anchor[1], c.anchor[2], c.anchor[3]), TextBox(4, c.text)})}));
         const LoadResult r = Load(deck);
         CHostShape* shape = OnlyShape(r);
-        float top = 0, height = 0;
+        float left = 0, top = 0, height = 0;
+        ASSERT_EQ(S_OK, shape->Interface()->get_Left(&left));
         ASSERT_EQ(S_OK, shape->Interface()->get_Top(&top));
         ASSERT_EQ(S_OK, shape->Interface()->get_Height(&height));
         if (!c.grows) {
@@ -313,9 +405,10 @@ TEST(TextFit, AShapeThatGrowsWithItsTextGrowsToIt) {
         EXPECT_GT(height, 45.0f);
         EXPECT_NEAR(Extent(shape), Room(shape), 0.05f) << "the shape grows to its text, no further";
         EXPECT_NEAR(top, 72.0f - (height - 32.0f) * c.keep, 0.01f);
+        EXPECT_NEAR(left, 72.0f + (height - 32.0f) * c.shift, 0.01f);
         // The fill reaches past the stored edge on the side that moved, beside the text.
         const render::Raster picture = render::RenderSlideRaster(SlideDrawingOf(r.document->Slides()[0]), 720, 540);
-        const int y = c.keep == 1 ? 72 - 4 : 104 + 4;
-        EXPECT_EQ(picture.At(74, y), 0x0000FFFFu) << "at y " << y;
+        EXPECT_EQ(picture.At(c.beyond.first, c.beyond.second), 0x0000FFFFu)
+            << "at " << c.beyond.first << ", " << c.beyond.second;
     }
 }

@@ -1,9 +1,10 @@
-// Text as the loader hands it to the layout: text that shrinks to fit its frame, and a run whose
-// colour the file leaves undefined.
+// Text as the loader hands it to the layout: text that shrinks to fit its frame, a run whose
+// colour the file leaves undefined, and an exact line spacing.
 
 #include "CfbBuilder.h"
 #include "DeckBuilder.h"
 #include "fonts/layout/TextLayout.h"
+#include "powerpoint/layout/HostTextLayout.h"
 #include "powerpoint/loader/PptLoader.h"
 
 #include <gtest/gtest.h>
@@ -193,4 +194,34 @@ TEST(TextFromFile, OverflowingBodyTextIsFittedToItsPlaceholder) {
             }
         }
     }
+}
+
+// A bulleted list stored with an exact spacing of 27 points and 6 after each paragraph, its
+// bullets in a face that stands taller than the text's: each paragraph starts 33 points below
+// the one before, as the file states.
+TEST(TextFromFile, AnExactLineSpacingIsThePitchOfABulletedList) {
+    const std::u16string text = u"one\rtwo\rthree\rfour\rfive";
+    const uint32_t count = static_cast<uint32_t>(text.size() + 1);
+    // Bullet shown in its own face (the first of the deck's fonts, the text's is the second);
+    // line spacing -216 and space after -48: master units, 27 and 6 points.
+    const Bytes style =
+        StyleRuns({ParagraphRun(count, 0, 0xF | 0x10 | 0x80 | 0x1000 | 0x4000, U16s({0x3, 0x2022, 0, 0xFF28, 0xFFD0}))},
+                  {CharacterRun(count, 0x10000 | 0x20000, U16s({1, 20}))});
+    Deck deck;
+    deck.slides.push_back(
+        Slide({SpShape(202, 1025, 0xA00, {Opt({}), ClientAnchor(576, 576, 4032, 2304), TextBox(4, text, {style})})}));
+    const LoadResult r = LoadPresentationFromMemory(deck.SavedFile(), L"deck.ppt");
+    ASSERT_FALSE(r.document->Slides().empty());
+    ASSERT_FALSE(r.document->Slides()[0]->shapes.empty());
+    CHostShape* shape = r.document->Slides()[0]->shapes.front();
+    ASSERT_EQ(shape->data.text.paragraphs.size(), 5u);
+    for (const ParagraphData& p : shape->data.text.paragraphs) {
+        ASSERT_EQ(p.bullet.visible, msoTrue);
+        ASSERT_EQ(p.lineRuleWithin, msoFalse);
+        ASSERT_FLOAT_EQ(p.spaceWithin, 27.0f);
+    }
+    const auto& lines = LayoutOf(shape).Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_NEAR(lines[i].bounds.top - lines[i - 1].bounds.top, 33.0f, 1e-3) << "paragraph " << i + 1;
 }

@@ -156,6 +156,46 @@ TEST(RenderWmf, FlippedTriangleIsMirrored) {
     FAIL() << "no polygon";
 }
 
+// An arc at its default angles is the quarter of the ellipse twice its frame that is centred at the
+// frame's bottom left corner: its outline runs from the top left corner to the bottom right one.
+// From -90 to 90 degrees it is the right half of the ellipse whose centre is the middle of the
+// frame's left side: the frame holds the sector the arc spans.
+TEST(RenderWmf, ArcsFollowTheEllipseTheirAnglesPlaceInTheFrame) {
+    const double w = 200 * 16, h = 100 * 16;  // the frame in logical units
+    struct Case {
+        const char* name;
+        std::vector<double> adjustments;  // as the object model stores them: the file's value / 21600
+        double centreY, radiusY;
+    } cases[] = {{"the default quarter", {}, h, h},
+                 {"the right half", {-90 * 65536 / 21600.0, 90 * 65536 / 21600.0}, h / 2, h / 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeDrawing s = Shape(ShapeKind::AutoShape, 25, 200, 100);
+        s.shapeType = 19;
+        s.adjustments = c.adjustments;
+        s.fill = FillData();
+        s.line.weight = 0;  // the outline is not inset
+        const WmfFile f = Read(RenderShapeWmf(s, 1, 1));
+        double x0 = w, y0 = h, x1 = 0, y1 = 0;
+        int points = 0;
+        for (const WmfRecord& r : f.records) {
+            if (r.function != WmfFunction::kPolygon) continue;
+            for (int i = 0; i < r.Param(0); ++i) {
+                const double x = r.Param(1 + 2 * i), y = r.Param(2 + 2 * i);
+                const double u = x / w, v = (y - c.centreY) / c.radiusY;
+                EXPECT_NEAR(u * u + v * v, 1, 0.01) << x << "," << y;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                ++points;
+            }
+        }
+        EXPECT_GT(points, 8);
+        EXPECT_NEAR(x0, 0, 2);
+        EXPECT_NEAR(y0, 0, 2);
+        EXPECT_NEAR(x1, w, 2);
+        EXPECT_NEAR(y1, h, 2);
+    }
+}
+
 TEST(RenderWmf, ReaderRefusesBrokenFiles) {
     const auto good = RenderShapeWmf(Shape(ShapeKind::AutoShape, 92, 50, 50), 1, 1);
     // Every truncation fails cleanly.
@@ -485,7 +525,8 @@ WmfBuilder RedWithoutPen() {
 }  // namespace
 
 // The first viewport given an extent is the picture's frame; later viewports place and scale the
-// drawing inside it, in the modes that scale. The picture is 200 x 100, its window 100 x 100.
+// drawing inside it, in the modes that scale. The picture is 200 x 100, its window 100 x 100
+// unless a case sets its own.
 TEST(RenderWmf, ViewportsPlaceTheDrawingInsideTheFrame) {
     const std::vector<std::uint16_t> wholePie = {50, 100, 50, 100, 100, 100, 0, 0};  // end, start, box
     struct Step {
@@ -532,6 +573,29 @@ TEST(RenderWmf, ViewportsPlaceTheDrawingInsideTheFrame) {
          {{WmfFunction::kSetMapMode, {8}}, {WmfFunction::kRectangle, {50, 50, 0, 0}}},
          {{10, 10}, {90, 40}},
          {{110, 10}, {10, 60}}},
+        // Before any extent the viewport is the frame: its scale and its origin move the window.
+        {"the frame's viewport scaled twice before the window is set",
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kScaleViewportExt, {1, 2, 1, 2}},
+          {WmfFunction::kSetWindowOrg, {50, 50}},
+          {WmfFunction::kSetWindowExt, {100, 100}},
+          {WmfFunction::kRectangle, {75, 75, 50, 50}}},  // the window's top left quarter: the frame's
+         {{5, 5}, {95, 45}},
+         {{105, 25}, {50, 55}}},
+        {"the frame's viewport moved, in window units",
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kOffsetViewportOrg, {10, 20}},  // y, x
+          {WmfFunction::kRectangle, {50, 50, 0, 0}}},
+         {{45, 15}, {135, 55}},
+         {{35, 30}, {145, 30}, {90, 5}, {90, 65}}},
+        {"a background's records: a scale of 10653 / 6488 by 9029 / 4328, then its window",
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kScaleViewportExt, {4328, 9029, 6488, 10653}},
+          {WmfFunction::kSetWindowOrg, {873, 1608}},
+          {WmfFunction::kSetWindowExt, {4180, 5524}},
+          {WmfFunction::kRectangle, {2963, 4370, 873, 1608}}},  // to the window's middle
+         {{160, 95}},
+         {{170, 50}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,10 +608,53 @@ TEST(RenderWmf, ViewportsPlaceTheDrawingInsideTheFrame) {
     }
 }
 
+// A window scaled record after record until a unit is nothing or far more than the page, both ways
+// or one way until its extent leaves the numbers: the picture keeps the last mapping it can draw
+// with, and the page goes on (a shape above the picture is still drawn).
+TEST(RenderWmf, AWindowScaledPastThePageLeavesThePageDrawn) {
+    const struct {
+        const char* name;
+        std::vector<std::uint16_t> factors;  // y denominator, numerator, x the same
+        int records;
+    } cases[] = {
+        {"both ways, to nothing", {1, 32767, 1, 32767}, 40},
+        {"both ways, past the page", {32767, 1, 32767, 1}, 40},
+        {"across, to nothing", {1, 1, 1, 32767}, 70},
+        {"down, past the page", {32767, 1, 1, 1}, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfBuilder b = RedWithoutPen();
+        b.Record(WmfFunction::kSetMapMode, {8}).Record(WmfFunction::kSetWindowExt, {100, 100});
+        for (int i = 0; i < c.records; ++i) b.Record(WmfFunction::kScaleWindowExt, c.factors);
+        b.Record(WmfFunction::kRectangle, {50, 50, 0, 0});
+        SlideDrawing slide;
+        slide.width = 100;
+        slide.height = 100;
+        ShapeDrawing picture;
+        picture.kind = ShapeKind::Picture;
+        picture.frame = {0, 0, 100, 100};
+        picture.picture.bytes = b.Bytes();
+        ShapeDrawing above;
+        above.kind = ShapeKind::AutoShape;
+        above.autoShapeType = 1;
+        above.frame = {50, 50, 40, 40};
+        above.fill = FillData::Solid(0x00FF00);
+        slide.shapes = {picture, above};
+        EXPECT_EQ(RenderSlideRaster(slide, 100, 100).At(70, 70), 0x00FF00FFu);
+    }
+}
+
 // A clip region replaces the clip; one that is empty, or an index without a region, takes the clip
 // back to the whole picture, so a later clip rectangle shows what lies outside the earlier one.
 TEST(RenderWmf, ClipRegionsReplaceTheClip) {
     const std::vector<std::uint16_t> rightHalf = {0, 6, 0, 0, 30, 1, 4, 50, 0, 100, 100, 2, 0, 100, 50, 100, 2};
+    const std::vector<std::uint16_t> twoBands = {// two scans within 0,50-100,100
+                                                 0, 6, 0, 0, 50, 2, 4, 0, 50, 100, 100,
+                                                 // y 50-75: x 50-100
+                                                 2, 50, 75, 50, 100, 2,
+                                                 // y 75-100: x 0-25 and 75-100
+                                                 4, 75, 100, 0, 25, 75, 100, 4};
     struct Case {
         const char* name;
         std::vector<std::uint16_t> region;  // none: the index names nothing
@@ -556,6 +663,10 @@ TEST(RenderWmf, ClipRegionsReplaceTheClip) {
         {"an empty region", {0, 6, 0, 0, 22, 0, 0, 0, 0, 0, 0}, {{25, 75}, {75, 75}}, {{75, 25}}},
         {"an index without an object", {}, {{25, 75}, {75, 75}}, {{75, 25}}},
         {"a region of the right half", rightHalf, {{75, 75}}, {{75, 25}, {25, 75}}},
+        {"a region of two bands, the second of two rectangles",
+         twoBands,
+         {{75, 60}, {10, 90}, {90, 90}},
+         {{25, 60}, {50, 90}, {75, 25}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

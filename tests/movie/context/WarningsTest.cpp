@@ -78,6 +78,21 @@ TEST(Warnings, RepeatsOfOneKindOnOneSlideFoldIntoOneLineWithTheirCount) {
     // The log has each of them.
     EXPECT_EQ(sink.GetAllWarnings().size(), 8u);
     EXPECT_EQ(sink.GetAllWarnings()[2], L"Slide 3, shape 4 (D): freeform not drawn: path 7 has no points");
+
+    // The last line shown still counts its repeats; a repeat of a line left out changes no line
+    // shown, and adds none to the count left out, but the log has it.
+    CProgressSink flood;
+    for (std::size_t i = 1; i <= CProgressSink::kMaxWarnings + 1; ++i)
+        flood.AddWarning(L"Slide " + std::to_wstring(i) + L": a record was skipped");
+    const std::wstring last = std::to_wstring(CProgressSink::kMaxWarnings);
+    const std::wstring leftOut = std::to_wstring(CProgressSink::kMaxWarnings + 1);
+    flood.AddWarning(L"Slide " + last + L", shape 2: a record was skipped");
+    flood.AddWarning(L"Slide " + leftOut + L", shape 2: a record was skipped");
+    ASSERT_EQ(flood.GetWarnings().size(), CProgressSink::kMaxWarnings);
+    EXPECT_EQ(flood.GetWarnings().back(),
+              L"Slide " + last + L": a record was skipped (2 times on slide " + last + L")");
+    EXPECT_EQ(flood.GetWarningsLeftOut(), 1);
+    EXPECT_EQ(flood.GetAllWarnings().size(), CProgressSink::kMaxWarnings + 3);
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // Reading SWF headers, fitting the movie into its shape and writing it back.
 
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "SwfTestSupport.h"
 #include "TempDir.h"
 #include "genswf/movie/Movie.h"
 #include "genswf/shapes/EmbeddedMovie.h"
 #include "genswf/utils/Exceptions.h"
+
+#include "base/encodings/TextEncoding.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 using namespace genswf;
 using namespace swftest;
@@ -149,14 +157,58 @@ TEST(SwfContent, WritesTheMovieBack) {
     }
 }
 
-TEST(SwfContent, UnwritableFileThrowsAndLeavesNothing) {
-    CScratchFolder folder;
-    CSwfContent content;
-    ASSERT_TRUE(content.Load(Plain(), 10, 10));
-    EXPECT_THROW(content.WriteFile(folder / L"missing/movie.swf"), CSwfExtractionException);
-    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
-    if (std::filesystem::exists("/dev/full")) {
-        EXPECT_THROW(content.WriteFile(L"/dev/full"), CSwfExtractionException);
+// A write that fails throws and leaves no half-written movie, and takes away nothing it did not
+// make: an earlier file at the name keeps its bytes, a FIFO there stays and is not written to.
+TEST(SwfContent, AFailedWriteLeavesNothingAndRemovesNothingItDidNotMake) {
+    const std::vector<std::uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    enum class Before { Nothing, File, Fifo };
+    struct Case {
+        const char* name;
+        const char* file;
+        Before before;
+        rlim_t room;  // bytes the disk takes in one file; 0: no limit
+    };
+    const Case cases[] = {
+        {"a folder that is not there", "missing/movie.swf", Before::Nothing, 0},
+        {"a new name on a full disk", "movie.swf", Before::Nothing, 16},
+        {"an earlier file on a full disk", "movie.swf", Before::File, 16},
+        {"a FIFO", "movie.swf", Before::Fifo, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScratchFolder folder;
+        const std::filesystem::path target = folder / c.file;
+        if (c.before == Before::File) folder.Write(c.file, earlier);
+        if (c.before == Before::Fifo) ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+        // A reader, so that a writer that opens the FIFO gets through and is seen, not stuck.
+        const int reader = c.before == Before::Fifo ? ::open(target.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        CSwfContent content;
+        ASSERT_TRUE(content.Load(Plain(), 10, 10));
+        {
+            std::unique_ptr<CFileSizeLimit> full(c.room ? new CFileSizeLimit(c.room) : nullptr);
+            EXPECT_THROW(content.WriteFile(folder / base::encodings::WideFromUtf8(c.file)), CSwfExtractionException);
+        }
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "the FIFO was written to";
+            ::close(reader);
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Fs()))
+            left.push_back(entry.path().filename().string());
+        switch (c.before) {
+        case Before::Nothing:
+            EXPECT_TRUE(left.empty()) << left.front();
+            break;
+        case Before::File:
+            EXPECT_EQ(left, std::vector<std::string>{"movie.swf"});
+            EXPECT_EQ(bctest::FileBytes(target), earlier);
+            break;
+        case Before::Fifo:
+            EXPECT_EQ(left, std::vector<std::string>{"movie.swf"});
+            EXPECT_TRUE(std::filesystem::is_fifo(target));
+            break;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "FailureText.h"
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "ImageTestUtil.h"
 #include "LargestAllocation.h"
 #include "libimageanalyzer/ImageBuffer.h"
@@ -149,7 +150,9 @@ TEST(ImageBufferTest, ReadsEveryColourTypeAndConvertsToRgba) {
         {"grey 1", spec(2, 0, 1, {0x80}), kFormatRgb, {255, 255, 255, 0x80, 0, 0, 0, 0x80}},
         {"grey alpha", spec(1, 4, 8, {9, 99}), kFormatRgba, {9, 9, 9, 0x80}},
         {"rgb", spec(1, 2, 8, {1, 2, 3}), kFormatRgb, {1, 2, 3, 0x80}},
-        {"rgb, three pixels", spec(3, 2, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9}), kFormatRgb,
+        {"rgb, three pixels",
+         spec(3, 2, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+         kFormatRgb,
          {1, 2, 3, 0x80, 4, 5, 6, 0x80, 7, 8, 9, 0x80}},
         {"rgba", spec(1, 6, 8, {1, 2, 3, 4}), kFormatRgba, {1, 2, 3, 0x80}},
         {"rgb 16", spec(1, 2, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}), kFormatRgb, {0x12, 0x56, 0x9A, 0x80}},
@@ -317,7 +320,18 @@ TEST(ImageRegionTest, FailuresLeaveNoFile) {
 
     const std::wstring noFolder = folder / L"missing/region.png";
     EXPECT_EQ(bctest::MessageOf<CBaseException>([&] { CImageRegion(image, 0, 0, 0, 0).SavePng(noFolder); }),
-              L"Can not open file for writing: " + noFolder);
+              L"Can not write file " + noFolder + L": No such file or directory");
+
+    // On a full disk nothing half-written stays, and an earlier file keeps its bytes.
+    const std::vector<std::uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    folder.Write("earlier.png", earlier);
+    for (const std::wstring& path : {folder / L"new.png", folder / L"earlier.png"}) {
+        CFileSizeLimit full(16);
+        EXPECT_EQ(bctest::MessageOf<CBaseException>([&] { CImageRegion(image, 0, 0, 1, 1).SavePng(path); }),
+                  L"Can not write file " + path + L": File too large");
+    }
+    EXPECT_FALSE(imagetest::Exists(folder / L"new.png"));
+    EXPECT_EQ(bctest::FileBytes(folder / "earlier.png"), earlier);
 
     struct Bounds {
         std::int32_t l, t, r, b;

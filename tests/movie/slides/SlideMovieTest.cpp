@@ -192,11 +192,13 @@ TEST(SlideMovie, ShapesAfterAGroupFindTheirOwnRecords) {
     using testdeck::ChildAnchor;
     using testdeck::ClientAnchor;
     using testdeck::SpShape;
-    // A group of a shape and a group of two more; anchors in master units, 8 a point.
-    const testdeck::Bytes inner = testdeck::Group(1027, 0, 0, 100, 100, ChildAnchor(500, 500, 1000, 1000),
-                                                  {SpShape(1, 1028, 0xA02, {ChildAnchor(0, 0, 50, 50)}),
-                                                   SpShape(3, 1029, 0xA02, {ChildAnchor(50, 50, 100, 100)})},
-                                                  0x203);
+    // A group of a shape and a group of two more (and one deleted, which is not drawn); anchors in
+    // master units, 8 a point.
+    const testdeck::Bytes inner = testdeck::Group(
+        1027, 0, 0, 100, 100, ChildAnchor(500, 500, 1000, 1000),
+        {SpShape(1, 1028, 0xA02, {ChildAnchor(0, 0, 50, 50)}), SpShape(3, 1029, 0xA02, {ChildAnchor(50, 50, 100, 100)}),
+         SpShape(1, 1033, 0xA0A, {ChildAnchor(0, 50, 50, 100)})},
+        0x203);
     const testdeck::Bytes group = testdeck::Group(1025, 0, 0, 1000, 1000, ClientAnchor(80, 80, 400, 400),
                                                   {SpShape(1, 1026, 0xA02, {ChildAnchor(0, 0, 500, 500)}), inner});
     testdeck::Deck deck;
@@ -215,7 +217,7 @@ TEST(SlideMovie, ShapesAfterAGroupFindTheirOwnRecords) {
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(slide->GetParsedShape(i), nullptr) << "shape " << i << " of the group";
     const auto rectangle = slide->GetParsedShape(3), connector = slide->GetParsedShape(4);
-    ASSERT_NE(rectangle, nullptr);
+    ASSERT_NE(rectangle, nullptr) << "the shape after the group found no record: its drawn shapes miscounted";
     EXPECT_EQ(rectangle->GetShapeType(), 1u);
     EXPECT_FLOAT_EQ(rectangle->GetLeft(), 100.0f);
     ASSERT_NE(connector, nullptr);

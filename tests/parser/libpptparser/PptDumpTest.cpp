@@ -122,16 +122,17 @@ TEST(PptDump, SaysWhenAFileWasRecovered) {
 TEST(PptDump, WritesTextAsUtf8Xml) {
     BC_REQUIRE_PROGRAM(BC_BINARY_DIR "/bin/pptdump", "pptdump");
     testdeck::Deck deck;
-    deck.slides = {testdeck::Slide(
-        {testdeck::SpShape(202, 1025, 0xA00,
-                           {testdeck::ClientAnchor(576, 576, 1152, 864),
-                            testdeck::TextBox(4, u"Gr\u00FC\u00DFe \u4E2D\u6587 a<b & \"c\"\u000Bd")})})};
+    deck.slides = {testdeck::Slide({testdeck::SpShape(
+        202, 1025, 0xA00,
+        {testdeck::ClientAnchor(576, 576, 1152, 864),
+         testdeck::TextBox(4, u"Gr\u00FC\u00DFe \u4E2D\u6587 \U0001F600 a<b>c & \"c\"\td\u000Be")})})};
     const testdeck::Bytes bytes = deck.SavedFile();
     ToolRun run = Dump("'" + testcfb::WriteTemp(bytes, "text.ppt") + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << run.out.substr(0, 60);
+    // A control character XML has no form for is a question mark.
     EXPECT_NE(run.out.find("text=\"Gr\xC3\xBC\xC3\x9F"
-                           "e \xE4\xB8\xAD\xE6\x96\x87 a&lt;b &amp; &quot;c&quot;"),
+                           "e \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 a&lt;b&gt;c &amp; &quot;c&quot;&#9;d?e\""),
               std::string::npos)
         << run.out;
 }

@@ -107,6 +107,43 @@ TEST(RecordWalk, AChildThatOverrunsItsContainerByAnyAmountIsDropped) {
     }
 }
 
+// A text atom that claims more than its container holds keeps the characters that are there
+// (whole ones, for 16-bit text) and says what it claimed; a container of a text's type, or another
+// atom, is dropped. The container's sibling is read whole either way.
+TEST(RecordWalk, ATextThatOverrunsItsContainerKeepsTheCharactersThatAreThere) {
+    const struct Case {
+        const char* name;
+        uint16_t version, type;
+        Bytes held;        // the record's data the file holds
+        uint32_t claimed;  // the length its header says
+        uint32_t kept;     // 0: dropped
+    } cases[] = {
+        {"16-bit text, whole", 0, kRecordTextCharsAtom, Utf16(u"kept"), 8, 8},
+        {"16-bit text", 0, kRecordTextCharsAtom, Utf16(u"kept"), 80, 8},
+        {"16-bit text cut inside a character", 0, kRecordTextCharsAtom, Cat({Utf16(u"kept"), {'x'}}), 80, 8},
+        {"8-bit text", 0, kRecordTextBytesAtom, {'k', 'e', 'p', 't'}, 40, 4},
+        {"a container of a text's type", 0xF, kRecordTextCharsAtom, Utf16(u"kept"), 80, 0},
+        {"another atom", 0, kRecordTextHeaderAtom, U32s({4}), 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes child = Record(c.version, 0, c.type, c.held);
+        for (int i = 0; i < 4; ++i) child[4 + i] = static_cast<uint8_t>(c.claimed >> (8 * i));
+        const auto root = Tree(Cat({Container(0x1234, {Atom(1, {1, 2}), child}), Atom(0x5555, {9, 9, 9, 9})}));
+        ASSERT_EQ(root->GetChildCount(), 2u);
+        EXPECT_EQ(root->GetChild(1)->GetLength(), 4u);
+        const auto container = std::dynamic_pointer_cast<CPptContainer>(root->GetChild(0));
+        ASSERT_TRUE(container);
+        ASSERT_EQ(container->GetChildCount(), c.kept ? 2u : 1u);
+        if (!c.kept) continue;
+        const auto text = container->GetChild(1);
+        EXPECT_EQ(text->GetLength(), c.kept);
+        EXPECT_EQ(text->IsCut(), c.claimed > c.kept);
+        EXPECT_EQ(text->GetClaimedLength(), c.claimed);
+        EXPECT_EQ(text->GetBytes().U8(0), 'k');
+    }
+}
+
 TEST(RecordWalk, NestingIsCappedWithAClearError) {
     // `levels` containers, each holding the next, around one empty atom.
     auto nested = [](uint32_t levels, uint16_t version, uint16_t type) {

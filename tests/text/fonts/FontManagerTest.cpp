@@ -1,6 +1,7 @@
 // The font table and the font manager: name lists, shared faces, stand-by faces, and the fonts
 // written at the end of an export.
 #include "FontsFixture.h"
+#include "TempDir.h"
 
 #include "base/encodings/TextEncoding.h"
 #include "genswf/fonts/FontManager.h"
@@ -158,7 +159,8 @@ TEST(FontManager, OnlyUsedFontsAreSavedAndWrittenEachOnce) {
     EXPECT_FALSE(tahoma);
     ASSERT_EQ(3u, manager.GetEntries().size());
 
-    const std::wstring folder = CreateUniqueTempFolder(L"fontmgr", L".tmp", GetTempFolder());
+    CScratchFolder scratch;
+    const std::wstring folder = scratch.Path();
     manager.ExportFonts(folder);
     const auto& objects = manager.GetObjects()->GetObjects();
     ASSERT_EQ(1u, objects.size());
@@ -176,7 +178,6 @@ TEST(FontManager, OnlyUsedFontsAreSavedAndWrittenEachOnce) {
     const std::wstring xml = parent->xml();
     EXPECT_EQ(xml.find(L"<font "), xml.rfind(L"<font ")) << base::encodings::Utf8FromWide(xml);
     EXPECT_NE(std::wstring::npos, xml.find(L"chars=\"ba\""));
-    DeleteFolderTree(folder, true);
 }
 
 TEST(FontManager, CharacterStyleFontsOnlyWhenAskedFor) {

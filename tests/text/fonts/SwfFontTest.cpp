@@ -1,8 +1,11 @@
 // SwfFont: symbol folding, used characters, widths, markup, stand-by faces, font files and the
 // "font" element, over fonts made in memory and a real system font.
+#include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "FontsFixture.h"
 
 #include "Requirement.h"
+#include "TempDir.h"
 #include "base/encodings/TextEncoding.h"
 #include "fonts/FontMetrics.h"
 #include "fonts/SystemFonts.h"
@@ -253,8 +256,8 @@ TEST(SwfFont, SavesTheWholeFontAndWritesItsElement) {
     font->AddChar(L'b');
     font->AddChar(L'a');
 
-    const std::wstring folder = CreateUniqueTempFolder(L"fonttest", L".tmp", GetTempFolder());
-    ASSERT_FALSE(folder.empty());
+    CScratchFolder scratch;
+    const std::wstring folder = scratch.Path();
     font->SaveFontFile(folder);
     EXPECT_TRUE(font->IsFileSaved());
     EXPECT_EQ(IncludeTrailingBackslash(folder) + L"fnt0.ttf", font->GetFileName());
@@ -281,7 +284,23 @@ TEST(SwfFont, SavesTheWholeFontAndWritesItsElement) {
         EXPECT_EQ(prefix, e.GetMessage().substr(0, prefix.size())) << base::encodings::Utf8FromWide(e.GetMessage());
     }
     EXPECT_FALSE(font->IsFileSaved());
-    DeleteFolderTree(folder, true);
+
+    // A full disk: no half-written font is left, and an earlier file at the name keeps its bytes.
+    const std::vector<std::uint8_t> earlier = {1, 2, 3};
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "an earlier file" : "a new name");
+        CScratchFolder full;
+        if (before) full.Write("fnt0.ttf", earlier);
+        {
+            CFileSizeLimit limit(16);
+            EXPECT_THROW(font->SaveFontFile(full.Path()), CBaseException);
+        }
+        EXPECT_FALSE(font->IsFileSaved());
+        if (before)
+            EXPECT_EQ(bctest::FileBytes(full / "fnt0.ttf"), earlier);
+        else
+            EXPECT_FALSE(std::filesystem::exists(full / "fnt0.ttf"));
+    }
 }
 
 // The real system through the platform font lookup: "Arial" comes back as its metric equivalent.

@@ -681,6 +681,61 @@ TEST(TextLayout, ABulletInATallerFaceLowersItsFirstLineOnly) {
     EXPECT_NEAR(small->Lines()[0].extent, Spacing(s), 1e-3);
 }
 
+// Under an exact spacing every line's pitch is the one stated, whatever the faces of its bullet or
+// runs: paragraphs of one line each, 27 points apart and 6 after each, follow each other every 33
+// points. Only a spacing in lines follows the faces, a taller bullet lowering its first line.
+TEST(TextLayout, AnExactSpacingIsThePitchWhateverTheFaces) {
+    REQUIRE_FONTS();
+    const float s = 20.0f;
+    const struct {
+        const char* what;
+        bool inLines;
+        const wchar_t* bulletFace;  // null: no bullet
+        float bulletSize;           // 0: the text's
+        const wchar_t* secondFace;  // of a second run on each line, bigger than the first
+        bool lowered;               // the first line grows by the bullet's lowering
+    } cases[] = {
+        {"a bullet in a taller face", false, L"Arial", 0, nullptr, false},
+        {"a bullet larger than the text", false, L"Arial", 32, nullptr, false},
+        {"runs of other faces and sizes", false, nullptr, 0, L"Times New Roman", false},
+        {"a bullet in a taller face, spacing in lines", true, L"Arial", 0, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParagraphFormat f;
+        f.lineRuleWithin = c.inLines;
+        f.spaceWithin = c.inLines ? 27.0f / Spacing(s) : 27.0f;
+        f.lineRuleAfter = false;
+        f.spaceAfter = 6;
+        f.bullet.visible = c.bulletFace != nullptr;
+        f.bullet.text = L"\u2022";
+        f.bullet.fontName = c.bulletFace ? c.bulletFace : L"";
+        f.bullet.size = c.bulletSize;
+        TextLayoutInput in = Input(400);
+        for (const wchar_t* word : {L"one", L"two", L"three", L"four"}) {
+            in.AddRun(std::wstring(in.paragraphs.empty() ? L"" : L"\r") + word, Style(s, L"Courier New"), f);
+            if (c.secondFace) in.AddRun(L" more", Style(30, c.secondFace), f);
+        }
+        CTextLayout layout;
+        layout.SetInput(in);
+        const auto& lines = layout.Lines();
+        ASSERT_EQ(lines.size(), 4u);
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            const float pitch = lines[i].bounds.top - lines[i - 1].bounds.top;
+            const float baselines =
+                lines[i].bounds.top + lines[i].baseline - lines[i - 1].bounds.top - lines[i - 1].baseline;
+            if (c.lowered) {
+                EXPECT_GT(pitch, 33.0f + 0.5f) << "the case shows a bullet that lowers its line";
+            } else {
+                EXPECT_NEAR(pitch, 33.0f, 1e-3) << "the paragraphs are not 27 + 6 points apart";
+                EXPECT_NEAR(lines[i].extent, 27.0f, 1e-3) << "the line is not the stated 27 points";
+                EXPECT_NEAR(baselines, 33.0f, 1e-3);
+            }
+        }
+    }
+}
+
 // A character bullet of another size or face is centred on its first line's text; one like the
 // text, and a number of any size, sits on the text's baseline. A bullet larger than its text
 // does not push the lines apart.

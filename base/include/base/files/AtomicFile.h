@@ -14,6 +14,10 @@ namespace base::files {
 // new file's permission before the umask. Returns 0, or the errno of the step that failed,
 // in which case the temporary file is gone and the target untouched.
 //
+// Only a file is replaced (or a link, which is replaced itself, never written through): a
+// device, a FIFO or a socket at the name, or one a link there leads to, belongs to someone
+// else and is left as it is (ENOTSUP, nothing written); a folder there is EISDIR.
+//
 // Sync::None leaves out both flushes: the replacement is still whole-or-nothing for readers,
 // but a crash may lose it. For scratch files that the next step reads back at once and nobody
 // needs after a crash, where two flushes a file cost more than writing it.
@@ -27,12 +31,6 @@ inline int WriteFileAtomically(const std::string& path, const std::vector<std::u
     return WriteFileAtomically(path, bytes.data(), bytes.size(), mode, sync);
 }
 
-// Writes a scratch file that the next step reads back at once: a new name is created
-// exclusively (an entry already there, a planted link included, is never opened) and written
-// in place, and a failed write removes it; a name already taken is replaced as
-// WriteFileAtomically does with Sync::None, so an earlier file is never lost. Nothing is
-// flushed, and a reader may see a new file while it is being written. A run that writes
-// hundreds of pictures saves a rename each. Returns 0 or the errno of the step that failed.
 // Creates a new file beside `path` for writing (path.tmp<pid>, or the next free name after it),
 // exclusively: an entry already there, a planted link included, is never opened. Returns the
 // descriptor and sets `temp` to its name, or -1 with errno set.
@@ -42,6 +40,13 @@ int CreateTemporaryBeside(const std::string& path, unsigned mode, std::string& t
 // errno set (EIO where the descriptor took nothing) when it cannot.
 bool WriteAll(int fd, const void* data, std::size_t size);
 
+// Writes a scratch file that the next step reads back at once: a new name is created
+// exclusively (an entry already there, a planted link included, is never opened) and written
+// in place, and a failed write removes it, the one file this call made; a name already taken
+// is replaced as WriteFileAtomically does with Sync::None, so an earlier file is never lost
+// and a device or FIFO is never replaced. Nothing is flushed, and a reader may see a new file
+// while it is being written. A run that writes hundreds of pictures saves a rename each.
+// Returns 0 or the errno of the step that failed.
 int WriteScratchFile(const std::string& path, const void* data, std::size_t size, unsigned mode = 0666);
 
 }  // namespace base::files

@@ -28,6 +28,8 @@ struct WmfWindow {
 struct WmfViewport {
     double orgX = 0, orgY = 0;
     double extX = 0, extY = 0;  // 0 until the records give an extent
+    // Until then the viewport is the player's own, the frame, which the records may scale.
+    double scaleX = 1, scaleY = 1;
     bool HasExtent() const { return extX != 0 && extY != 0; }
 };
 
@@ -46,6 +48,7 @@ constexpr int kWmfMapAnisotropic = 8;
 // metafile gave an extent, or while there is none the window itself, so a picture without viewport
 // records fills its frame with its window as before. Later viewports are sub-viewports: they scale
 // and move the drawing relative to that first one, in the scaling modes only (as the device does).
+// Before any extent the viewport is the player's own: the frame, scaled as the records say.
 inline std::optional<WmfFrameMapping> MapToFrame(const WmfWindow& window, const WmfViewport& viewport, int mapMode,
                                                  const WmfViewport* frame) {
     if (!window.HasExtent()) return std::nullopt;
@@ -63,11 +66,18 @@ inline std::optional<WmfFrameMapping> MapToFrame(const WmfWindow& window, const 
         m.tx = (viewport.orgX - window.orgX * kx - frame->orgX) / frame->extX;
         m.ty = (viewport.orgY - window.orgY * ky - frame->orgY) / frame->extY;
     } else {  // device units are the window's: its origin moves by the viewport's
+        const bool own = scaling && !viewport.HasExtent();
+        double kx = own ? viewport.scaleX : 1, ky = own ? viewport.scaleY : 1;
+        if (own && mapMode == kWmfMapIsotropic) {
+            const double k = std::min(std::fabs(kx), std::fabs(ky));
+            kx = std::copysign(k, kx);
+            ky = std::copysign(k, ky);
+        }
         const double dx = viewport.orgX - (frame ? frame->orgX : 0), dy = viewport.orgY - (frame ? frame->orgY : 0);
-        m.sx = 1 / window.extX;
-        m.sy = 1 / window.extY;
-        m.tx = (dx - window.orgX) / window.extX;
-        m.ty = (dy - window.orgY) / window.extY;
+        m.sx = kx / window.extX;
+        m.sy = ky / window.extY;
+        m.tx = (dx - window.orgX * kx) / window.extX;
+        m.ty = (dy - window.orgY * ky) / window.extY;
     }
     return m;
 }
@@ -136,12 +146,17 @@ public:
         if (!m_frame) m_frame = state.viewport;
         return true;
     }
-    // Multiplies the extent by xNum / xDenom and yNum / yDenom; false when a factor is zero or
-    // there is no extent to scale.
+    // Multiplies the extent by xNum / xDenom and yNum / yDenom, before the records give one the
+    // player's own (the frame's); false when a factor is zero or the result would not be finite.
     bool ScaleViewportExt(double xNum, double xDenom, double yNum, double yDenom) {
-        if (xNum == 0 || xDenom == 0 || yNum == 0 || yDenom == 0 || !state.viewport.HasExtent()) return false;
-        state.viewport.extX = state.viewport.extX * xNum / xDenom;
-        state.viewport.extY = state.viewport.extY * yNum / yDenom;
+        if (xNum == 0 || xDenom == 0 || yNum == 0 || yDenom == 0) return false;
+        WmfViewport& v = state.viewport;
+        double& x = v.HasExtent() ? v.extX : v.scaleX;
+        double& y = v.HasExtent() ? v.extY : v.scaleY;
+        const double scaledX = x * xNum / xDenom, scaledY = y * yNum / yDenom;
+        if (!std::isfinite(scaledX) || !std::isfinite(scaledY) || scaledX == 0 || scaledY == 0) return false;
+        x = scaledX;
+        y = scaledY;
         return true;
     }
     // The first viewport with an extent; null before there is one.

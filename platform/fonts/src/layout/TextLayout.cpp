@@ -336,9 +336,10 @@ void CTextLayout::Impl::LineMetrics(LineInfo& line, LineData& data, const Paragr
     // points, lowers the first line by the difference, the line growing with it: the lines after
     // it keep their pitch. A larger bullet in the text's own proportions, a smaller one, a number,
     // and a bullet from a symbol face (drawn here by a stand-in whose metrics the file's author
-    // never saw) leave the line as the text sets it.
+    // never saw) leave the line as the text sets it. So does any bullet under an exact spacing:
+    // the pitch is the one stated, whatever the faces.
     const bool textFace = p.bulletShown && !p.bulletMetrics->HasSymbolCharmap() && !p.bulletMetrics->IsSynthetic();
-    if (withBullet && textFace && !f.bullet.numbered && line.ascent > 0) {
+    if (withBullet && textFace && !f.bullet.numbered && f.lineRuleWithin && line.ascent > 0) {
         const LineInfo text = line;
         line.ascent = p.bulletMetrics->AscentEm() * p.bulletSize;
         line.descent = p.bulletMetrics->DescentEm() * p.bulletSize;

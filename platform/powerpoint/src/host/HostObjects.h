@@ -3,6 +3,10 @@
 
 #include "powerpoint/host/PowerPointHost.h"
 
+#include "base/files/AtomicFile.h"
+#include "base/files/Paths.h"
+
+#include <cerrno>
 #include <functional>
 
 namespace PowerPoint {
@@ -145,6 +149,14 @@ inline ULONG ClampColor(ULONG rgb) { return rgb & 0xFFFFFFu; }
 
 // Transparency, brightness and contrast run from 0 to 1.
 inline bool InUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }
+
+// A copy the host writes (Presentation.SaveCopyAs, SoundFormat.Export): whole or not at all, and
+// a failure removes only a file this call made, never one that was there or a device.
+inline HRESULT WriteCopy(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+    const int err = base::files::WriteScratchFile(base::files::NativePath(path), bytes.data(), bytes.size());
+    if (err == 0) return S_OK;
+    return err == EACCES || err == EPERM || err == EROFS ? E_ACCESSDENIED : E_FAIL;
+}
 
 // Shape.Export and Slide.Export: pictures drawn by the renderer.
 HRESULT ExportShapePicture(CHostShape* shape, const std::wstring& path, PpShapeFormat filter, LONG scaleWidth,

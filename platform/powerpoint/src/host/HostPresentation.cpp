@@ -2,10 +2,7 @@
 
 #include "HostObjects.h"
 
-#include "base/files/Paths.h"
-
 #include <algorithm>
-#include <fstream>
 
 namespace PowerPoint {
 namespace Host {
@@ -128,12 +125,7 @@ public:
         if (format != ppSaveAsPresentation) return E_NOTIMPL;
         const std::wstring wide = WStringFromBstr(fileName);
         if (wide.empty()) return E_INVALIDARG;
-        std::ofstream file(base::files::NativePath(wide), std::ios::binary | std::ios::trunc);
-        if (!file) return E_ACCESSDENIED;
-        file.write(reinterpret_cast<const char*>(m_doc->fileBytes.data()),
-                   static_cast<std::streamsize>(m_doc->fileBytes.size()));
-        file.close();
-        return file ? S_OK : E_FAIL;
+        return WriteCopy(wide, m_doc->fileBytes);
     }
 };
 

@@ -1,11 +1,9 @@
 // Shapes, shape ranges and the formats, actions and hyperlinks of a shape in the in-memory host.
 
 #include "HostObjects.h"
-#include "base/files/Paths.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace PowerPoint {
 namespace Host {
@@ -175,11 +173,8 @@ public:
         const std::wstring name = WStringFromBstr(fileName);
         if (name.empty()) return E_INVALIDARG;
         if (sound.data.empty()) return E_FAIL;  // nothing embedded to write
-        std::ofstream file(base::files::NativePath(name), std::ios::binary | std::ios::trunc);
-        if (!file) return E_ACCESSDENIED;
-        file.write(reinterpret_cast<const char*>(sound.data.data()), static_cast<std::streamsize>(sound.data.size()));
-        file.close();
-        if (!file) return E_FAIL;
+        const HRESULT written = WriteCopy(name, sound.data);
+        if (written != S_OK) return written;
         *out = sound.type;
         return S_OK;
     }

@@ -285,12 +285,12 @@ float TextExtent(const ShapeData& shape, bool withoutTrailingBlanks = false) {
 
 }  // namespace
 
-float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit, float storedReduction) {
+float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit) {
     TextData& t = shape.text;
     if (t.charFonts.size() != t.text.size() || t.paragraphs.size() != static_cast<std::size_t>(t.ParagraphCount()))
         t.Normalize();
     if (storedScale > 0.0f && storedScale < 1.0f) {
-        ApplyShrink(t, storedScale, std::clamp(storedReduction, 0.0f, 1.0f));
+        ApplyShrink(t, storedScale, 0.0f);
         return storedScale;
     }
     if (t.text.empty()) return 1.0f;

@@ -67,9 +67,10 @@ private:
 // inherits one from its layout).
 struct XmlTextFit {
     enum Kind { Unstated, NoAutofit, ShrinkOnOverflow, ResizeShape } kind = Unstated;
-    float fontScale = 1.0f;      // for a shrink: the scale the application last applied, 0 to 1
-    float lineReduction = 0.0f;  // and the lines it took off the spacing, as a fraction of a line
-    bool unreadable = false;     // a copy is there but its shape part cannot be read
+    // For a shrink: the copy states a font scale or a spacing reduction the application applied.
+    // The binary runs and spacing are stored at the sizes it made, not at their style's.
+    bool fitted = false;
+    bool unreadable = false;  // a copy is there but its shape part cannot be read
 };
 XmlTextFit ReadXmlTextFit(const OptProperty* metroBlob);
 

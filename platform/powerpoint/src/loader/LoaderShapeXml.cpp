@@ -132,8 +132,8 @@ XmlTextFit ReadXmlTextFit(const OptProperty* metroBlob) {
         const std::size_t shrink = FindElement(xml, "normAutofit", startEnd, end);
         if (shrink != std::string::npos) {
             fit.kind = XmlTextFit::ShrinkOnOverflow;
-            fit.fontScale = Percentage(xml, shrink, "fontScale", 1.0f);
-            fit.lineReduction = Percentage(xml, shrink, "lnSpcReduction", 0.0f);
+            fit.fitted = Percentage(xml, shrink, "fontScale", 1.0f) < 1.0f ||
+                         Percentage(xml, shrink, "lnSpcReduction", 0.0f) > 0.0f;
         }
     }
     return fit;

@@ -1012,13 +1012,12 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
             t.autoSize = xmlFit.kind == XmlTextFit::ResizeShape ? ppAutoSizeShapeToFitText : ppAutoSizeNone;
         }
         // Text that shrinks to fit its frame, by the scale the file kept (16.16) or as it needs.
+        // Where the copy states the fit it last made, the runs and spacing are stored fitted
+        // already: they are drawn so, and made smaller only where they still overflow.
         if (shrinks) {
             std::uint32_t scale = 0;
-            Prop(opt, inheritedOpt, prop::kScaleText, scale);
-            if (xmlFit.kind == XmlTextFit::ShrinkOnOverflow && xmlFit.fontScale < 1.0f)
-                Host::ShrinkTextToFit(d, xmlFit.fontScale, false, xmlFit.lineReduction);
-            else
-                Host::ShrinkTextToFit(d, static_cast<float>(Fixed(scale)));
+            if (!xmlFit.fitted) Prop(opt, inheritedOpt, prop::kScaleText, scale);
+            Host::ShrinkTextToFit(d, static_cast<float>(Fixed(scale)));
         } else if (!m_sheet.isMaster && IsBodyPlaceholder(placeholder) && t.autoSize != ppAutoSizeShapeToFitText &&
                    xmlFit.kind != XmlTextFit::NoAutofit) {
             // The application fits a slide's body text to its placeholder ("AutoFit body text to

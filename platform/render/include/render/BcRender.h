@@ -308,4 +308,12 @@ void SetRenderLog(RenderLog log);
 // A line in that log from whoever fills the drawings, which knows what their shapes are called.
 void ReportToRenderLog(const std::string& line);
 
+// The units of work of the renderer's long loops, each of which looks at the cancel request
+// every so many units: JPEG scanlines decoded and picture rows made ready to draw (every 64),
+// bands of a PNG encoded (every one), metafile records and PICT operations played (every 1024).
+enum class WorkUnit { JpegScanline, PictureRow, PngBand, WmfRecord, EmfRecord, PictOperation };
+// For tests of how soon a cancel is honoured: told of each such unit, on the thread that does
+// it. Null, as it starts, tells no one.
+void SetWorkObserver(void (*observer)(WorkUnit unit));
+
 }  // namespace render

@@ -142,6 +142,10 @@ bool PresetGeometry(int shapeType, ShapeGeometry& out);
 // The template's adjust values for the file's own ones of a shape type (missing ones take the
 // file format's defaults); some templates read their values in another sense than the file.
 bool PresetAdjust(int shapeType, const std::vector<double>& fileAdjust, std::vector<double>& out);
+// The part of a preset's space its frame shows at the template's adjust values (as PresetAdjust
+// gives them): an arc's frame holds the sector its angles span, the arc and the ellipse's centre;
+// other types keep the geometry's box.
+void PresetView(int shapeType, const std::vector<double>& adjust, ShapeGeometry& geometry);
 // The table's name of a shape type ("triangle"), empty when it has none.
 std::string PresetName(int shapeType);
 // The file's shape type of an AutoShape type of the object model (1 rectangle, 9 oval, ...) and

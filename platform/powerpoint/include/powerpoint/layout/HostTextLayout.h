@@ -51,17 +51,17 @@ std::wstring BulletText(const TextData& text, std::size_t paragraph);
 fonts::layout::TextLayoutInput LayoutInputOf(const ShapeData& shape);
 
 // Text that shrinks to fit its frame: its sizes and line spacing are set to what is shown, as
-// an edit of the text would leave them. `storedScale` is the font scale the file kept (0 to 1),
-// `storedReduction` the part of a line it took off a spacing in lines; without a scale, text that
-// overflows its frame is fitted as the application does it: lines closer by up to a fifth of a
-// line, then, where that is not enough, the font smaller (down to a quarter), each by the least
-// that lets it fit. With `placeholderFit` (a slide's body text fitted to its placeholder), blank
-// lines after the last one with text neither overflow nor need room, and the font is made smaller
-// with the lines a little closer (by half as much as the font, at most a fifth of a line), all
-// paragraphs by the same factor. Scaled sizes are kept in whole points, the nearest one, as the
-// file keeps sizes and the application shows a fitted size; a line spacing in points is scaled
-// with the font. Returns the font scale applied.
-float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit = false, float storedReduction = 0.0f);
+// an edit of the text would leave them. `storedScale` is the font scale the file kept (0 to 1);
+// without a scale, text that overflows its frame is fitted as the application does it (text that
+// fits is left as it is): lines closer by up to a fifth of a line, then, where that is not
+// enough, the font smaller (down to a quarter), each by the least that lets it fit. With
+// `placeholderFit` (a slide's body text fitted to its placeholder), blank lines after the last
+// one with text neither overflow nor need room, and the font is made smaller with the lines a
+// little closer (by half as much as the font, at most a fifth of a line), all paragraphs by the
+// same factor. Scaled sizes are kept in whole points, the nearest one, as the file keeps sizes
+// and the application shows a fitted size; a line spacing in points is scaled with the font.
+// Returns the font scale applied.
+float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit = false);
 
 // A shape that grows with its text: where its laid-out text reaches further across the flow than
 // its text frame has room for, the shape grows by what is missing, on the side away from the
