@@ -178,8 +178,10 @@ TEST(PublishDialog, TheRunsImageQualityOverridesTheKeptOne) {
         SCOPED_TRACE(c.name);
         CUiTestInstallation install;
         CScratchFolder out;
+        // Kept as the Options window keeps them: Publish reads them again as the export starts.
         install.settings.ImageQuality = c.keptQuality;
         install.settings.KeepOriginalImageQuality = c.keptOriginal;
+        install.settings.SaveOptions();
         auto document = CHostDocument::Create();
         document->name = L"Quarterly.ppt";
         CPublishDialog dialog(document->Presentation(), nullptr, &install.settings);

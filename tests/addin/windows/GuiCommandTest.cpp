@@ -503,7 +503,7 @@ TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
          },
          "/sample.swf", "chosen\xFD/Talk.swf"},
         {"a name with a backslash chosen in the window", "", false,
-         [&](const std::string& root) {
+         [&](const std::string&) {
              chooseInWindow([](GtkFileChooser* chooser) { gtk_file_chooser_set_current_name(chooser, "a\\b.swf"); });
          },
          "/sample.swf", "a\\b.swf"},
