@@ -599,6 +599,31 @@ TEST_F(GuiCommand, TheFileChooserOpensCentred) {
               kGuiCancelled);
 }
 
+// A presentation chosen in --gui's file chooser is read by its bytes, and its movie takes its
+// name.
+TEST_F(GuiCommand, APresentationChosenInTheWindowIsReadByItsBytes) {
+    const std::string deck = out.Native() + "/deck\xFC.ppt";
+    ASSERT_EQ(::symlink(kSample.c_str(), deck.c_str()), 0);
+    EXPECT_EQ(Run({"--gui"}, {[&] {
+                      WhenShown(IsFileChooser, [&](GtkWidget* chooser) {
+                          // The chooser selects the file once it has read its folder.
+                          gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), deck.c_str());
+                          const bool selected = WaitFor([&] {
+                              gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+                              const bool same = name && deck == name;
+                              g_free(name);
+                              return same;
+                          });
+                          EXPECT_TRUE(selected) << "the chooser did not select the presentation";
+                          gtk_dialog_response(GTK_DIALOG(chooser),
+                                              selected ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+                      });
+                      WhenShown(Named("dialog-101"), [](GtkWidget*) { Click(101, ui::IDOK); });
+                  }}),
+              kGuiPublished);
+    EXPECT_EQ(FileText(out.Native() + "/deck\xFC.swf").substr(1, 2), "WS");
+}
+
 // A language no installed one has is refused under --gui as on the command line: with the
 // installed ones and their ids.
 TEST_F(GuiCommand, ALanguageThatIsNotInstalledIsRefusedWithThoseThatAre) {
