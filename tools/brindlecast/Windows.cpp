@@ -3,9 +3,9 @@
 // those windows, or their terminal view where there is no display.
 #include "Windows.h"
 
+#include "CommandLineOptions.h"
 #include "HostWarnings.h"
 #include "InputMessages.h"
-
 #include "SlideList.h"
 #include "addin/control/BrindlecastFree.h"
 #include "base/encodings/TextEncoding.h"
@@ -35,19 +35,21 @@ const char kWindowsUsage[] =
     "Usage: brindlecast --gui [FILE.ppt] [--slides LIST] [--lang ID]\n"
     "       brindlecast --options | --about [--lang ID]\n"
     "Publishes a presentation with windows (the file is chosen in a window when none is given),\n"
-    "or shows the Options window or the About box (in the terminal where there is no display).\n"
+    "or shows the Options window or the About box (where there is no display, their text goes to\n"
+    "standard output).\n"
     "\n"
     "  --slides LIST   the slides \"Selected slides\" converts: numbers and ranges such as 1,3,5-7\n"
     "                  (without it that choice is not offered)\n"
-    "  --lang ID       interface language id for this run (1033: US English)\n"
+    "  --lang ID       interface language id for this run (1033: US English); an id no installed\n"
+    "                  language has is refused with those there are\n"
     "\n"
     "What is remembered for later runs, in your registry ($BRINDLECAST_REGISTRY, else\n"
     "~/.config/brindlecast/registry): after a movie was published, the Publish window's choices\n"
     "(output folder, which slides, the automatic transition and its delay, the short or long\n"
     "window); after OK in the Options window, the image quality, \"Keep original\" and the\n"
     "interface language. The image settings apply to every later export, the command line's\n"
-    "included (its --image-quality overrides them for one run). A cancelled or failed export\n"
-    "changes nothing.\n"
+    "included, as they are kept when it starts (its --image-quality overrides them for one run).\n"
+    "Each window saves only its own choices. A cancelled or failed export changes nothing.\n"
     "\n"
     "The export's warnings go to standard error, the lines the command line writes; the windows\n"
     "show none. An error is shown in the error report window.\n"
@@ -56,10 +58,12 @@ const char kWindowsUsage[] =
     "arguments or no display, 3 cancelled (the file choice, the Publish window or the export).\n"
     "--options and --about: 0, or 1 when the box could not be shown.\n";
 
-std::wstring Wide(const std::string& text) { return base::encodings::WideFromUtf8(text); }
+// Names are bytes: they stay as they were on their way to a message, which shows those that
+// are not UTF-8 (base::encodings::ShownUtf8).
+std::wstring Wide(const std::string& text) { return base::encodings::WideFromFileName(text); }
 
 int Usage(const std::string& message) {
-    std::fprintf(stderr, "brindlecast: %s (try --help)\n", message.c_str());
+    std::fprintf(stderr, "brindlecast: %s (try --help)\n", base::encodings::ShownUtf8(message).c_str());
     return 2;
 }
 
@@ -99,8 +103,19 @@ HRESULT Answer(IBrindlecastScript* script, const wchar_t* name, const std::wstri
     return script->SetAnswer(n, v);
 }
 
+// The language of this run. An id no installed language has is refused as the command line
+// refuses it, with those there are; false then, and `status` is that of bad arguments.
+bool ChooseLanguage(IBrindlecastScript* script, const std::string& language, int& status) {
+    if (language.empty() || SUCCEEDED(Answer(script, L"lang", Wide(language)))) return true;
+    CBstr why;
+    script->get_LastErrorText(&why);
+    const std::string reason = base::encodings::FileNameFromWide(WStringFromBstr(why));
+    status = Usage("--lang " + language + ": " + (reason.empty() ? std::string("bad value") : reason));
+    return false;
+}
+
 int Failed(ui::IWindowSystem* windows, const std::wstring& message, int status = kGuiFailed) {
-    std::fprintf(stderr, "brindlecast: %s\n", base::encodings::Utf8FromWide(message).c_str());
+    std::fprintf(stderr, "brindlecast: %s\n", base::encodings::ShownUtf8(message).c_str());
     if (windows) windows->ShowMessage(L"Brindlecast", message);
     return status;
 }
@@ -119,7 +134,7 @@ int Publish(std::string file, const SlideChoice& slides, const std::string& lang
         request.filter = L"PowerPoint presentations (*.ppt)|*.ppt|All files|*||";
         std::wstring chosen;
         if (!windows->GetOpenFileName(request, chosen)) return kGuiCancelled;
-        file = base::encodings::Utf8FromWide(chosen);
+        file = base::encodings::FileNameFromWide(chosen);
     }
     const std::string given = file;
     file = Absolute(file);
@@ -152,7 +167,7 @@ int Publish(std::string file, const SlideChoice& slides, const std::string& lang
     CComPtr<IBrindlecastFree> control;
     CComPtr<IBrindlecastScript> script;
     if (!CreateControl(control, script)) return Failed(windows, L"the converter could not be started");
-    if (!language.empty() && FAILED(Answer(script, L"lang", Wide(language)))) return Usage("bad value for --lang");
+    if (int status = 0; !ChooseLanguage(script, language, status)) return status;
     if (FAILED(Answer(script, L"view", L"window")))
         return Failed(windows, L"the converter cannot show its windows (is its installation complete?)");
     CComPtr<PowerPoint::_Presentation> presentation = loaded.document->Presentation();
@@ -177,7 +192,7 @@ int ShowBox(Mode mode, const std::string& language) {
     CComPtr<IBrindlecastFree> control;
     CComPtr<IBrindlecastScript> script;
     if (!CreateControl(control, script)) return Failed(nullptr, L"the converter could not be started");
-    if (!language.empty() && FAILED(Answer(script, L"lang", Wide(language)))) return Usage("bad value for --lang");
+    if (int status = 0; !ChooseLanguage(script, language, status)) return status;
     // Windowed where a display is, else the terminal view.
     if (!ui::OpenWindowSystem(LibraryFolder()) || FAILED(Answer(script, L"view", L"window")))
         Answer(script, L"terminal", ::isatty(1) == 1 && ::isatty(2) == 1 ? L"1" : L"0");
@@ -255,10 +270,18 @@ bool RunWindowsCommand(int argc, char** argv, int& status) {
         case ':':
             status = Usage(std::string(argv[::optind - 1]) + " needs a value");
             return true;
-        default:
-            status =
-                Usage(std::string(argv[::optind - 1]) + " does not go with the windows (--gui, --options, --about)");
+        default: {
+            // A windowed command's option given a value, an option of the command line's
+            // conversion, or one that does not exist at all.
+            const std::string name = OffendingOption(argc, argv, ::optind, ::optopt);
+            if (NamesLongOption(options, name))
+                status = Usage(name + " takes no value");
+            else if (IsCommandLineOption(name))
+                status = Usage(name + " does not go with the windows (--gui, --options, --about)");
+            else
+                status = Usage("unknown option " + name);
             return true;
+        }
         }
     }
     const int files = argc - ::optind;

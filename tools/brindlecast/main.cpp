@@ -1,6 +1,7 @@
 // Command-line host: loads a presentation and exports it through the add-in's control. The
 // options answer the dialogs for this run only: nothing given here is kept for the next run.
 #include "BcVersion.h"
+#include "CommandLineOptions.h"
 #include "HostWarnings.h"
 #include "InputMessages.h"
 #include "SlideList.h"
@@ -83,6 +84,8 @@ std::string Usage() {
            "  --options, --about       the Options window, the About box\n"
            "  -h, --help, --version\n"
            "\n"
+           "File names are taken byte for byte; a message shows the bytes of a name that are not\n"
+           "UTF-8 as \\xFF.\n"
            "Options given here hold for this run only and are never remembered. Runs do read what\n"
            "the Options window (brindlecast --options) keeps in your registry: the image quality,\n"
            "\"Keep original\" and the interface language (the first run keeps the one it chose from\n"
@@ -98,39 +101,6 @@ std::string Usage() {
            "Exit status: 0 done (warnings or not), 1 failed, 2 bad arguments, 128 + the signal's\n"
            "number when a signal stopped it.\n";
 }
-
-enum OptionId {
-    kWidth = 256,
-    kHeight,
-    kSlides,
-    kAutoAdvance,
-    kNoAutoAdvance,
-    kDebug,
-    kLang,
-    kYes,
-    kOpen,
-    kQuiet,
-    kVersion,
-    kImageQuality,
-};
-
-const option kOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"width", required_argument, nullptr, kWidth},
-    {"height", required_argument, nullptr, kHeight},
-    {"slides", required_argument, nullptr, kSlides},
-    {"auto-advance", required_argument, nullptr, kAutoAdvance},
-    {"no-auto-advance", no_argument, nullptr, kNoAutoAdvance},
-    {"debug", no_argument, nullptr, kDebug},
-    {"lang", required_argument, nullptr, kLang},
-    {"yes", no_argument, nullptr, kYes},
-    {"open", no_argument, nullptr, kOpen},
-    {"quiet", no_argument, nullptr, kQuiet},
-    {"image-quality", required_argument, nullptr, kImageQuality},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
-};
 
 // What the command line asks for.
 struct Request {
@@ -148,29 +118,23 @@ struct Request {
     std::string imageQuality;  // 1 to 100 or "original"; empty: the kept setting
 };
 
+// A name in a message that is not UTF-8 shows its bytes (base::encodings::ShownUtf8).
 int BadArguments(const std::string& message) {
-    std::fprintf(stderr, "brindlecast: %s (try --help)\n", message.c_str());
+    std::fprintf(stderr, "brindlecast: %s (try --help)\n", base::encodings::ShownUtf8(message).c_str());
     return 2;
 }
 
 int Failed(const std::string& message) {
-    std::fprintf(stderr, "brindlecast: %s\n", message.c_str());
+    std::fprintf(stderr, "brindlecast: %s\n", base::encodings::ShownUtf8(message).c_str());
     return 1;
 }
 
-std::wstring Wide(const std::string& text) { return base::encodings::WideFromUtf8(text); }
-std::string Narrow(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
+// Names are bytes: what the command line gives reaches the file system as it was given.
+std::wstring Wide(const std::string& text) { return base::encodings::WideFromFileName(text); }
+std::string Narrow(const std::wstring& text) { return base::encodings::FileNameFromWide(text); }
 
 bool ParseNumber(const std::string& text, int min, int max, int& value) {
     return ui::ParseWholeNumber(Wide(text), value) && value >= min && value <= max;
-}
-
-// The option getopt stopped at, as the user wrote it, for the message.
-std::string OffendingOption(int argc, char** argv, int index, int shortOption) {
-    const std::string arg = index >= 1 && index <= argc ? argv[index - 1] : "";
-    if (arg.rfind("--", 0) == 0) return arg.substr(0, arg.find('='));
-    if (shortOption > 0 && shortOption < 128 && std::isprint(shortOption)) return std::string("-") + char(shortOption);
-    return arg;
 }
 
 std::string WorkingFolder() {
@@ -216,7 +180,7 @@ bool OutputIsTerminal(const COutputTarget& target) {
 int ReadCommandLine(int argc, char** argv, Request& request) {
     ::opterr = 0;
     for (;;) {
-        const int id = ::getopt_long(argc, argv, ":o:h", kOptions, nullptr);
+        const int id = ::getopt_long(argc, argv, ":o:h", kCommandLineOptions, nullptr);
         if (id == -1) break;
         const std::string value = ::optarg ? ::optarg : "";
         switch (id) {
@@ -275,9 +239,7 @@ int ReadCommandLine(int argc, char** argv, Request& request) {
             return BadArguments(OffendingOption(argc, argv, ::optind, ::optopt) + " needs a value");
         default: {
             const std::string name = OffendingOption(argc, argv, ::optind, ::optopt);
-            for (const option* known = kOptions; known->name; ++known) {
-                if (name == std::string("--") + known->name) return BadArguments(name + " takes no value");
-            }
+            if (NamesLongOption(kCommandLineOptions, name)) return BadArguments(name + " takes no value");
             return BadArguments("unknown option " + name);
         }
         }
@@ -464,7 +426,7 @@ int Run(int argc, char** argv) {
     // A settings or registry file that is not used (its owner or rights) is said once.
     if (!request.quiet)
         for (const std::string& problem : registry::CheckFiles())
-            std::fprintf(stderr, "brindlecast: warning: %s.\n", problem.c_str());
+            std::fprintf(stderr, "brindlecast: warning: %s.\n", base::encodings::ShownUtf8(problem).c_str());
 
     // The presentation is read until the program ends, and the end gives its memory back
     // wholesale: freeing its many objects one by one took longer than the rest of the exit. It

@@ -297,7 +297,8 @@ private:
             outcome = result == CProgressDialog::kCancelled ? kOutcomeCancelled : kOutcomeFailed;
             return;
         }
-        run.Save();
+        // Only what Publish chose: the Options window's choices are its own to keep.
+        run.SavePublishChoices();
         outcome = kOutcomeSucceeded;
         lastOutputFile = progress.GetOutputFilePath();
         View().OpenOutput(OutputFolderOf(lastOutputFile), lastOutputFile);

@@ -73,14 +73,15 @@ namespace {
 // sentence before.
 std::wstring NamedPlace(const wchar_t* label, const std::wstring& path, const std::string& reason) {
     std::wstring text = L" " + std::wstring(label) + L" is: '" + path + L"'";
-    if (!reason.empty()) text += L": " + base::encodings::WideFromUtf8(reason);
+    // The reason may name a folder by its bytes: they stay as they are until shown.
+    if (!reason.empty()) text += L": " + base::encodings::WideFromFileName(reason);
     return text;
 }
 
 // The one line a command line shows for an output that cannot be written.
 std::wstring CannotWrite(const std::wstring& path, const std::string& reason) {
     const std::wstring what = path == L"/dev/stdout" ? L"the movie to standard output" : L"'" + path + L"'";
-    return L"cannot write " + what + L": " + base::encodings::WideFromUtf8(reason);
+    return L"cannot write " + what + L": " + base::encodings::WideFromFileName(reason);
 }
 
 // Why a folder tree cannot be made: the first level on the way down that is not a folder or
@@ -166,7 +167,7 @@ void CPresentationConverter::PrepareFolders() {
         const std::wstring named = !problem.empty() && problem[0] == '\'' ? L"" : L" '" + wanted + L"'";
         throw CConvertException(
             GetMessageString(L"ERR_CANNOT_CREATE_OUTPUT_FOLDER") + NamedPlace(L"Folder name", wanted, problem),
-            L"cannot make the output folder" + named + L": " + base::encodings::WideFromUtf8(problem));
+            L"cannot make the output folder" + named + L": " + base::encodings::WideFromFileName(problem));
     }
     m_outputFolder = folder;
 
@@ -182,16 +183,17 @@ void CPresentationConverter::PrepareFolders() {
 
     const std::string base = TemporaryBase(problem);
     if (base.empty()) {
-        const std::wstring where = base::encodings::WideFromUtf8(problem);
+        const std::wstring where = base::encodings::WideFromFileName(problem);
         throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + L" Folder name is: " + where,
                                 L"cannot make a temporary folder in " + where);
     }
     const std::wstring temp = CreateUniqueTempFolder(L"bclite", L".tmp", base::encodings::WideFromUtf8(base));
     if (temp.empty()) {
         const std::string reason = std::strerror(errno);
+        const std::wstring folder = base::encodings::WideFromFileName(base);
         throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") +
-                                    NamedPlace(L"Folder name", base::encodings::WideFromUtf8(base), reason),
-                                L"cannot make a temporary folder in '" + base::encodings::WideFromUtf8(base) + L"': " +
+                                    NamedPlace(L"Folder name", folder, reason),
+                                L"cannot make a temporary folder in '" + folder + L"': " +
                                     base::encodings::WideFromUtf8(reason));
     }
     m_tempFolder = IncludeTrailingBackslash(temp);

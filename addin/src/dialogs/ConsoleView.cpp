@@ -176,9 +176,9 @@ int CConsoleView::RunOptions(COptionsDialog& dialog) {
             options.OnImageQualityScroll(quality);
             changed = true;
         }
-        output.WriteLine(L"Image quality: " + (options.IsItemChecked(COptionsDialog::IDC_KEEP_IMAGE_QUALITY)
-                                                   ? std::wstring(L"original")
-                                                   : options.GetItemText(COptionsDialog::IDC_IMAGE_QUALITY_VALUE)));
+        boxOutput.WriteLine(L"Image quality: " + (options.IsItemChecked(COptionsDialog::IDC_KEEP_IMAGE_QUALITY)
+                                                      ? std::wstring(L"original")
+                                                      : options.GetItemText(COptionsDialog::IDC_IMAGE_QUALITY_VALUE)));
         options.OnCommand(changed ? ui::IDOK : ui::IDCANCEL, ui::BN_CLICKED);
     });
 }
@@ -186,8 +186,8 @@ int CConsoleView::RunOptions(COptionsDialog& dialog) {
 int CConsoleView::RunAbout(CAboutDialog& dialog) {
     return ui::RunModal(dialog, [this, &dialog](ui::CDialogModel&) {
         CAboutDialog& about = dialog;
-        output.WriteLine(L"Brindlecast Roru " + base::encodings::WideFromUtf8(BC_VERSION_STRING));
-        for (const CAboutLink& link : about.GetLinks()) output.WriteLine(link.tooltip + L": " + link.url);
+        boxOutput.WriteLine(L"Brindlecast Roru " + base::encodings::WideFromUtf8(BC_VERSION_STRING));
+        for (const CAboutLink& link : about.GetLinks()) boxOutput.WriteLine(link.tooltip + L": " + link.url);
         about.OnCommand(ui::IDOK, ui::BN_CLICKED);
     });
 }

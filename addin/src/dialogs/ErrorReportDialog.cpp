@@ -47,10 +47,11 @@ std::wstring ReplacePlaceholdersOnce(const std::wstring& text,
 }
 
 // UrlEscape, and also the characters that would end the link's quoted text or cut it short
-// in a mail program: '#' starts a fragment, '+' reads as a blank, '"' closes the quotes.
+// in a mail program: '#' starts a fragment, '+' reads as a blank, '"' closes the quotes. A name
+// that is not UTF-8 is written as its bytes show.
 std::wstring MailLinkEscape(const std::wstring& text) {
     std::wstring result;
-    for (wchar_t c : UrlEscape(text)) {
+    for (wchar_t c : UrlEscape(base::encodings::ShownText(text))) {
         if (c == L'#')
             result += L"%23";
         else if (c == L'+')

@@ -69,7 +69,8 @@ bool COptionsDialog::OnCommand(int id, int) {
         const ui::CControlState& list = Control(IDC_LANGUAGE);
         if (list.selection >= 0 && static_cast<std::size_t>(list.selection) < languageIds.size())
             settings->LanguageId = languageIds[static_cast<std::size_t>(list.selection)];
-        settings->Save();
+        // Only what this window chose: Publish's choices may have been kept meanwhile.
+        settings->SaveOptions();
         EndDialog(ui::IDOK);
         return true;
     }

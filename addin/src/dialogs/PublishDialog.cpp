@@ -287,7 +287,10 @@ void CPublishDialog::OnPublish() {
     settings->OutputFilePath = outputFilePath;
     settings->OutputFolder = GetFolderOfPath(outputFilePath);
     settings->PresentationName = presentationName;
-    if (saveOnPublish) settings->Save();
+    // The export starts now: it takes the Options window's choices as they are kept now, which
+    // another program may have changed while this window was open.
+    settings->LoadOptions();
+    if (saveOnPublish) settings->SavePublishChoices();
     EndDialog(ui::IDOK);
 }
 

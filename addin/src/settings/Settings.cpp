@@ -27,10 +27,27 @@ int ExportModeFromName(const std::wstring& name) {
 
 std::wstring ExportModeName(int mode) { return mode >= 0 && mode < 3 ? kExportModeNames[mode] : L""; }
 
+bool OpenOptions(CRegistryKey& options) {
+    return options.Create(HKEY_CURRENT_USER, kOptionsKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS) ==
+           ERROR_SUCCESS;
+}
+
 std::wstring PublishDialogStateName(int shrinked) {
     if (shrinked == 1) return L"SHRINKED";
     if (shrinked == 0) return L"EXPANDED";
     return std::wstring();
+}
+
+// What the Options window keeps.
+void ReadOptions(const CRegistryKey& options, CSettings& settings) {
+    const DWORD language = options.QueryDWORDValue(L"LanguageId", 0);
+    settings.LanguageId = language <= 0xFFFF ? static_cast<int>(language) : 0;
+    settings.KeepOriginalImageQuality = options.QueryDWORDValue(L"KeepOriginalImageQuality", 0) != 0;
+    // Every program here is a run of its own: the quality set in the Options window would be
+    // lost with it unless it is kept with the other choices.
+    const DWORD quality = options.QueryDWORDValue(L"ImageQuality", CSettings::kDefaultImageQuality);
+    settings.ImageQuality =
+        quality >= 1 && quality <= 100 ? static_cast<int>(quality) : CSettings::kDefaultImageQuality;
 }
 
 }  // namespace
@@ -57,28 +74,32 @@ void CSettings::Load() {
     }
 
     CRegistryKey options;
-    if (options.Create(HKEY_CURRENT_USER, kOptionsKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS) ==
-        ERROR_SUCCESS) {
+    if (OpenOptions(options)) {
         PublishDialogShrinked = options.QueryStringValue(L"PublishDialogState", L"SHRINKED") == L"SHRINKED" ? 1 : 0;
         AutomaticSlideTransition = options.QueryDWORDValue(L"AutomaticSlideTransition", 0) != 0;
         const DWORD delay = options.QueryDWORDValue(L"AutomaticSlideTransitionDelay", kDefaultTransitionDelay);
         // A hand-edited or damaged value must not give a movie that never (or instantly) moves on.
         AutomaticSlideTransitionDelay =
             base::movie::TransitionDelayAllowed(delay) ? static_cast<int>(delay) : kDefaultTransitionDelay;
-        const DWORD language = options.QueryDWORDValue(L"LanguageId", 0);
-        LanguageId = language <= 0xFFFF ? static_cast<int>(language) : 0;
-        KeepOriginalImageQuality = options.QueryDWORDValue(L"KeepOriginalImageQuality", 0) != 0;
-        // Every program here is a run of its own: the quality set in the Options window would
-        // be lost with it unless it is kept with the other choices.
-        const DWORD quality = options.QueryDWORDValue(L"ImageQuality", kDefaultImageQuality);
-        ImageQuality = quality >= 1 && quality <= 100 ? static_cast<int>(quality) : kDefaultImageQuality;
+        ReadOptions(options, *this);
     }
 }
 
+void CSettings::LoadOptions() {
+    CRegistryKey options;
+    if (OpenOptions(options)) ReadOptions(options, *this);
+}
+
 void CSettings::Save() {
-    // The machine-wide key belongs to the installation: "Installation Folder" is written by
-    // the set-up only, so a user whose read failed cannot blank it, and "DebugMode" is never
-    // written.
+    SavePublishChoices();
+    SaveOptions();
+}
+
+// The machine-wide key belongs to the installation: "Installation Folder" is written by the
+// set-up only, so a user whose read failed cannot blank it, and "DebugMode" is never written.
+// Each window writes only what it chose, so that it never puts back what another window or
+// program kept meanwhile.
+void CSettings::SavePublishChoices() {
     if (!savedToRegistry) return;
     CRegistryKey publish;
     if (publish.Create(HKEY_CURRENT_USER, kPublishKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS) ==
@@ -86,13 +107,18 @@ void CSettings::Save() {
         publish.SetStringValue(OutputFolder, L"Output Folder");
         publish.SetStringValue(ExportModeName(ExportMode), L"Export Slide Range");
     }
-
     CRegistryKey options;
-    if (options.Create(HKEY_CURRENT_USER, kOptionsKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS) ==
-        ERROR_SUCCESS) {
+    if (OpenOptions(options)) {
         options.SetStringValue(PublishDialogStateName(PublishDialogShrinked), L"PublishDialogState");
         options.SetDWORDValue(AutomaticSlideTransition ? 1 : 0, L"AutomaticSlideTransition");
         options.SetDWORDValue(static_cast<DWORD>(AutomaticSlideTransitionDelay), L"AutomaticSlideTransitionDelay");
+    }
+}
+
+void CSettings::SaveOptions() {
+    if (!savedToRegistry) return;
+    CRegistryKey options;
+    if (OpenOptions(options)) {
         options.SetDWORDValue(static_cast<DWORD>(LanguageId), L"LanguageId");
         options.SetDWORDValue(KeepOriginalImageQuality ? 1 : 0, L"KeepOriginalImageQuality");
         options.SetDWORDValue(static_cast<DWORD>(ImageQuality), L"ImageQuality");
@@ -102,9 +128,7 @@ void CSettings::Save() {
 void CSettings::SaveLanguageId() {
     if (!savedToRegistry) return;
     CRegistryKey options;
-    if (options.Create(HKEY_CURRENT_USER, kOptionsKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS) ==
-        ERROR_SUCCESS)
-        options.SetDWORDValue(static_cast<DWORD>(LanguageId), L"LanguageId");
+    if (OpenOptions(options)) options.SetDWORDValue(static_cast<DWORD>(LanguageId), L"LanguageId");
 }
 
 std::wstring CSettings::GetLanguageFolder() const {

@@ -190,6 +190,72 @@ bool StrictWideFromUtf8(const std::string& text, std::wstring& out) {
     return true;
 }
 
+namespace {
+
+constexpr char32_t kFirstHeldByte = kHeldByteBase + 0x80;
+constexpr char32_t kLastHeldByte = kHeldByteBase + 0xFF;
+constexpr char32_t kHeldBackslash = kHeldByteBase + '\\';
+
+bool IsHeldByte(char32_t c) { return (c >= kFirstHeldByte && c <= kLastHeldByte) || c == kHeldBackslash; }
+
+}  // namespace
+
+std::wstring WideFromFileName(const std::string& bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        const std::size_t used = DecodeOne(s + i, bytes.size() - i, cp);
+        if (used == 0 || IsHeldByte(cp) || cp == '\\') {
+            out += static_cast<wchar_t>(kHeldByteBase + s[i]);
+            ++i;
+        } else {
+            out += static_cast<wchar_t>(cp);
+            i += used;
+        }
+    }
+    return out;
+}
+
+std::string FileNameFromWide(const std::wstring& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = NextCodePoint(text, i);
+        if (IsHeldByte(c))
+            out += static_cast<char>(c - kHeldByteBase);
+        else
+            AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::wstring ShownText(const std::wstring& text) {
+    static const wchar_t kHexDigits[] = L"0123456789ABCDEF";
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        const char32_t c = NextCodePoint(text, i);
+        if (c == kHeldBackslash) {
+            out += L'\\';
+        } else if (IsHeldByte(c)) {
+            const unsigned byte = static_cast<unsigned>(c - kHeldByteBase);
+            out += L"\\x";
+            out += kHexDigits[byte >> 4];
+            out += kHexDigits[byte & 0xF];
+        } else {
+            out.append(text, start, i - start);
+        }
+    }
+    return out;
+}
+
+std::string ShownUtf8(const std::wstring& text) { return Utf8FromWide(ShownText(text)); }
+
+std::string ShownUtf8(const std::string& bytes) { return ShownUtf8(WideFromFileName(bytes)); }
+
 std::u16string Utf16FromWide(const std::wstring& text) {
     std::u16string out;
     out.reserve(text.size());

@@ -8,12 +8,15 @@
 namespace base::files {
 
 std::string NativePath(const std::wstring& path) {
-    std::string native = encodings::Utf8FromWide(path);
-    for (char& c : native) {
-        if (c == '\\') c = '/';
+    // The separators first: a backslash a name holds (WidePath) is not one of them.
+    std::wstring separated = path;
+    for (wchar_t& c : separated) {
+        if (c == L'\\') c = L'/';
     }
-    return native;
+    return encodings::FileNameFromWide(separated);
 }
+
+std::wstring WidePath(const std::string& native) { return encodings::WideFromFileName(native); }
 
 std::string AbsolutePath(const std::string& path) {
     if (path.empty()) return path;

@@ -25,8 +25,8 @@ void CLogFile::Close() {
 void CLogFile::Write(const std::wstring& text) {
     if (!IsOpen() || text.empty()) return;
     // One write per call, straight to the file: a crash later in the export keeps every line
-    // written so far.
-    const std::string bytes = base::encodings::Utf8FromWide(text);
+    // written so far. A name that is not UTF-8 shows its bytes.
+    const std::string bytes = base::encodings::ShownUtf8(text);
     (void)m_file.Write(bytes.data(), bytes.size());
 }
 

@@ -283,7 +283,8 @@ std::intptr_t OpenTarget(const std::wstring& target, std::wstring* error) {
             if (c == L'\\') c = L'/';
         // A name beginning with '-' must not reach the handler as an option.
         if (path[0] == L'-') path = L"./" + path;
-        argument = base::encodings::Utf8FromWide(path);
+        // The name's own bytes, as the file system has them.
+        argument = base::encodings::FileNameFromWide(path);
         struct stat info;
         if (::stat(argument.c_str(), &info) != 0)
             return fail(SE_ERR_FNF, L"The file or folder does not exist: " + path);

@@ -11,7 +11,8 @@ namespace gtkview {
 
 namespace {
 
-std::string Utf8(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
+// What a window shows: a file name's bytes that are not UTF-8 as "\xFF".
+std::string Utf8(const std::wstring& text) { return base::encodings::ShownUtf8(text); }
 std::wstring Wide(const char* text) { return base::encodings::WideFromUtf8(text ? text : ""); }
 
 std::string ControlName(int id) { return "control-" + std::to_string(id); }

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ namespace {
 using base::files::FolderOf;
 using base::files::NameOf;
 
-std::string Utf8(const std::wstring& text) { return base::encodings::Utf8FromWide(text); }
+// What a window shows: a file name's bytes that are not UTF-8 as "\xFF".
+std::string Utf8(const std::wstring& text) { return base::encodings::ShownUtf8(text); }
 std::wstring Wide(const std::string& text) { return base::encodings::WideFromUtf8(text); }
 
 // Widgets as compact as the dialog units the templates were laid out in.
@@ -196,9 +198,10 @@ private:
         for (int i = 0; i < 10000 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
     }
 
-    bool AskReplace(GtkWindow* parent, const std::string& path) {
+    // `shown` is the name as the window shows it (Utf8, ShownUtf8).
+    bool AskReplace(GtkWindow* parent, const std::string& shown) {
         GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
-                                                "%s already exists.\nDo you want to replace it?", path.c_str());
+                                                "%s already exists.\nDo you want to replace it?", shown.c_str());
         gtk_widget_set_name(box, "replace-question");
         gtk_window_set_title(GTK_WINDOW(box), "Confirm Save As");
         return RunBox(box) == GTK_RESPONSE_YES;
@@ -210,28 +213,59 @@ private:
         std::string title = Utf8(request.title);
         if (title.empty()) title = save ? "Save As" : "Open";
         for (;;) {
+            const std::vector<GtkWindow*> before = Toplevels();
             GtkFileChooserNative* native =
                 gtk_file_chooser_native_new(title.c_str(), TopWindow(), action, save ? "_Save" : "_Open", "_Cancel");
             GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+            CentreChooser(before);
             AddFilters(chooser, request.filter);
             const std::string folder = StartFolder(initial);
             if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-            if (save && !NameOf(initial).empty()) gtk_file_chooser_set_current_name(chooser, NameOf(initial).c_str());
+            // The name field takes text: a name that is not UTF-8 is offered as it is shown, and
+            // kept as it was when the user takes it unchanged.
+            std::string offered;
+            if (save && !NameOf(initial).empty()) {
+                const std::string shown = base::encodings::ShownUtf8(NameOf(initial));
+                gtk_file_chooser_set_current_name(chooser, shown.c_str());
+                if (!folder.empty() && shown != NameOf(initial)) offered = folder + "/" + shown;
+            }
             const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
             gchar* chosen = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(chooser) : nullptr;
             g_object_unref(native);
             if (!chosen) return false;
             std::string name = chosen;
             g_free(chosen);
+            if (!offered.empty() && name == offered) name = initial;
             // The default extension goes on a name without one, before the name is checked.
             if (save && !request.defaultExtension.empty() && NameOf(name).find('.') == std::string::npos)
-                name += "." + Utf8(request.defaultExtension);
-            if (save && request.overwritePrompt && Exists(name) && !AskReplace(TopWindow(), name)) {
+                name += "." + base::encodings::FileNameFromWide(request.defaultExtension);
+            if (save && request.overwritePrompt && Exists(name) &&
+                !AskReplace(TopWindow(), base::encodings::ShownUtf8(name))) {
                 initial = name;
                 continue;
             }
-            path = Wide(name);
+            // The file system's bytes, every one of them.
+            path = base::files::WidePath(name);
             return true;
+        }
+    }
+
+    static std::vector<GtkWindow*> Toplevels() {
+        std::vector<GtkWindow*> windows;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* it = all; it; it = it->next) windows.push_back(GTK_WINDOW(it->data));
+        g_list_free(all);
+        return windows;
+    }
+
+    // The chooser's own window, where the toolkit shows one (not the desktop's portal), is made
+    // with the chooser; it opens centred as the other windows do: over the window below it, or
+    // on the screen.
+    void CentreChooser(const std::vector<GtkWindow*>& before) {
+        for (GtkWindow* window : Toplevels()) {
+            if (!GTK_IS_FILE_CHOOSER_DIALOG(window) || gtk_widget_get_visible(GTK_WIDGET(window))) continue;
+            if (std::find(before.begin(), before.end(), window) != before.end()) continue;
+            gtk_window_set_position(window, TopWindow() ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
         }
     }
 

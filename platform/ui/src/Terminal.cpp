@@ -42,7 +42,7 @@ CTerminalOutput::CTerminalOutput(std::FILE* stream)
 void CTerminalOutput::WriteLine(const std::wstring& text) {
     if (!m_stream) return;
     EndProgress();
-    std::fputs((base::encodings::Utf8FromWide(text) + "\n").c_str(), m_stream);
+    std::fputs((base::encodings::ShownUtf8(text) + "\n").c_str(), m_stream);
     std::fflush(m_stream);
 }
 
@@ -53,7 +53,7 @@ void CTerminalOutput::ShowProgress(const std::wstring& lines) {
     for (int i = 1; i < m_progressLines; ++i) out += "\x1b[1A";
     if (m_progressLines > 0) out += "\r";
     int count = 1;
-    std::string text = base::encodings::Utf8FromWide(lines);
+    std::string text = base::encodings::ShownUtf8(lines);
     std::string line;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '\n') {

@@ -6,6 +6,7 @@
 #include "addin/dialogs/OptionsDialog.h"
 #include "addin/dialogs/PublishDialog.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/PresentationUtils.h"
 #include "powerpoint/host/PowerPointHost.h"
@@ -177,8 +178,10 @@ TEST(PublishDialog, TheRunsImageQualityOverridesTheKeptOne) {
         SCOPED_TRACE(c.name);
         CUiTestInstallation install;
         CScratchFolder out;
+        // Kept as the Options window keeps them: Publish reads them again as the export starts.
         install.settings.ImageQuality = c.keptQuality;
         install.settings.KeepOriginalImageQuality = c.keptOriginal;
+        install.settings.SaveOptions();
         auto document = CHostDocument::Create();
         document->name = L"Quarterly.ppt";
         CPublishDialog dialog(document->Presentation(), nullptr, &install.settings);
@@ -244,6 +247,10 @@ TEST(ErrorReportDialog, MailLinkEscapesCaptionAndReport) {
     EXPECT_NE(link.find(L"line%20one%0d%0aline%20two:%2050%25%20%7bx%7d%3fa%3db"), std::wstring::npos)
         << base::encodings::Utf8FromWide(link);
     EXPECT_EQ(link.back(), L'"');
+    // A name's bytes that are not UTF-8 are written as they are shown.
+    const std::wstring named =
+        CErrorReportDialog(L"Error", L"'" + base::files::WidePath("/d/deck\xFC.swf") + L"'").BuildMailLink();
+    EXPECT_NE(named.find(L"'/d/deck\\xFC.swf'"), std::wstring::npos) << base::encodings::Utf8FromWide(named);
 }
 
 // The caption stays the visible line; the cause joins it without More only while it fits the

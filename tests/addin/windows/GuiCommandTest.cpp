@@ -11,11 +11,16 @@
 #include "addin/dialogs/OptionsDialog.h"
 #include "addin/dialogs/ProgressDialog.h"
 #include "addin/dialogs/PublishDialog.h"
+#include "base/files/Paths.h"
 #include "genswf/utils/RegistryKey.h"
 #include "powerpoint/loader/PptLoader.h"
 #include "registry/Registry.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,13 +40,64 @@ std::string ButtonLabel(int dialog, int id) { return gtk_button_get_label(GTK_BU
 
 std::string FileText(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    if (!genswf::ReadWholeFile(base::encodings::WideFromUtf8(path), bytes)) return "(none)";
+    if (!genswf::ReadWholeFile(base::files::WidePath(path), bytes)) return "(none)";
     return std::string(bytes.begin(), bytes.end());
 }
 
 int FrameCount(const std::string& path) {
     const std::string bytes = FileText(path);
     return swftest::Read(std::vector<std::uint8_t>(bytes.begin(), bytes.end())).frameCount;
+}
+
+// Runs fn in a process of its own, as another program would, and waits for it.
+void InAnotherProcess(const std::function<void()>& fn) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        registry::ResetForTesting();
+        fn();
+        ::_exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// What fn writes on standard error.
+std::string StandardErrorOf(const std::function<void()>& fn) {
+    CScratchFolder folder;
+    const std::string log = folder.Native() + "/stderr";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    std::FILE* file = std::fopen(log.c_str(), "w");
+    ::dup2(::fileno(file), 2);
+    fn();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(file);
+    return FileText(log);
+}
+
+// Every name under folder, as the file system has it.
+std::vector<std::string> NamesUnder(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).string());
+    return names;
+}
+
+// The text of control `id`, a text view, of dialog `dialog`.
+std::string TextViewText(int dialog, int id) {
+    GtkWidget* view = gtk_bin_get_child(GTK_BIN(Control(dialog, id)));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    GtkTextIter begin, end;
+    gtk_text_buffer_get_bounds(buffer, &begin, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &begin, &end, FALSE);
+    const std::string result = text ? text : "";
+    g_free(text);
+    return result;
 }
 
 // Lets the toolkit run until ready() holds, or a minute went by: a guard against a window that
@@ -379,6 +435,234 @@ TEST_F(GuiCommand, TheOptionsWindowKeepsTheImageQuality) {
                       Click(112, ui::IDCANCEL);
                   }}),
               0);
+}
+
+// Another program keeps new choices while a window is open: each window saves only its own, so
+// what the other kept stays, and an export takes the Options window's as they are when it starts.
+TEST_F(GuiCommand, EachWindowSavesOnlyItsOwnChoices) {
+    const std::wstring product = L"Software\\Ombrel Works\\Brindlecast 1 Roru";
+    const std::wstring options = product + L"\\Options";
+    const std::wstring publish = product + L"\\Publish";
+    // Kept when the Publish window opens: pictures as they are.
+    CSettings before;
+    before.Load();
+    before.KeepOriginalImageQuality = true;
+    before.ImageQuality = 100;
+    before.Save();
+    EXPECT_EQ(
+        Run({"--gui", kSample},
+            {
+                [&] {
+                    InAnotherProcess([&] {
+                        registry::WriteDword(HKEY_CURRENT_USER, options, L"KeepOriginalImageQuality", 0);
+                        registry::WriteDword(HKEY_CURRENT_USER, options, L"ImageQuality", 5);
+                        registry::WriteDword(HKEY_CURRENT_USER, options, L"LanguageId", 2057);
+                    });
+                },
+                [&] {
+                    // And again while the export runs, which goes on with
+                    // what it took.
+                    WhenShown(Named("dialog-105"), [&](GtkWidget*) {
+                        InAnotherProcess([&] { registry::WriteDword(HKEY_CURRENT_USER, options, L"ImageQuality", 7); });
+                    });
+                    Click(101, ui::IDOK);
+                },
+            }),
+        kGuiPublished);
+    EXPECT_EQ(registry::ReadDword(HKEY_CURRENT_USER, options, L"KeepOriginalImageQuality"), 0u);
+    EXPECT_EQ(registry::ReadDword(HKEY_CURRENT_USER, options, L"ImageQuality"), 7u);
+    EXPECT_EQ(registry::ReadDword(HKEY_CURRENT_USER, options, L"LanguageId"), 2057u);
+    // The movie is the one of a run that had quality 5 kept from its start.
+    const std::string changedMeanwhile = FileText(Movie());
+    ASSERT_EQ(std::remove(Movie().c_str()), 0);
+    registry::WriteDword(HKEY_CURRENT_USER, options, L"ImageQuality", 5);
+    EXPECT_EQ(Run({"--gui", kSample}, {[] { Click(101, ui::IDOK); }}), kGuiPublished);
+    EXPECT_TRUE(FileText(Movie()) == changedMeanwhile) << "the export did not take the quality kept meanwhile";
+
+    // The Options window leaves what another program chose in Publish meanwhile.
+    EXPECT_EQ(Run({"--options"}, {[&] {
+                      InAnotherProcess([&] {
+                          registry::WriteString(HKEY_CURRENT_USER, publish, L"Output Folder", L"/elsewhere");
+                          registry::WriteString(HKEY_CURRENT_USER, publish, L"Export Slide Range",
+                                                L"EXPORT_CURRENT_SLIDE");
+                          registry::WriteString(HKEY_CURRENT_USER, options, L"PublishDialogState", L"EXPANDED");
+                          registry::WriteDword(HKEY_CURRENT_USER, options, L"AutomaticSlideTransition", 1);
+                          registry::WriteDword(HKEY_CURRENT_USER, options, L"AutomaticSlideTransitionDelay", 9);
+                      });
+                      gtk_range_set_value(GTK_RANGE(Control(112, COptionsDialog::IDC_IMAGE_QUALITY)), 30);
+                      Click(112, ui::IDOK);
+                  }}),
+              0);
+    CSettings after;
+    after.Load();
+    EXPECT_EQ(after.OutputFolder, L"/elsewhere");
+    EXPECT_EQ(after.ExportMode, 2);
+    EXPECT_EQ(after.PublishDialogShrinked, 0);
+    EXPECT_TRUE(after.AutomaticSlideTransition);
+    EXPECT_EQ(after.AutomaticSlideTransitionDelay, 9);
+    EXPECT_EQ(after.ImageQuality, 30);
+}
+
+// A name is bytes: one that is not UTF-8 reaches the disk byte for byte, whether the registry
+// kept its folder, the window chose it or the presentation's own name proposed it, and so does
+// a backslash in a name. The window and its messages show such bytes as \xFF.
+TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
+    const auto chooseInWindow = [](std::function<void(GtkFileChooser*)> choose) {
+        WhenShown(IsFileChooser, [choose](GtkWidget* chooser) {
+            choose(GTK_FILE_CHOOSER(chooser));
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+        });
+        Click(101, CPublishDialog::IDC_BROWSE);
+    };
+    const struct {
+        const char* what;
+        std::string keptFolder;  // under the case's folder
+        bool ownDeck;            // the sample under a name that is not UTF-8, else as it is
+        std::function<void(const std::string& root)> inPublish;
+        std::string shown;    // the output file as the window shows it, under the case's folder
+        std::string written;  // the movie's name under the case's folder; empty: none
+    } cases[] = {
+        {"the folder kept in the registry", "kept\xFE", false, nullptr, "/kept\\xFE/sample.swf", "kept\xFE/sample.swf"},
+        {"a folder chosen in the window", "", false,
+         [&](const std::string& root) {
+             ASSERT_EQ(::mkdir((root + "/chosen\xFD").c_str(), 0700), 0);
+             chooseInWindow([root](GtkFileChooser* chooser) {
+                 gtk_file_chooser_set_current_folder(chooser, (root + "/chosen\xFD").c_str());
+                 gtk_file_chooser_set_current_name(chooser, "Talk.swf");
+             });
+         },
+         "/sample.swf", "chosen\xFD/Talk.swf"},
+        {"a name with a backslash chosen in the window", "", false,
+         [&](const std::string&) {
+             chooseInWindow([](GtkFileChooser* chooser) { gtk_file_chooser_set_current_name(chooser, "a\\b.swf"); });
+         },
+         "/sample.swf", "a\\b.swf"},
+        {"the presentation's own name", "", true, nullptr, "/deck\\xFC.swf", "deck\xFC.swf"},
+        {"that name taken unchanged in the window", "", true,
+         [&](const std::string&) { chooseInWindow([](GtkFileChooser*) {}); }, "/deck\\xFC.swf", "deck\xFC.swf"},
+        {"a folder that cannot be made, named in the error", "file\xFE/under", false,
+         [](const std::string& root) { WriteBytes(root + "/file\xFE", "in the way"); }, "/file\\xFE/under/sample.swf",
+         ""},
+    };
+    // Every error report is read and closed, so that a case that fails cannot hang the test.
+    std::string reported;
+    const guint mapSignal = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    const gulong hook = g_signal_add_emission_hook(
+        mapSignal, 0,
+        [](GSignalInvocationHint*, guint count, const GValue* values, gpointer data) -> gboolean {
+            GtkWidget* widget = count > 0 ? GTK_WIDGET(g_value_get_object(&values[0])) : nullptr;
+            if (widget && GTK_IS_WINDOW(widget) && std::string("dialog-261") == gtk_widget_get_name(widget)) {
+                std::string* said = static_cast<std::string*>(data);
+                WhenIdle([said] {
+                    *said += TextViewText(261, CErrorReportDialog::IDC_DETAILS);
+                    Click(261, ui::IDCANCEL);
+                });
+            }
+            return TRUE;
+        },
+        &reported, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScratchFolder folder;
+        const std::string root = folder.Native();
+        CSettings settings;
+        settings.Load();
+        settings.OutputFolder = base::files::WidePath(c.keptFolder.empty() ? root : root + "/" + c.keptFolder);
+        settings.Save();
+        std::string deck = kSample;
+        if (c.ownDeck) {
+            deck = root + "/deck\xFC.ppt";
+            ASSERT_EQ(::symlink(kSample.c_str(), deck.c_str()), 0);
+        }
+        const int status =
+            Run({"--gui", deck}, {[&] {
+                                      EXPECT_EQ(EntryText(101, CPublishDialog::IDC_FILE_NAME), root + c.shown);
+                                      if (c.inPublish) c.inPublish(root);
+                                  },
+                                  [] { Click(101, ui::IDOK); }});
+        EXPECT_EQ(status, c.written.empty() ? kGuiFailed : kGuiPublished);
+        // Only the folder that cannot be made has an error; it names the folder with its bytes.
+        if (c.written.empty())
+            EXPECT_NE(reported.find("'" + root + "/file\\xFE/under'"), std::string::npos) << reported;
+        else
+            EXPECT_EQ(reported, "");
+        EXPECT_EQ(reported.find("\xEF\xBF\xBD"), std::string::npos) << reported;
+        reported.clear();
+        if (!c.written.empty()) {
+            EXPECT_EQ(FileText(root + "/" + c.written).substr(1, 2), "WS");
+            // The desktop is handed the movie by the same name.
+            ASSERT_FALSE(opener.Targets().empty());
+            EXPECT_EQ(opener.Targets().back(), root + "/" + c.written);
+        }
+        for (const std::string& name : NamesUnder(root))
+            EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos) << name;
+        // The registry keeps the folder as the file system has it.
+        CSettings saved;
+        saved.Load();
+        if (!c.written.empty())
+            EXPECT_EQ(base::files::NativePath(saved.OutputFolder), base::files::FolderOf(root + "/" + c.written));
+    }
+    g_signal_remove_emission_hook(mapSignal, hook);
+}
+
+// The file chooser of --gui without a presentation opens centred on the screen, as the other
+// windows do.
+TEST_F(GuiCommand, TheFileChooserOpensCentred) {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    ASSERT_NE(monitor, nullptr);
+    GdkRectangle screen{};
+    gdk_monitor_get_geometry(monitor, &screen);
+    EXPECT_EQ(Run({"--gui"}, {[&] {
+                      WhenShown(IsFileChooser, [&](GtkWidget* chooser) {
+                          int x = 0, y = 0, width = 0, height = 0;
+                          EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(chooser); }));
+                          gtk_window_get_position(GTK_WINDOW(chooser), &x, &y);
+                          gtk_window_get_size(GTK_WINDOW(chooser), &width, &height);
+                          EXPECT_NEAR(x + width / 2, screen.x + screen.width / 2, 4);
+                          EXPECT_NEAR(y + height / 2, screen.y + screen.height / 2, 4);
+                          Screenshot(chooser, "gui-file-chooser");
+                          gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+                      });
+                  }}),
+              kGuiCancelled);
+}
+
+// A presentation chosen in --gui's file chooser is read by its bytes, and its movie takes its
+// name.
+TEST_F(GuiCommand, APresentationChosenInTheWindowIsReadByItsBytes) {
+    const std::string deck = out.Native() + "/deck\xFC.ppt";
+    ASSERT_EQ(::symlink(kSample.c_str(), deck.c_str()), 0);
+    EXPECT_EQ(Run({"--gui"}, {[&] {
+                      WhenShown(IsFileChooser, [&](GtkWidget* chooser) {
+                          // The chooser selects the file once it has read its folder.
+                          gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), deck.c_str());
+                          const bool selected = WaitFor([&] {
+                              gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+                              const bool same = name && deck == name;
+                              g_free(name);
+                              return same;
+                          });
+                          EXPECT_TRUE(selected) << "the chooser did not select the presentation";
+                          gtk_dialog_response(GTK_DIALOG(chooser),
+                                              selected ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+                      });
+                      WhenShown(Named("dialog-101"), [](GtkWidget*) { Click(101, ui::IDOK); });
+                  }}),
+              kGuiPublished);
+    EXPECT_EQ(FileText(out.Native() + "/deck\xFC.swf").substr(1, 2), "WS");
+}
+
+// A language no installed one has is refused under --gui as on the command line: with the
+// installed ones and their ids.
+TEST_F(GuiCommand, ALanguageThatIsNotInstalledIsRefusedWithThoseThatAre) {
+    int status = -1;
+    const std::string said = StandardErrorOf([&] { status = Run({"--gui", "--lang", "1031", kSample}, {}); });
+    EXPECT_EQ(status, kGuiBadArguments);
+    EXPECT_NE(said.find("--lang 1031: no language 1031 is installed: installed are English (US) 1033, "),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace

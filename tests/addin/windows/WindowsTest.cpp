@@ -532,36 +532,56 @@ TEST_F(WindowsRoad, PublishThenProgressThenTheFolderAndTheMovieAreOpened) {
     control->Release();
 }
 
-// The brindlecast command without a display: --gui refuses, --about answers in the terminal.
-TEST(WindowsCommand, WithoutADisplayGuiSaysSoAndTheAboutBoxIsWritten) {
+// The brindlecast command without a display: --gui refuses; --about and --options answer in
+// the terminal, on standard output, for that is their output; a wrong argument is said on
+// standard error, an option that does not exist as unknown.
+TEST(WindowsCommand, WithoutADisplayGuiSaysSoAndTheBoxesAreWritten) {
     CUiTestInstallation install;
     CScratchFolder folder;
     const struct {
         const char* arguments;
         int status;
-        const char* said;
+        const char* out;  // on standard output; null: nothing there
+        const char* err;  // on standard error; null: nothing there
     } cases[] = {
-        {"--gui '" BC_SOURCE_DIR "/examples/sample.ppt'", 2, "--gui cannot show windows here: no display"},
-        {"--gui", 2, "no display is set"},
-        {"--about", 0, "Brindlecast Roru"},
-        {"--about --gui", 2, "one at a time"},
-        {"--options x.ppt", 2, "take no presentation"},
-        {"--gui -o x.swf", 2, "does not go with the windows"},
-        {"--gui --slides all x.ppt", 2, "--slides with --gui needs slide numbers"},
-        {"--gui --slides 0 x.ppt", 2, "--slides with --gui needs slide numbers"},
-        {"--options --slides 2", 2, "--slides goes with --gui"},
-        {"--gui --help", 0, "3 cancelled"},
-        {"--gui --help", 0, "The export's warnings go to standard error, the lines the command line writes"},
+        {"--gui '" BC_SOURCE_DIR "/examples/sample.ppt'", 2, nullptr, "--gui cannot show windows here: no display"},
+        {"--gui", 2, nullptr, "no display is set"},
+        {"--about", 0, "Brindlecast Roru", nullptr},
+        {"--options", 0, "Image quality: 75%", nullptr},
+        {"--about --gui", 2, nullptr, "one at a time"},
+        {"--options x.ppt", 2, nullptr, "take no presentation"},
+        {"--gui -o x.swf", 2, nullptr, "-o does not go with the windows"},
+        {"--gui x.ppt --width=3", 2, nullptr, "--width does not go with the windows"},
+        {"--gui x.ppt --bogus", 2, nullptr, "unknown option --bogus"},
+        {"--about --bogus=1", 2, nullptr, "unknown option --bogus"},
+        {"--options -x", 2, nullptr, "unknown option -x"},
+        {"--options --about=1", 2, nullptr, "--about takes no value"},
+        {"--options --lang 1031", 2, nullptr,
+         "--lang 1031: no language 1031 is installed: installed are English (US) 1033, "},
+        {"--about --lang 1031", 2, nullptr,
+         "--lang 1031: no language 1031 is installed: installed are English (US) 1033, "},
+        {"--gui --slides all x.ppt", 2, nullptr, "--slides with --gui needs slide numbers"},
+        {"--gui --slides 0 x.ppt", 2, nullptr, "--slides with --gui needs slide numbers"},
+        {"--options --slides 2", 2, nullptr, "--slides goes with --gui"},
+        {"--gui --help", 0, "3 cancelled", nullptr},
+        {"--gui --help", 0, "The export's warnings go to standard error, the lines the command line writes", nullptr},
     };
     for (const auto& c : cases) {
-        const std::string log = folder.Native() + "/said";
+        SCOPED_TRACE(c.arguments);
+        const std::string out = folder.Native() + "/out";
+        const std::string err = folder.Native() + "/err";
         const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" BC_BINARY_DIR "/bin/brindlecast' " +
-                                    std::string(c.arguments) + " >'" + log + "' 2>&1 </dev/null";
+                                    std::string(c.arguments) + " >'" + out + "' 2>'" + err + "' </dev/null";
         const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
-        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.arguments;
-        const std::string said = FileText(base::encodings::WideFromUtf8(log));
-        EXPECT_NE(said.find(c.said), std::string::npos) << c.arguments << ": " << said;
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        for (const auto& [path, expected] : {std::make_pair(out, c.out), std::make_pair(err, c.err)}) {
+            const std::string said = FileText(base::encodings::WideFromUtf8(path));
+            if (expected)
+                EXPECT_NE(said.find(expected), std::string::npos) << said;
+            else
+                EXPECT_EQ(said, "");
+        }
     }
 }
 

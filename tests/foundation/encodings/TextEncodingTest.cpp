@@ -203,6 +203,70 @@ TEST(TextEncoding, EveryScalarValueSurvivesUtf8AndUtf16) {
     EXPECT_EQ(WideFromUtf16LeBytes(Data(le), le.size()), all);
 }
 
+// A file name is bytes: its wide form holds those that are not UTF-8, and a backslash, as
+// U+10FF00 + byte, gives every byte back, survives UTF-16 (BSTRs, the registry) and shows the
+// bytes that are not UTF-8 as "\xFF".
+TEST(TextEncoding, FileNamesKeepEveryByteAndShowThoseThatAreNotText) {
+    const auto held = [](unsigned byte) { return static_cast<std::uint32_t>(kHeldByteBase + byte); };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::wstring wide;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"empty", "", L"", ""},
+        {"text", "deck.swf", L"deck.swf", "deck.swf"},
+        {"UTF-8 stays text", "caf\xC3\xA9.swf", W({'c', 'a', 'f', 0xE9, '.', 's', 'w', 'f'}), "caf\xC3\xA9.swf"},
+        {"a byte that is no character", "out\xFF.swf", W({'o', 'u', 't', held(0xFF), '.', 's', 'w', 'f'}),
+         "out\\xFF.swf"},
+        {"the lowest such byte", "\x80", W({held(0x80)}), "\\x80"},
+        {"a backslash, which the wide paths take as a separator", "a\\b", W({'a', held('\\'), 'b'}), "a\\b"},
+        {"a sequence cut at the end", "a\xC3", W({'a', held(0xC3)}), "a\\xC3"},
+        {"a sequence cut before text",
+         "\xC3"
+         "A",
+         W({held(0xC3), 'A'}),
+         "\\xC3"
+         "A"},
+        {"an overlong NUL", "\xC0\x80", W({held(0xC0), held(0x80)}), "\\xC0\\x80"},
+        {"an encoded surrogate", "\xED\xA0\x80", W({held(0xED), held(0xA0), held(0x80)}), "\\xED\\xA0\\x80"},
+        {"the code point below the held ones is text", "\xF4\x8F\xBD\xBF", W({0x10FF7F}), "\xF4\x8F\xBD\xBF"},
+        {"a sequence spelling a held byte is held byte by byte", "\xF4\x8F\xBE\x80",
+         W({held(0xF4), held(0x8F), held(0xBE), held(0x80)}), "\\xF4\\x8F\\xBE\\x80"},
+        {"and so is the last code point", "\xF4\x8F\xBF\xBF", W({held(0xF4), held(0x8F), held(0xBF), held(0xBF)}),
+         "\\xF4\\x8F\\xBF\\xBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WideFromFileName(c.bytes), c.wide);
+        EXPECT_EQ(FileNameFromWide(c.wide), c.bytes);
+        EXPECT_EQ(WideFromUtf16(Utf16FromWide(c.wide)), c.wide);
+        EXPECT_EQ(ShownUtf8(c.bytes), c.shown);
+        EXPECT_EQ(ShownUtf8(c.wide), c.shown);
+        EXPECT_EQ(ShownText(c.wide), WideFromUtf8(c.shown));
+    }
+    // Wide text that came from elsewhere: a held byte kept as a surrogate pair is the same byte,
+    // and what is no character is written as Utf8FromWide writes it.
+    EXPECT_EQ(FileNameFromWide(W({0xDBFF, 0xDFFF})), "\xFF");
+    EXPECT_EQ(FileNameFromWide(W({'a', 0xD800})), "a\xEF\xBF\xBD");
+
+    // Every name of one or two bytes, and every four-byte one that starts as the held code
+    // points do, comes back as it was.
+    std::vector<std::string> names;
+    for (unsigned a = 0; a < 256; ++a) {
+        names.push_back(std::string(1, static_cast<char>(a)));
+        for (unsigned b = 0; b < 256; ++b) {
+            names.push_back({static_cast<char>(a), static_cast<char>(b)});
+            names.push_back({'\xF4', '\x8F', static_cast<char>(a), static_cast<char>(b)});
+        }
+    }
+    int changed = 0;
+    for (const std::string& name : names)
+        if (FileNameFromWide(WideFromFileName(name)) != name) ++changed;
+    EXPECT_EQ(changed, 0);
+}
+
 TEST(TextEncoding, Cp1252AndLatin1) {
     struct Case {
         const char* what;

@@ -9,6 +9,7 @@ namespace {
 
 using base::files::AbsolutePath;
 using base::files::NativePath;
+using base::files::WidePath;
 
 TEST(PathsTest, NativePathIsUtf8WithForwardSeparators) {
     const struct {
@@ -27,6 +28,12 @@ TEST(PathsTest, NativePathIsUtf8WithForwardSeparators) {
         {L"/tmp/\x110000", "/tmp/\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) EXPECT_EQ(NativePath(c.path), c.native) << c.native;
+}
+
+TEST(PathsTest, APathFromTheFileSystemComesBackByteForByte) {
+    for (const std::string native : {"/tmp/out.swf", "/tmp/caf\xC3\xA9/out.swf", "/tmp/d\xFE/out\xFF.swf", "/tmp/\xC3",
+                                     "/tmp/\xF4\x8F\xBF\xBF", "/tmp/back\\slash.swf"})
+        EXPECT_EQ(NativePath(WidePath(native)), native) << native;
 }
 
 TEST(PathsTest, AbsolutePathTakesOutStepsAsText) {

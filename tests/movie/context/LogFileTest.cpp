@@ -3,6 +3,7 @@
 
 #include "ExportFixtures.h"
 
+#include "base/files/Paths.h"
 #include "genswf/movie/LogFile.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ TEST(LogFile, WritesUtf8AndLineEnds) {
          },
          ""},
         {"empty line", [](CLogFile& l) { l.WriteLine(L""); }, "\r\n"},
+        {"a name's byte that is not UTF-8",
+         [](CLogFile& l) { l.WriteLine(L"Presentation: " + base::files::WidePath("/d/deck\xFC.ppt")); },
+         "Presentation: /d/deck\\xFC.ppt\r\n"},
     };
     CScratchFolder scratch;
     for (const auto& c : cases) {

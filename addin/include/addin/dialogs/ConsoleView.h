@@ -3,7 +3,7 @@
 // answers that hold for one run, progress is drawn on stderr when it is a terminal, Ctrl-C (and
 // SIGTERM, SIGHUP, SIGQUIT) is Cancel, and errors and warnings are written to stderr: an error
 // of the user's files in one line ("brindlecast: cannot write ..."), any other with its
-// report's mail link.
+// report's mail link. The Options and About boxes write what they show to stdout.
 
 #include "addin/dialogs/AddinView.h"
 #include "genswf/utils/ProgressSink.h"
@@ -21,7 +21,10 @@ void WriteWarnings(ui::CTerminalOutput& output, const genswf::CProgressSink& war
 
 class CConsoleView : public IAddinView {
 public:
-    explicit CConsoleView(std::FILE* stream = stderr) : output(stream) {}
+    // Errors, warnings and progress go to `stream`; what the Options and About boxes say is
+    // their output, and goes to `boxStream`.
+    explicit CConsoleView(std::FILE* stream = stderr, std::FILE* boxStream = stdout)
+        : output(stream), boxOutput(boxStream) {}
 
     ui::CScriptedAnswers& Answers() { return answers; }
     ui::CTerminalOutput& Output() { return output; }
@@ -50,6 +53,7 @@ private:
 
     ui::CScriptedAnswers answers;
     ui::CTerminalOutput output;
+    ui::CTerminalOutput boxOutput;
     std::wstring lastError;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// "Options": picture quality and the interface language; OK saves the settings.
+// "Options": picture quality and the interface language; OK saves what it chose.
 
 #include "ui/DialogModel.h"
 

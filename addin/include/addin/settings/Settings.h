@@ -18,7 +18,16 @@ public:
     virtual ~CSettings() = default;
 
     void Load();
+    // Everything below, as each window saves its own part of it.
     void Save();
+    // What the Publish window chooses: the output folder, which slides, its short or long form,
+    // the automatic transition and its delay.
+    void SavePublishChoices();
+    // What the Options window chooses: the image quality, "Keep original" and the language.
+    void SaveOptions();
+    // Reads the Options window's choices again: another window or program may have kept new ones
+    // since Load, and an export takes them as they are when it starts.
+    void LoadOptions();
     void SaveLanguageId();
     // "<installation folder>/lng" and "<installation folder>/res"; empty without an
     // installation folder.

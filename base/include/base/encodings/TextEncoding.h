@@ -39,6 +39,27 @@ std::wstring WideFromUtf8(const char* text, std::size_t length);
 // False (and out empty) on any malformed sequence.
 bool StrictWideFromUtf8(const std::string& text, std::wstring& out);
 
+// --- File names ------------------------------------------------------------------------------
+
+// A file name on Linux is bytes, UTF-8 or not. Its wide form keeps every byte: well-formed UTF-8
+// is decoded, and each other byte b is held as the code point kHeldByteBase + b (U+10FF80 to
+// U+10FFFF, the end of the last private-use plane). A backslash is held the same way (U+10FF5C):
+// the system's wide paths take '\' as a separator, which a name's own backslash is not. A
+// sequence that spells a held code point is held byte by byte too, so every byte string comes
+// back as it was. Held bytes are characters like any other to UTF-16, BSTRs and the registry.
+constexpr char32_t kHeldByteBase = 0x10FF00;
+
+std::wstring WideFromFileName(const std::string& bytes);
+// The bytes again: each held byte as itself, the rest as Utf8FromWide writes it.
+std::string FileNameFromWide(const std::wstring& text);
+
+// Text for a person (a terminal, a window, a log): each held byte that is not UTF-8 shown as
+// "\xFF", so such a name is seen as its bytes and never as another character; a held backslash
+// as itself. The byte form is read as WideFromFileName reads it.
+std::wstring ShownText(const std::wstring& text);
+std::string ShownUtf8(const std::wstring& text);
+std::string ShownUtf8(const std::string& bytes);
+
 // --- UTF-16 --------------------------------------------------------------------------------
 
 // Characters beyond U+FFFF become surrogate pairs.

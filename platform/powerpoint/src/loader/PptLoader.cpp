@@ -4,6 +4,7 @@
 #include "LoaderInternal.h"
 
 #include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "base/files/WholeFile.h"
 #include "base/units/Units.h"
 #include "compoundfile/CompoundFile.h"
@@ -487,7 +488,7 @@ LoadResult LoadPresentation(const std::string& path, const LoadOptions& options)
     // Presentation.Path and FullName name the file as a full path, as the application does.
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), error);
-    const std::wstring wide = base::encodings::WideFromUtf8(error ? path : full.string());
+    const std::wstring wide = base::files::WidePath(error ? path : full.string());
     // Records and pictures are found by 32-bit offsets, so a presentation file stays below 4 GiB;
     // past that, say a device that never ends, nothing is read for ever.
     constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 32;

@@ -18,7 +18,8 @@ public:
     bool IsTerminal() const { return m_isTerminal; }
     void SetTerminal(bool isTerminal) { m_isTerminal = isTerminal; }
 
-    // A whole line (UTF-8); ends a progress display first.
+    // A whole line (UTF-8; the bytes of a name that are not UTF-8 show as "\xFF"); ends a
+    // progress display first.
     void WriteLine(const std::wstring& text);
     // Redraws the progress lines in place (terminals only).
     void ShowProgress(const std::wstring& lines);

@@ -1,0 +1,62 @@
+#pragma once
+// The options of a conversion from the command line, for its reading (main.cpp) and for the
+// windowed commands, which tell them from options that do not exist.
+
+#include <getopt.h>
+
+#include <cctype>
+#include <string>
+
+enum OptionId {
+    kWidth = 256,
+    kHeight,
+    kSlides,
+    kAutoAdvance,
+    kNoAutoAdvance,
+    kDebug,
+    kLang,
+    kYes,
+    kOpen,
+    kQuiet,
+    kVersion,
+    kImageQuality,
+};
+
+inline const option kCommandLineOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"width", required_argument, nullptr, kWidth},
+    {"height", required_argument, nullptr, kHeight},
+    {"slides", required_argument, nullptr, kSlides},
+    {"auto-advance", required_argument, nullptr, kAutoAdvance},
+    {"no-auto-advance", no_argument, nullptr, kNoAutoAdvance},
+    {"debug", no_argument, nullptr, kDebug},
+    {"lang", required_argument, nullptr, kLang},
+    {"yes", no_argument, nullptr, kYes},
+    {"open", no_argument, nullptr, kOpen},
+    {"quiet", no_argument, nullptr, kQuiet},
+    {"image-quality", required_argument, nullptr, kImageQuality},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option getopt stopped at, as the user wrote it, for the message: `index` is optind after
+// it, `shortOption` optopt.
+inline std::string OffendingOption(int argc, char** argv, int index, int shortOption) {
+    const std::string arg = index >= 1 && index <= argc ? argv[index - 1] : "";
+    if (arg.rfind("--", 0) == 0) return arg.substr(0, arg.find('='));
+    if (shortOption > 0 && shortOption < 128 && std::isprint(shortOption)) return std::string("-") + char(shortOption);
+    return arg;
+}
+
+// Whether `name` ("--width") is the long form of one of `table`'s options.
+inline bool NamesLongOption(const option* table, const std::string& name) {
+    for (const option* known = table; known->name; ++known)
+        if (name == std::string("--") + known->name) return true;
+    return false;
+}
+
+// Whether `name` ("--width", "-o") is one of the options above.
+inline bool IsCommandLineOption(const std::string& name) {
+    return name == "-o" || name == "-h" || NamesLongOption(kCommandLineOptions, name);
+}
