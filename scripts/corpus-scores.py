@@ -2,7 +2,8 @@
 """Convert every corpus deck with the command-line host, play each movie in the real player and
 score what the user sees.
 
-  scripts/corpus-scores.py [--build DIR] [--shared DIR] [--work DIR] [--delay S] [--only NAME ...]
+  scripts/corpus-scores.py [--build DIR] [--shared DIR] [--work DIR] [--delay S | --by-clicks]
+                           [--only NAME ...]
 
 For each deck of SHARED/corpus/ppt: convert it with BUILD/bin/brindlecast (automatic advance
 every S seconds), read the movie back with the independent parser, play it with
@@ -14,6 +15,10 @@ Prints one row per deck: slides, converted or refused (with the reason), movie s
 of the conversion, mean similarity to pptrender, its least similar slide, and mean similarity
 to the reference. Pictures and movies stay
 in WORK (default: a new temporary folder) for a look at the worst slides.
+
+With --by-clicks the slides wait for a click instead: the player clicks twice as often as there
+are slides (room for builds that wait for a click), taking a picture a few seconds after each.
+Each slide stays on screen until clicked, so a slow machine makes no slide pass unseen.
 """
 import argparse
 import fcntl
@@ -108,6 +113,7 @@ def main():
     ap.add_argument('--shared', default=os.path.join(ROOT, '..', 'shared'))
     ap.add_argument('--work', help='folder for movies and pictures (default: a new temporary one)')
     ap.add_argument('--delay', type=int, default=4, help='seconds each slide stays on screen while playing')
+    ap.add_argument('--by-clicks', action='store_true', help='slides wait for a click; the player clicks on')
     ap.add_argument('--only', nargs='*', default=[], help='deck names without .ppt')
     a = ap.parse_args()
 
@@ -148,8 +154,8 @@ def main():
         if os.path.exists(movie):
             os.remove(movie)
         start = time.monotonic()
-        r = run([host, os.path.join(corpus, name + '.ppt'), '-o', movie, '--yes', '--auto-advance', str(a.delay)],
-                env=env)
+        advance = [] if a.by_clicks else ['--auto-advance', str(a.delay)]
+        r = run([host, os.path.join(corpus, name + '.ppt'), '-o', movie, '--yes'] + advance, env=env)
         row['seconds'] = time.monotonic() - start
         if r.returncode != 0:
             row['outcome'] = 'refused: ' + first_line(r.stderr) if r.returncode == 1 else f'exit {r.returncode}'
@@ -178,13 +184,18 @@ def main():
             os.remove(old)
         shots = os.path.join(work, 'shot')
         n = row['slides']
-        count = int(n * a.delay * 1.2) + 4
+        if a.by_clicks:
+            # Long enough after a click for the slide's effects, which start after a margin.
+            count = 2 * n + 2
+            playing = ['--wait', '3500', '--clicks', str(count)]
+        else:
+            count = int(n * a.delay * 1.2) + 4
+            playing = ['--wait', '300', '--every', '1000', '--shots', str(count)]
         # A player that fails to start (a busy machine, a slow browser) gets two more tries.
         for attempt in range(3):
             for old in glob.glob(shots + '-*.png'):
                 os.remove(old)
-            played = run_player(swfshot, [movie, shots, '--size', size, '--wait', '300', '--every', '1000',
-                                          '--shots', str(count)], timeout=300 + 4 * count)
+            played = run_player(swfshot, [movie, shots, '--size', size] + playing, timeout=300 + 8 * count)
             if played.returncode == 0 and all(os.path.exists(f'{shots}-{i}.png') for i in range(count + 1)):
                 break
         else:

@@ -1,8 +1,9 @@
-// What the user sees: a few decks converted, played in a real player with automatic advance,
-// each slide's picture taken and compared with the stand-in's drawing of the same slide and with
-// the reference pictures. The floors sit below today's scores by a margin that timing and
-// anti-aliasing do not reach, and above what a missing background or shape scores. And one deck
-// played as a user plays it by default, by clicks: on the slide, on a link and on an action.
+// What the user sees: a few decks converted, played in a real player slide by slide, clicked on
+// (a slide stays until clicked, however slow the machine), each slide's picture taken and
+// compared with the stand-in's drawing of the same slide and with the reference pictures. The
+// floors sit below today's scores by a margin that anti-aliasing does not reach, and above what a
+// missing background or shape scores. And one deck played as a user plays it by default, by
+// clicks: on the slide, on a link and on an action.
 #include "CairoPng.h"
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
@@ -67,7 +68,7 @@ TEST(PlayedMovie, SlidesLookAsTheyAreDrawn) {
     };
     CScratchFolder work;
     std::vector<std::string> args{"/usr/bin/python3", kScript,  "--build",     BC_BINARY_DIR, "--shared",
-                                  BC_SHARED_DIR,      "--work", work.Native(), "--only"};
+                                  BC_SHARED_DIR,      "--work", work.Native(), "--by-clicks", "--only"};
     for (const auto& f : floors) args.push_back(f.deck);
     const e2e::ProcessResult r = e2e::Run(args);
     ASSERT_EQ(r.status, 0) << r.err << r.out;
