@@ -6,7 +6,6 @@
 #include "genswf/shapes/BasicShape.h"
 
 #include "ShapeGeometry.h"
-#include "ShapeWarnings.h"
 #include "SoundFile.h"
 #include "genswf/animation/EffectExporter.h"
 #include "genswf/animation/EffectRegistry.h"

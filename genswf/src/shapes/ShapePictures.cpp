@@ -5,7 +5,6 @@
 #include "genswf/shapes/Shape.h"
 
 #include "ShapeGeometry.h"
-#include "ShapeWarnings.h"
 #include "SoundFile.h"
 #include "genswf/animation/EffectRegistry.h"
 #include "genswf/movie/ExportSettings.h"

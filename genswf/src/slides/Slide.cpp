@@ -20,7 +20,6 @@
 #include "genswf/utils/Exceptions.h"
 #include "libpptparser/Presentation.h"
 #include "ppt/PptHelpers.h"
-#include "shapes/ShapeWarnings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -178,11 +178,6 @@ std::vector<Stretch> CutRun(CFontManager& manager, CMovie* movie, const std::wst
     return stretches;
 }
 
-// The shape a warning names: 0-based positions in (-1: not known).
-WarningPlace ShapePlace(int slideIndex, int shapeIndex, const std::wstring& name) {
-    return WarningPlace{slideIndex + 1, shapeIndex + 1, name};
-}
-
 // The run's text as its pieces show it: a soft hyphen its line breaks after is a hyphen.
 std::wstring TextOfRun(const std::wstring& text, bool breaksAfter) {
     std::wstring shown = text;

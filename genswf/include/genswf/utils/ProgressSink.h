@@ -34,6 +34,12 @@ struct WarningPlace {
     }
 };
 
+// Where the exporters find a shape: "Slide 2, shape 3 (Oval 4)". Positions 0-based in (-1: not
+// known), counted from 1 out, as the user counts them; the name is the one the selection shows.
+inline WarningPlace ShapePlace(int slideIndex, int shapeIndex, const std::wstring& name) {
+    return WarningPlace{slideIndex + 1, shapeIndex + 1, name};
+}
+
 // What a warning names besides its place, when that differs from one repeat to the next: the
 // shape 117841 an animation names. Shown as "(shape 117841)", and repeats of one kind on one
 // slide as "(6 shapes: 117841, 117818, 117820, ...)".

@@ -718,7 +718,6 @@ private:
 
     void Shape(const CPptContainer& sp, const Transform& t);
 
-    // Where a skipped shape was, as the user counts slides.
     CLoadContext& m_ctx;
     SheetState& m_sheet;
 };
