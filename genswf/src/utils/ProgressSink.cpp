@@ -2,7 +2,6 @@
 
 #include "genswf/utils/ProgressSink.h"
 
-#include <algorithm>
 #include <cwctype>
 
 namespace genswf {
@@ -112,22 +111,20 @@ void CProgressSink::AddWarning(const std::wstring& reported, const WarningPlace&
             ++m_warningsLeftOut;
     }
     ++fold.count;
-    if (!shape.empty() && std::find(fold.shapes.begin(), fold.shapes.end(), shape) == fold.shapes.end() &&
-        fold.shapes.size() < kMaxKeptWarnings)
-        fold.shapes.push_back(shape);
+    if (!shape.empty() && fold.shapes.insert(shape).second && fold.listed.size() < kListedShapes)
+        fold.listed.push_back(shape);
     if (added || fold.line >= kMaxWarnings) return;
-    const std::wstring slide = fold.slide > 0 ? L"Slide " + std::to_wstring(fold.slide) : std::wstring();
+    const std::wstring slide = std::to_wstring(fold.slide);
     if (fold.shapes.size() < 2) {
         m_warnings[fold.line] = fold.first + L" (" + std::to_wstring(fold.count) + L" times" +
-                                (slide.empty() ? L"" : L" on s" + slide.substr(1)) + L")";
+                                (fold.slide > 0 ? L" on slide " + slide : L"") + L")";
         return;
     }
     // Several shapes: the line names the slide alone, then how many shapes and a few of them.
     std::wstring listed;
-    for (std::size_t i = 0; i < fold.shapes.size() && i < kListedShapes; ++i)
-        listed += (i == 0 ? L"" : L", ") + fold.shapes[i];
-    if (fold.shapes.size() > kListedShapes) listed += L", \u2026";
-    m_warnings[fold.line] = (slide.empty() ? fold.text : slide + L": " + fold.text) + L" (" +
+    for (const std::wstring& one : fold.listed) listed += (listed.empty() ? L"" : L", ") + one;
+    if (fold.shapes.size() > fold.listed.size()) listed += L", \u2026";
+    m_warnings[fold.line] = (fold.slide > 0 ? L"Slide " + slide + L": " + fold.text : fold.text) + L" (" +
                             std::to_wstring(fold.shapes.size()) + L" " + fold.noun + L"s: " + listed + L")";
 }
 

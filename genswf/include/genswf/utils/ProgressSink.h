@@ -113,8 +113,9 @@ private:
         int slide = 0;
         int count = 0;
         std::wstring noun;
-        std::vector<std::wstring> shapes;
-        std::size_t line = 0;  // in m_warnings; kMaxWarnings and above: not shown
+        std::set<std::wstring> shapes;
+        std::vector<std::wstring> listed;  // the first few shapes, in the order they came
+        std::size_t line = 0;              // in m_warnings; kMaxWarnings and above: not shown
     };
     WarningPlace m_place;
     std::wstring m_tempFolder;
