@@ -1,10 +1,14 @@
 #pragma once
 // The options of a conversion from the command line, for its reading (main.cpp) and for the
-// windowed commands, which tell them from options that do not exist.
+// windowed commands, which tell them from options that do not exist; and how both say that the
+// arguments are wrong.
+
+#include "base/encodings/TextEncoding.h"
 
 #include <getopt.h>
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 enum OptionId {
@@ -59,4 +63,11 @@ inline bool NamesLongOption(const option* table, const std::string& name) {
 // Whether `name` ("--width", "-o") is one of the options above.
 inline bool IsCommandLineOption(const std::string& name) {
     return name == "-o" || name == "-h" || NamesLongOption(kCommandLineOptions, name);
+}
+
+// Says what is wrong with the arguments on standard error, a name in it that is not UTF-8 with
+// its bytes shown (base::encodings::ShownUtf8); the exit status of bad arguments.
+inline int BadArguments(const std::string& message) {
+    std::fprintf(stderr, "brindlecast: %s (try --help)\n", base::encodings::ShownUtf8(message).c_str());
+    return 2;
 }

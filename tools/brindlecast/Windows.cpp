@@ -62,11 +62,6 @@ const char kWindowsUsage[] =
 // are not UTF-8 (base::encodings::ShownUtf8).
 std::wstring Wide(const std::string& text) { return base::encodings::WideFromFileName(text); }
 
-int Usage(const std::string& message) {
-    std::fprintf(stderr, "brindlecast: %s (try --help)\n", base::encodings::ShownUtf8(message).c_str());
-    return 2;
-}
-
 // The library folder of the installation this program belongs to: ../lib beside bin/.
 std::wstring LibraryFolder() {
     std::vector<char> buffer(PATH_MAX + 1);
@@ -110,7 +105,7 @@ bool ChooseLanguage(IBrindlecastScript* script, const std::string& language, int
     CBstr why;
     script->get_LastErrorText(&why);
     const std::string reason = base::encodings::FileNameFromWide(WStringFromBstr(why));
-    status = Usage("--lang " + language + ": " + (reason.empty() ? std::string("bad value") : reason));
+    status = BadArguments("--lang " + language + ": " + (reason.empty() ? std::string("bad value") : reason));
     return false;
 }
 
@@ -245,7 +240,7 @@ bool RunWindowsCommand(int argc, char** argv, int& status) {
         case kAboutOption: {
             const Mode chosen = id == kGuiOption ? kGui : id == kOptionsOption ? kOptions : kAbout;
             if (mode != kNone && mode != chosen) {
-                status = Usage("--gui, --options and --about go one at a time");
+                status = BadArguments("--gui, --options and --about go one at a time");
                 return true;
             }
             mode = chosen;
@@ -254,7 +249,7 @@ bool RunWindowsCommand(int argc, char** argv, int& status) {
         case kLangOption: {
             int value = 0;
             if (!ui::ParseWholeNumber(Wide(::optarg ? ::optarg : ""), value) || value < 1 || value > 0xFFFF) {
-                status = Usage("--lang needs a language id such as 1033");
+                status = BadArguments("--lang needs a language id such as 1033");
                 return true;
             }
             language = ::optarg;
@@ -263,38 +258,38 @@ bool RunWindowsCommand(int argc, char** argv, int& status) {
         case kSlidesOption:
             // The window offers all slides and the current one itself; the list is the selection.
             if (!ParseSlides(::optarg ? ::optarg : "", slides) || slides.mode != "selected") {
-                status = Usage("--slides with --gui needs slide numbers and ranges such as 1,3,5-7");
+                status = BadArguments("--slides with --gui needs slide numbers and ranges such as 1,3,5-7");
                 return true;
             }
             break;
         case ':':
-            status = Usage(std::string(argv[::optind - 1]) + " needs a value");
+            status = BadArguments(std::string(argv[::optind - 1]) + " needs a value");
             return true;
         default: {
             // A windowed command's option given a value, an option of the command line's
             // conversion, or one that does not exist at all.
             const std::string name = OffendingOption(argc, argv, ::optind, ::optopt);
             if (NamesLongOption(options, name))
-                status = Usage(name + " takes no value");
+                status = BadArguments(name + " takes no value");
             else if (IsCommandLineOption(name))
-                status = Usage(name + " does not go with the windows (--gui, --options, --about)");
+                status = BadArguments(name + " does not go with the windows (--gui, --options, --about)");
             else
-                status = Usage("unknown option " + name);
+                status = BadArguments("unknown option " + name);
             return true;
         }
         }
     }
     const int files = argc - ::optind;
     if (mode != kGui && files > 0) {
-        status = Usage("--options and --about take no presentation");
+        status = BadArguments("--options and --about take no presentation");
         return true;
     }
     if (mode != kGui && slides.mode == "selected") {
-        status = Usage("--slides goes with --gui, not with --options or --about");
+        status = BadArguments("--slides goes with --gui, not with --options or --about");
         return true;
     }
     if (files > 1) {
-        status = Usage("more than one presentation given");
+        status = BadArguments("more than one presentation given");
         return true;
     }
     status =

@@ -118,12 +118,6 @@ struct Request {
     std::string imageQuality;  // 1 to 100 or "original"; empty: the kept setting
 };
 
-// A name in a message that is not UTF-8 shows its bytes (base::encodings::ShownUtf8).
-int BadArguments(const std::string& message) {
-    std::fprintf(stderr, "brindlecast: %s (try --help)\n", base::encodings::ShownUtf8(message).c_str());
-    return 2;
-}
-
 int Failed(const std::string& message) {
     std::fprintf(stderr, "brindlecast: %s\n", base::encodings::ShownUtf8(message).c_str());
     return 1;
