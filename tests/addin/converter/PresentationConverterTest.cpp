@@ -181,14 +181,21 @@ TEST_F(ConverterTest, ExportModes) {
     EXPECT_EQ(TempFolderCount(), 0);
 }
 
-// The one line a command line shows for a failure of the user's files; empty without one.
-std::wstring BriefOf(const std::function<void()>& f) {
+// The message of the failure f ends in ("(no exception)" when it ends well), and the one line a
+// command line shows for a failure of the user's files (empty without one).
+struct Failure {
+    std::wstring message = L"(no exception)";
+    std::wstring brief;
+};
+Failure FailureOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const CConvertException& e) {
-        return e.GetBrief();
+        return {e.GetMessage(), e.GetBrief()};
+    } catch (const genswf::CBaseException& e) {
+        return {e.GetMessage(), L""};
     }
-    return L"(no exception)";
+    return {};
 }
 
 TEST_F(ConverterTest, OutputFolderIsCreatedLevelByLevelOrRefused) {
@@ -218,8 +225,9 @@ TEST_F(ConverterTest, OutputFolderIsCreatedLevelByLevelOrRefused) {
     for (const Case& c : cases) {
         m_settings.OutputFilePath = c.output;
         CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
-        EXPECT_EQ(bctest::MessageOf([&] { converter.Convert(); }), c.message);
-        EXPECT_EQ(BriefOf([&] { converter.Convert(); }), c.brief);
+        const Failure failure = FailureOf([&] { converter.Convert(); });
+        EXPECT_EQ(failure.message, c.message);
+        EXPECT_EQ(failure.brief, c.brief);
     }
     EXPECT_EQ(TempFolderCount(), 0);
 }
@@ -248,11 +256,12 @@ TEST_F(ConverterTest, TemporaryFolderFollowsTmpdir) {
     for (const Case& c : cases) {
         ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
         CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
-        const std::wstring message = bctest::MessageOf([&] { converter.Convert(); });
+        const Failure failure = FailureOf([&] { converter.Convert(); });
+        const std::wstring& message = failure.message;
         if (*c.message) {
             EXPECT_NE(message.find(c.message), std::wstring::npos)
                 << c.tmpdir << ": " << base::files::NativePath(message);
-            EXPECT_EQ(BriefOf([&] { converter.Convert(); }), c.brief) << c.tmpdir;
+            EXPECT_EQ(failure.brief, c.brief) << c.tmpdir;
         } else {
             EXPECT_EQ(message, L"(no exception)") << c.tmpdir;
             EXPECT_NE(converter.seenTempFolder.find(L"/tmp/bclite"), std::wstring::npos)
@@ -374,18 +383,13 @@ TEST_F(ConverterTest, OutputErrorsNameTheFileAndTheReason) {
             std::ofstream(output) << "theirs";
             bytes = movie;
         };
-        std::wstring message = L"(no exception)", brief;
-        try {
-            converter.Convert();
-        } catch (const CConvertException& e) {
-            message = e.GetMessage();
-            brief = e.GetBrief();
-        }
+        const Failure failure = FailureOf([&] { converter.Convert(); });
+        const std::wstring& message = failure.message;
         if (c.message.empty()) {
             EXPECT_EQ(message, L"(no exception)") << c.what;
         } else {
             EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.what << ": " << base::files::NativePath(message);
-            EXPECT_EQ(brief, c.brief) << c.what;
+            EXPECT_EQ(failure.brief, c.brief) << c.what;
         }
         m_settings.OutputFilePath = name;
         EXPECT_EQ(compiled, !c.folderThere && !slash) << c.what;

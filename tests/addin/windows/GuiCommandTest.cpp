@@ -333,9 +333,8 @@ TEST_F(GuiCommand, TheWarningsGoToStandardErrorAsOnTheCommandLine) {
     const std::string written = FileText(err);
     EXPECT_EQ(written, "Warning: Slide 1, shape 1 (AutoShape 2): Drawing: shape type 203 is drawn as its frame\n");
 
-    testing::internal::CaptureStderr();
-    const int status = Run({"--gui", path}, {[] { Click(101, ui::IDOK); }});
-    const std::string said = testing::internal::GetCapturedStderr();
+    int status = -1;
+    const std::string said = StandardErrorOf([&] { status = Run({"--gui", path}, {[] { Click(101, ui::IDOK); }}); });
     EXPECT_EQ(status, kGuiPublished);
     // The toolkit may say things of its own there; the warnings are the command line's lines.
     std::string warnings;

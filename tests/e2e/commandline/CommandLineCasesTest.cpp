@@ -290,6 +290,12 @@ struct Case {
     bool oneLine = false;  // stderr is exactly the one line `said`, without the error report
 };
 
+// A case whose standard error is exactly its one line `said`, without the error report.
+Case OneLine(Case c) {
+    c.oneLine = true;
+    return c;
+}
+
 std::string Expand(const std::string& text, const Work& work) {
     std::string out = text;
     for (std::size_t at; (at = out.find("{w}")) != std::string::npos;) out.replace(at, 3, work.dir);
@@ -749,87 +755,53 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          {{"out.swf", Is::kReference}}},
 
         // Errors that say where and why, in one line of the command line's own.
-        {"TMPDIR is a file",
-         {"{sample}", "-o", "{w}/out.swf"},
-         [](Work& w) {
-             Put(w.Path("file"), "x");
-             w.env.push_back({"TMPDIR", w.Path("file")});
-         },
-         1,
-         {"brindlecast: cannot make a temporary folder in '{w}/file' (TMPDIR): Not a directory\n"},
-         {{"out.swf", Is::kAbsent}},
-         Is::kAbsent,
-         0,
-         1,
-         {},
-         false,
-         false,
-         true},
-        {"TMPDIR is missing",
-         {"{sample}", "-o", "{w}/out.swf"},
-         [](Work& w) {
-             w.env.push_back({"TMPDIR", w.Path("none")});
-         },
-         1,
-         {"brindlecast: cannot make a temporary folder in '{w}/none' (TMPDIR): No such file or directory\n"},
-         {{"out.swf", Is::kAbsent}},
-         Is::kAbsent,
-         0,
-         1,
-         {},
-         false,
-         false,
-         true},
-        {"a file /proc cannot take",
-         {"{sample}", "-o", "/proc/x.swf"},
-         [](Work& w) {
-             // Anyone else is stopped sooner, at the check that /proc takes no new file.
-             if (::geteuid() != 0) w.skip = "only root gets as far as writing the movie";
-         },
-         1,
-         {"brindlecast: cannot write '/proc/x.swf': No such file or directory\n"},
-         {},
-         Is::kAbsent,
-         0,
-         1,
-         {},
-         false,
-         false,
-         true},
-        {"standard output is a pipe nobody reads",
-         {"{sample}", "-o", "-"},
-         [](Work& w) { w.closedPipeOut = true; },
-         1,
-         {"brindlecast: cannot write the movie to standard output: Broken pipe\n"},
-         {},
-         Is::kAbsent,
-         0,
-         1,
-         {},
-         false,
-         false,
-         true},
-        {"another program makes the output during the export: its file is kept",
-         {"{sample}", "-o", "{w}/out.swf"},
-         [](Work& w) {
-             // At the export's first write to its temporary folder, after the program found no
-             // file of that name and long before the movie is done.
-             w.env.push_back({"LD_PRELOAD", BC_INTERRUPT_AT_LIBRARY});
-             w.env.push_back({"BC_INTERRUPT_AT", "create:/movie.xml"});
-             w.env.push_back({"BC_INTERRUPT_MAKES", w.Path("out.swf")});
-             w.env.push_back({"ASAN_OPTIONS", e2e::AsanOptionsForPreload()});
-         },
-         1,
-         {"brindlecast: cannot write '{w}/out.swf': another program made a file of this name during the export; it "
-          "is kept\n"},
-         {{"out.swf", Is::kText, ""}},
-         Is::kAbsent,
-         0,
-         1,
-         {},
-         false,
-         false,
-         true},
+        OneLine({"TMPDIR is a file",
+                 {"{sample}", "-o", "{w}/out.swf"},
+                 [](Work& w) {
+                     Put(w.Path("file"), "x");
+                     w.env.push_back({"TMPDIR", w.Path("file")});
+                 },
+                 1,
+                 {"brindlecast: cannot make a temporary folder in '{w}/file' (TMPDIR): Not a directory\n"},
+                 {{"out.swf", Is::kAbsent}}}),
+        OneLine({"TMPDIR is missing",
+                 {"{sample}", "-o", "{w}/out.swf"},
+                 [](Work& w) {
+                     w.env.push_back({"TMPDIR", w.Path("none")});
+                 },
+                 1,
+                 {"brindlecast: cannot make a temporary folder in '{w}/none' (TMPDIR): No such file or directory\n"},
+                 {{"out.swf", Is::kAbsent}}}),
+        OneLine({"a file /proc cannot take",
+                 {"{sample}", "-o", "/proc/x.swf"},
+                 [](Work& w) {
+                     // Anyone else is stopped sooner, at the check that /proc takes no new file.
+                     if (::geteuid() != 0) w.skip = "only root gets as far as writing the movie";
+                 },
+                 1,
+                 {"brindlecast: cannot write '/proc/x.swf': No such file or directory\n"},
+                 {}}),
+        OneLine({"standard output is a pipe nobody reads",
+                 {"{sample}", "-o", "-"},
+                 [](Work& w) { w.closedPipeOut = true; },
+                 1,
+                 {"brindlecast: cannot write the movie to standard output: Broken pipe\n"},
+                 {}}),
+        OneLine(
+            {"another program makes the output during the export: its file is kept",
+             {"{sample}", "-o", "{w}/out.swf"},
+             [](Work& w) {
+                 // At the export's first write to its temporary folder, after the program found no
+                 // file of that name and long before the movie is done.
+                 w.env.push_back({"LD_PRELOAD", BC_INTERRUPT_AT_LIBRARY});
+                 w.env.push_back({"BC_INTERRUPT_AT", "create:/movie.xml"});
+                 w.env.push_back({"BC_INTERRUPT_MAKES", w.Path("out.swf")});
+                 w.env.push_back({"ASAN_OPTIONS", e2e::AsanOptionsForPreload()});
+             },
+             1,
+             {"brindlecast: cannot write '{w}/out.swf': another program made a file of this name during the export; it "
+              "is kept\n"},
+             {{"out.swf", Is::kText, ""}}}),
         {"a relative TMPDIR",
          {"{sample}", "-o", "out.swf"},
          [](Work& w) {
@@ -840,22 +812,15 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          0,
          {},
          {{"out.swf", Is::kReference}}},
-        {"an output folder that cannot be made",
-         {"{sample}", "-o", "/proc/nope/x.swf"},
-         [](Work& w) {
-             // Anyone else is stopped sooner, at the check that /proc takes no new file.
-             if (::geteuid() != 0) w.skip = "only root gets as far as making the folder";
-         },
-         1,
-         {"brindlecast: cannot make the output folder: '/proc/nope': No such file or directory\n"},
-         {},
-         Is::kAbsent,
-         0,
-         1,
-         {},
-         false,
-         false,
-         true},
+        OneLine({"an output folder that cannot be made",
+                 {"{sample}", "-o", "/proc/nope/x.swf"},
+                 [](Work& w) {
+                     // Anyone else is stopped sooner, at the check that /proc takes no new file.
+                     if (::geteuid() != 0) w.skip = "only root gets as far as making the folder";
+                 },
+                 1,
+                 {"brindlecast: cannot make the output folder: '/proc/nope': No such file or directory\n"},
+                 {}}),
         {"a read-only output folder is found before the export",
          {"{sample}", "-o", "{w}/ro/x.swf"},
          [](Work& w) {

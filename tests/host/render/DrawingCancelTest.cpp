@@ -1,7 +1,9 @@
 // A cancel asked of the process while the renderer draws: each long loop stops within one
 // interval of its checks with CRenderCancelled, counted in the units it works in (scanlines,
 // rows, bands, records, operations), never in time.
+#include "EmfBuilder.h"
 #include "MediaFixtures.h"
+#include "NoisePng.h"
 #include "PictFixtures.h"
 #include "base/system/Cancel.h"
 #include "render/BcRender.h"
@@ -16,33 +18,12 @@ namespace {
 
 using render::WorkUnit;
 
-// Noise, so that no two rows are alike.
-std::vector<std::uint8_t> NoisePng(int width, int height) {
-    render::Raster raster;
-    raster.width = width;
-    raster.height = height;
-    raster.rgba.resize(static_cast<std::size_t>(width) * height * 4);
-    std::uint32_t seed = 12345;
-    for (std::uint8_t& byte : raster.rgba) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = static_cast<std::uint8_t>(seed >> 24);
-    }
-    return render::EncodePng(raster, false);
-}
-
 // An enhanced metafile of `records` records that set the background mode (the cheapest to
-// play) between its header and its end.
-std::vector<std::uint8_t> ManyRecordEmf(std::uint32_t records) {
-    std::vector<std::uint32_t> words = {1,       88, 0, 0,  99, 99, 0, 0,    2540, 2540, 0x464D4520,
-                                        0x10000, 0,  0, 16, 0,  0,  0, 1000, 1000, 254,  254};
-    for (std::uint32_t i = 0; i < records; ++i) words.insert(words.end(), {18, 12, 1});
-    words.insert(words.end(), {14, 20, 0, 16, 20});
-    words[12] = static_cast<std::uint32_t>(words.size() * 4);  // the file's size
-    words[13] = records + 2;
-    std::vector<std::uint8_t> bytes;
-    for (std::uint32_t w : words)
-        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(w >> (8 * k)));
-    return bytes;
+// play).
+std::vector<std::uint8_t> ManyRecordEmf(int records) {
+    EmfBuilder emf;
+    for (int i = 0; i < records; ++i) emf.Record(18, {1});
+    return emf.Bytes();
 }
 
 // Counts the units of one kind and raises the cancel as the unit numbered raiseAt is told: from
@@ -108,7 +89,8 @@ TEST_F(DrawingCancel, EachLoopStopsWithinOneIntervalOfItsChecks) {
     const Case cases[] = {
         {"scanlines of a JPEG decoded", WorkUnit::JpegScanline, Picture(pict::SolidJpeg(256, 400, 0x336699), 256, 400),
          130, 64},
-        {"rows of a picture made ready to draw", WorkUnit::PictureRow, Picture(NoisePng(256, 400), 256, 400), 130, 64},
+        {"rows of a picture made ready to draw", WorkUnit::PictureRow, Picture(noise::Png(256, 400), 256, 400), 130,
+         64},
         {"bands of the PNG encoded", WorkUnit::PngBand, rectangle, 3, 1},
         {"records of a metafile played", WorkUnit::WmfRecord, Picture(wmf.Bytes(), 100, 100), 2050, 1024},
         {"records of an enhanced metafile played", WorkUnit::EmfRecord, Picture(ManyRecordEmf(5000), 100, 100), 2050,

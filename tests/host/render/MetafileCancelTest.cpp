@@ -1,5 +1,6 @@
 // A cancel asked of the process while the renderer plays a long metafile, old or enhanced, or a
 // QuickDraw picture: the playing stops with CRenderCancelled instead of drawing every record.
+#include "EmfBuilder.h"
 #include "MediaFixtures.h"
 #include "PictFixtures.h"
 #include "base/system/Cancel.h"
@@ -14,25 +15,11 @@ namespace {
 
 constexpr int kRecords = 3000;
 
-void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
-
 // An enhanced metafile of 100 x 100 device pixels holding `count` small rectangles.
 std::vector<std::uint8_t> EmfOfRectangles(int count) {
-    std::vector<std::uint8_t> b;
-    // The header: bounds, frame (hundredths of a millimetre), signature, version, size, records,
-    // handles, description, palette, and the reference device in pixels and millimetres.
-    for (std::uint32_t v :
-         {1u,  88u, 0u, 0u, 99u,   99u,   0u,   0u,  2540u, 2540u, 0x464D4520u, 0x10000u, 0u, std::uint32_t(count) + 2,
-          16u, 0u,  0u, 0u, 1000u, 1000u, 254u, 254u})
-        Put32(b, v);
-    for (int i = 0; i < count; ++i)
-        for (std::uint32_t v : {43u, 24u, 0u, 0u, 10u, 10u}) Put32(b, v);
-    for (std::uint32_t v : {14u, 20u, 0u, 16u, 20u}) Put32(b, v);
-    const std::uint32_t size = static_cast<std::uint32_t>(b.size());
-    for (int k = 0; k < 4; ++k) b[48 + k] = static_cast<std::uint8_t>(size >> (8 * k));
-    return b;
+    EmfBuilder emf;
+    for (int i = 0; i < count; ++i) emf.Record(43, {0, 0, 10, 10});
+    return emf.Bytes();
 }
 
 std::vector<std::uint8_t> WmfOfRectangles(int count) {
