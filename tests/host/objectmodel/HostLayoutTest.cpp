@@ -4,6 +4,7 @@
 #include "fonts/FontMetrics.h"
 #include "powerpoint/host/PowerPointHost.h"
 #include "powerpoint/layout/HostTextLayout.h"
+#include "render/ShapeGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -363,10 +364,11 @@ TEST(HostLayout, AnchorsAndInsetsMoveTheBlock) {
     }
 }
 
-// An AutoShape's text lies in its type's text rectangle, the insets inside it: an oval's is the
+// A shape's text lies in its geometry's text rectangle, the insets inside it: an oval's is the
 // box inscribed in it (3163 to 18437 of 21600 each way), and a right arrow's runs from its tail to
-// its head, so that mirroring the arrow moves the text with it. A text box keeps its whole frame.
-TEST(HostLayout, AnAutoShapesTextLiesInItsTypesTextRectangle) {
+// its head, so that mirroring the arrow moves the text with it. A placeholder drawn in a preset
+// geometry takes its text rectangle as an AutoShape does; a text box keeps its whole frame.
+TEST(HostLayout, AShapesTextLiesInItsGeometrysTextRectangle) {
     struct Case {
         const char* name;
         MsoShapeType type;
@@ -379,6 +381,8 @@ TEST(HostLayout, AnAutoShapesTextLiesInItsTypesTextRectangle) {
         {"text box", msoTextBox, 1, false, kInnerLeft, kInnerTop, kInnerWidth},
         {"oval", msoAutoShape, msoShapeOval, false, kLeft + kIn * kWidth + 7.2f, kTop + kIn * kHeight + 3.6f,
          (kOut - kIn) * kWidth - 14.4f},
+        {"oval placeholder", msoPlaceholder, msoShapeOval, false, kLeft + kIn * kWidth + 7.2f,
+         kTop + kIn * kHeight + 3.6f, (kOut - kIn) * kWidth - 14.4f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,6 +407,25 @@ TEST(HostLayout, AnAutoShapesTextLiesInItsTypesTextRectangle) {
     const Box mirrored = Bounds(arrow.Line(1));
     EXPECT_GT(mirrored.left, tail + 20);
     EXPECT_LT(mirrored.left + mirrored.width, kLeft + kWidth - 7.2f + kTol);
+    // A placeholder of every type the file may name whose text rectangle is not its frame.
+    int inset = 0;
+    for (int type = 2; type < 256; ++type) {
+        render::Outline::Box box;
+        if (!render::PresetTextRect(type, {}, kWidth, kHeight, box) ||
+            (box.left == 0 && box.top == 0 && box.right == kWidth && box.bottom == kHeight))
+            continue;
+        SCOPED_TRACE("shape type " + std::to_string(type));
+        ++inset;
+        Deck placeholder;
+        placeholder.shape->data.type = msoPlaceholder;
+        placeholder.shape->data.shapeType = type;
+        placeholder.shape->data.autoShapeType = static_cast<MsoAutoShapeType>(render::AutoShapeOfShapeType(type));
+        placeholder.shape->data.text.AddRun(L"Go");
+        const Box first = Bounds(placeholder.Line(1));
+        EXPECT_NEAR(kLeft + box.left + 7.2f, first.left, kTol);
+        EXPECT_NEAR(kTop + box.top + 3.6f, first.top, kTol);
+    }
+    EXPECT_GT(inset, 50) << "the shape types whose text rectangle is inset";
 }
 
 // Every line's words, runs and characters lie in the line, with the line's top and height, and

@@ -133,17 +133,24 @@ TEST(TextFit, TheFileDecidesWhetherTextShrinksToItsFrame) {
         std::vector<std::pair<uint16_t, uint32_t>> props;
         Bytes package;
         std::u16string text;
-        bool shrunk;
+        bool shrunk;     // else drawn at its stored 18 points, overflowing
         float size = 0;  // what the text shows where the copy kept a scale (0: any that fits)
         float within = 0;
     } cases[] = {
-        {"a text box whose copy says shrink on overflow", false, {}, Package(ShapeXml(shrink), false), kLongText, true},
+        // A copy that says shrink on overflow records the application's fit, here of 100 %: over
+        // the binary flag, which would shrink the text, it is drawn as stored.
+        {"a text box whose copy says shrink on overflow",
+         false,
+         {{kTextFlags, 0x10001}},
+         Package(ShapeXml(shrink), false),
+         kLongText,
+         false},
         {"the same copy deflated, as the application writes it",
          false,
-         {},
+         {{kTextFlags, 0x10001}},
          Package(ShapeXml(shrink), true),
          kLongText,
-         true},
+         false},
         // The runs are stored fitted already: text that fits them is drawn at its stored size.
         {"the scale and line reduction the copy kept",
          false,
@@ -194,7 +201,7 @@ TEST(TextFit, TheFileDecidesWhetherTextShrinksToItsFrame) {
          {{kTextFlags, 0x60000}},
          Package(ShapeXml(shrink), true),
          kLongText,
-         true},
+         false},
         // Older versions write every use bit with the flag clear on body text they fit all the same.
         {"a body placeholder with the flag's use bit and a clear value",
          true,
@@ -223,7 +230,7 @@ TEST(TextFit, TheFileDecidesWhetherTextShrinksToItsFrame) {
         ASSERT_FALSE(t.charFonts.empty());
         const float size = t.charFonts.front().size;
         if (!c.shrunk) {
-            EXPECT_FLOAT_EQ(size, 18.0f);
+            EXPECT_FLOAT_EQ(size, 18.0f) << "the text is fitted by our measure";
             EXPECT_GT(Extent(shape), Room(shape)) << "the case shows overflowing text";
         } else if (c.size > 0) {
             EXPECT_FLOAT_EQ(size, c.size);
@@ -235,64 +242,94 @@ TEST(TextFit, TheFileDecidesWhetherTextShrinksToItsFrame) {
     }
 }
 
-// Where the copy states the fit the application made (a font scale, a spacing reduction), the
-// binary runs and spacing hold the fitted sizes: 14 points where the style says 18 and the copy
-// 77.5 %, lines at 80 %. They are drawn as stored, and made smaller only where they still overflow
-// the frame, as text whose copy states nothing.
+// Where the copy states a shrink, the binary runs and spacing hold the fit the application made:
+// 14 points where the style says 18 and the copy 77.5 %, lines at 80 %; without a scale or a
+// reduction, a fit of 100 %. They are drawn as stored and never fitted again, even where they
+// overflow the frame by our faces' measure (and its trailing empty paragraphs with them): such
+// text overflows as its anchor places it. Only where the file states no fit is the text fitted by
+// our measure.
 TEST(TextFit, TextTheCopySaysWasFittedIsDrawnAsStored) {
-    const std::u16string text = u"one\rtwo\rthree";
-    const Bytes runs = StyleRuns({ParagraphRun(static_cast<uint32_t>(text.size() + 1), 0, 0x1000, U16s({80}))},
-                                 {CharacterRun(static_cast<uint32_t>(text.size() + 1), 0x20000, U16s({14}))});
+    const std::u16string three = u"one\rtwo\rthree";
     const std::string scaled = "<a:normAutofit fontScale=\"77500\" lnSpcReduction=\"20000\"/>";
+    constexpr uint8_t kTextBox = 0, kTitle = 13, kBody = 14;
     struct Case {
         const char* what;
-        bool placeholder;  // a slide's body placeholder, else a text box
-        std::string fit;
+        uint8_t placeholder;  // a slide's title or body placeholder, or a text box
+        std::string fit;      // the copy's fit; empty: no copy
         std::vector<std::pair<uint16_t, uint32_t>> props;
-        int16_t height;  // of the frame, master units: 54 points hold the three lines at 14, 36 do not
-        float size;      // 0: smaller than stored, and the text fits
-        float within;
+        std::u16string text;
+        int16_t height;   // of the frame, master units: 54 points hold three lines at 14, 36 do not
+        uint16_t stored;  // the runs' size
+        float size;       // 0: smaller than stored, and the text fits
+        float within;     // 0: any
     } cases[] = {
-        {"a scale and a reduction", false, scaled, {}, 432, 14, 0.8f},
-        {"a body placeholder", true, scaled, {}, 432, 14, 0.8f},
+        {"a scale and a reduction", kTextBox, scaled, {}, three, 432, 14, 14, 0.8f},
+        {"a body placeholder", kBody, scaled, {}, three, 432, 14, 14, 0.8f},
         // A scale in the binary properties as well is the same fit again.
-        {"beside a binary scale", false, scaled, {{0x86, 0x8000}}, 432, 14, 0.8f},
+        {"beside a binary scale", kTextBox, scaled, {{0x86, 0x8000}}, three, 432, 14, 14, 0.8f},
         {"a reduction alone, beside a binary scale",
-         false,
+         kTextBox,
          "<a:normAutofit lnSpcReduction=\"10000\"/>",
          {{0x86, 0x8000}},
+         three,
          432,
          14,
+         14,
          0.8f},
-        {"stored text that still overflows", false, scaled, {}, 288, 0, 0},
+        {"stored text that still overflows", kTextBox, scaled, {}, three, 288, 14, 14, 0.8f},
+        // A line break, the title, a line break: three lines of 40 points in a frame of 72,
+        // centred on its middle line.
+        {"a title of three lines anchored in the middle",
+         kTitle,
+         "<a:normAutofit fontScale=\"90000\"/>",
+         {{kAnchor, 1}},
+         u"\vA title\v",
+         576,
+         40,
+         40,
+         0.8f},
+        {"a body whose trailing empty paragraphs overflow", kBody, scaled, {}, three + u"\r\r", 432, 14, 14, 0.8f},
+        {"a copy without a scale or a reduction", kTextBox, "<a:normAutofit/>", {}, three + u"\r", 432, 14, 14, 0.8f},
+        {"a body without a copy is fitted by our measure", kBody, "", {}, three, 288, 14, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes props = Properties(c.props, Package(ShapeXml(c.fit), true));
+        const uint32_t length = static_cast<uint32_t>(c.text.size() + 1);
+        const Bytes runs =
+            StyleRuns({ParagraphRun(length, 0, 0x1000, U16s({80}))}, {CharacterRun(length, 0x20000, U16s({c.stored}))});
+        const Bytes props = Properties(c.props, c.fit.empty() ? Bytes() : Package(ShapeXml(c.fit), true));
         const Bytes anchor = ClientAnchor(576, 576, 4032, static_cast<int16_t>(576 + c.height));
         Deck deck;
-        if (c.placeholder)
-            deck.slides.push_back(Slide({SpShape(
-                1, 1025, 0xA00, {props, anchor, ClientData({Placeholder(14, 1)}), TextBox(1, text, {runs})})}));
+        if (c.placeholder != kTextBox)
+            deck.slides.push_back(Slide({SpShape(1, 1025, 0xA00,
+                                                 {props, anchor, ClientData({Placeholder(c.placeholder, 1)}),
+                                                  TextBox(c.placeholder == kTitle ? 0 : 1, c.text, {runs})})}));
         else
-            deck.slides.push_back(Slide({SpShape(202, 1025, 0xA00, {props, anchor, TextBox(4, text, {runs})})}));
+            deck.slides.push_back(Slide({SpShape(202, 1025, 0xA00, {props, anchor, TextBox(4, c.text, {runs})})}));
         const LoadResult r = Load(deck);
         EXPECT_TRUE(r.warnings.empty());
         CHostShape* shape = OnlyShape(r);
         const TextData& t = shape->data.text;
         ASSERT_EQ(t.charFonts.size(), t.text.size());
-        ASSERT_EQ(t.paragraphs.size(), 3u);
         const float size = t.charFonts.front().size;
         EXPECT_TRUE(
             std::all_of(t.charFonts.begin(), t.charFonts.end(), [size](const FontData& f) { return f.size == size; }));
         if (c.size > 0)
-            EXPECT_FLOAT_EQ(size, c.size) << "the stored size is scaled again";
+            EXPECT_FLOAT_EQ(size, c.size) << "the stored size is fitted again";
         else
-            EXPECT_LT(size, 14.0f) << "overflowing stored text is not made smaller";
+            EXPECT_LT(size, c.stored) << "overflowing text whose file states no fit is not fitted";
         if (c.within > 0)
             for (const ParagraphData& p : t.paragraphs)
                 EXPECT_FLOAT_EQ(p.spaceWithin, c.within) << "the stored spacing is reduced again";
-        EXPECT_LE(Extent(shape), Room(shape) + 0.01f) << "the text overflows its frame";
+        if (c.size == 0) EXPECT_LE(Extent(shape), Room(shape) + 0.01f) << "the text overflows its frame";
+        if (t.verticalAnchor == msoAnchorMiddle) {
+            const auto& lines = LayoutOf(shape).Lines();
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_GT(Extent(shape), Room(shape)) << "the case shows overflowing text";
+            EXPECT_NEAR(lines[1].bounds.top + lines[1].bounds.height / 2, shape->data.top + shape->data.height / 2,
+                        0.01f)
+                << "the middle line is not at the frame's centre";
+        }
     }
 }
 

@@ -209,39 +209,64 @@ TEST(DeckText, LinesOfAnotherScriptShowInTheFaceTheLayoutChose) {
     EXPECT_NE(std::wstring::npos, warnings[0].find(L"U+20B9F"));
 }
 
-// Body text that overflows its slide placeholder is fitted to it on loading: the movie's text
-// fields show it at the fitted size, the same size the host lays out and draws.
-TEST(DeckText, FittedBodyTextKeepsItsSizeInTheMovie) {
+// The movie's text fields show a shape's text as the host lays it out and draws it: body text
+// that overflows its slide placeholder at the size it was fitted to on loading, and a placeholder
+// drawn as an oval inside the oval's text rectangle (3163 to 18437 of 21600 each way), its insets
+// inside that.
+TEST(DeckText, TheMovieShowsTextAtTheHostsSizeInItsShapesTextRectangle) {
     REQUIRE_TEXT_FONTS();
-    const std::u16string text =
-        u"one two three four five six\rseven eight nine ten eleven\rtwelve thirteen fourteen\rfifteen sixteen";
-    testdeck::Deck file;
-    file.slides.push_back(testdeck::Slide(
-        {testdeck::SpShape(1, 1025, 0xA00,
-                           {testdeck::Opt({}), testdeck::ClientAnchor(576, 576, 1728, 1152),
-                            testdeck::ClientData({testdeck::Placeholder(14, 1)}), testdeck::TextBox(1, text)})}));
-    CScratchFolder folder;
-    const std::filesystem::path path = std::filesystem::path(folder.FolderPath()) / "fitted.ppt";
-    {
-        const std::vector<std::uint8_t> bytes = file.SavedFile();
-        std::FILE* f = std::fopen(path.string().c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    LoadedDeck deck(path);
-    const CHostShape* host = deck.Host(0, 0);
-    ASSERT_EQ(host->data.text.text.size(), text.size());
-    const float fitted = host->data.text.charFonts.front().size;
-    EXPECT_LT(fitted, 18.0f);  // the text overflows at its stored size
-
-    std::shared_ptr<CShape> shape = deck.SlideShape(0, 0);
-    ASSERT_TRUE(shape->GetTextIndex());
-    int fields = 0;
-    for (const auto& line : FieldsByLine(*shape->GetTextIndex()))
-        for (const auto& field : line) {
-            EXPECT_FLOAT_EQ(field->GetStyle()->GetSize(), fitted) << U8(field->GetText());
-            ++fields;
+    struct Case {
+        const char* what;
+        uint16_t shapeType;
+        std::u16string text;
+        bool fitted;  // else at its stored 18 points
+        float inset;  // of the text rectangle from each side, a fraction of the frame
+        int lines;    // at least
+    } cases[] = {
+        {"overflowing body text", 1,
+         u"one two three four five six\rseven eight nine ten eleven\rtwelve thirteen fourteen\rfifteen sixteen", true,
+         0, 4},
+        {"an oval placeholder", 3, u"one two", false, 3163.0f / 21600, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testdeck::Deck file;
+        // 144 x 72 points at 72, 72.
+        file.slides.push_back(testdeck::Slide(
+            {testdeck::SpShape(c.shapeType, 1025, 0xA00,
+                               {testdeck::Opt({}), testdeck::ClientAnchor(576, 576, 1728, 1152),
+                                testdeck::ClientData({testdeck::Placeholder(14, 1)}), testdeck::TextBox(1, c.text)})}));
+        CScratchFolder folder;
+        const std::filesystem::path path = std::filesystem::path(folder.FolderPath()) / "deck.ppt";
+        {
+            const std::vector<std::uint8_t> bytes = file.SavedFile();
+            std::FILE* f = std::fopen(path.string().c_str(), "wb");
+            ASSERT_TRUE(f);
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
         }
-    EXPECT_GE(fields, 4);
+        LoadedDeck deck(path);
+        const CHostShape* host = deck.Host(0, 0);
+        ASSERT_EQ(host->data.text.text.size(), c.text.size());
+        const float size = host->data.text.charFonts.front().size;
+        if (c.fitted)
+            EXPECT_LT(size, 18.0f) << "the text overflows at its stored size";
+        else
+            EXPECT_FLOAT_EQ(size, 18.0f);
+
+        std::shared_ptr<CShape> shape = deck.SlideShape(0, 0);
+        ASSERT_TRUE(shape->GetTextIndex());
+        const float left = 72 + c.inset * 144 + 7.2f, top = 72 + c.inset * 72 + 3.6f;
+        int lines = 0;
+        for (const auto& line : FieldsByLine(*shape->GetTextIndex())) {
+            ++lines;
+            for (const auto& field : line) {
+                SCOPED_TRACE(U8(field->GetText()));
+                EXPECT_FLOAT_EQ(field->GetStyle()->GetSize(), size);
+                EXPECT_GE(field->GetLeft(), left - 0.01f) << "the text starts left of its text rectangle";
+                EXPECT_GE(field->GetTop(), top - 0.01f) << "the text starts above its text rectangle";
+            }
+        }
+        EXPECT_GE(lines, c.lines);
+    }
 }

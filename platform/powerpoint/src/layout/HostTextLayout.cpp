@@ -43,9 +43,11 @@ fonts::layout::Frame FrameOf(const ShapeData& d) {
     f.top = d.top;
     f.width = d.width;
     f.height = d.height;
-    // An AutoShape's text lies in its type's text rectangle (an oval's inscribed box, an arrow's
-    // shaft, a callout's body), mirrored with the shape; the margins apply inside it.
-    const int type = (d.type == msoAutoShape || d.type == msoCallout) ? GeometryTypeOf(d) : 0;
+    // A shape's text lies in its geometry's text rectangle (an oval's inscribed box, an arrow's
+    // shaft, a callout's body), mirrored with the shape; the margins apply inside it. A placeholder
+    // may be drawn in any preset geometry too; a text box is always a rectangle.
+    const bool preset = d.type == msoAutoShape || d.type == msoCallout || d.type == msoPlaceholder;
+    const int type = preset ? GeometryTypeOf(d) : 0;
     if (type > 1 && d.width > 0 && d.height > 0) {
         render::Outline::Box box;
         if (render::PresetTextRect(type, render::RawAdjustValues({d.adjustments.begin(), d.adjustments.end()}), d.width,
@@ -295,7 +297,7 @@ float ShrinkTextToFit(ShapeData& shape, float storedScale, bool placeholderFit) 
     }
     if (t.text.empty()) return 1.0f;
     const bool horizontal = t.orientation == msoTextOrientationHorizontal;
-    const fonts::layout::Frame frame = FrameOf(shape);  // an AutoShape's text rectangle
+    const fonts::layout::Frame frame = FrameOf(shape);  // the geometry's text rectangle
     const float room =
         horizontal ? frame.height - t.marginTop - t.marginBottom : frame.width - t.marginLeft - t.marginRight;
     if (!(room > 0.0f) || TextExtent(shape, placeholderFit) <= room) return 1.0f;

@@ -66,10 +66,8 @@ private:
 // nowhere else. `Unstated` where there is no copy, or it names no choice (a placeholder's copy then
 // inherits one from its layout).
 struct XmlTextFit {
+    // A shrink is the fit the application last made: the binary runs and spacing hold its sizes.
     enum Kind { Unstated, NoAutofit, ShrinkOnOverflow, ResizeShape } kind = Unstated;
-    // For a shrink: the copy states a font scale or a spacing reduction the application applied.
-    // The binary runs and spacing are stored at the sizes it made, not at their style's.
-    bool fitted = false;
     bool unreadable = false;  // a copy is there but its shape part cannot be read
 };
 XmlTextFit ReadXmlTextFit(const OptProperty* metroBlob);

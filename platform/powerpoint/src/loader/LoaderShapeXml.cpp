@@ -5,8 +5,6 @@
 
 #include <zlib.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -95,20 +93,6 @@ std::size_t FindElement(const std::string& xml, const char* local, std::size_t f
     return std::string::npos;
 }
 
-// An attribute of the start tag at `tag` in thousandths of a percent, as a fraction; `fallback`
-// where it is absent or not a number.
-float Percentage(const std::string& xml, std::size_t tag, const char* name, float fallback) {
-    const std::size_t close = xml.find('>', tag);
-    const std::string key = std::string(" ") + name + "=\"";
-    const std::size_t at = xml.find(key, tag);
-    if (at == std::string::npos || at > close) return fallback;
-    char* stop = nullptr;
-    const char* digits = xml.c_str() + at + key.size();
-    const long value = std::strtol(digits, &stop, 10);
-    if (stop == digits || *stop != '"') return fallback;
-    return std::clamp(static_cast<float>(value) / 100000.0f, 0.0f, 1.0f);
-}
-
 }  // namespace
 
 XmlTextFit ReadXmlTextFit(const OptProperty* metroBlob) {
@@ -128,13 +112,8 @@ XmlTextFit ReadXmlTextFit(const OptProperty* metroBlob) {
         fit.kind = XmlTextFit::NoAutofit;
     } else if (FindElement(xml, "spAutoFit", startEnd, end) != std::string::npos) {
         fit.kind = XmlTextFit::ResizeShape;
-    } else {
-        const std::size_t shrink = FindElement(xml, "normAutofit", startEnd, end);
-        if (shrink != std::string::npos) {
-            fit.kind = XmlTextFit::ShrinkOnOverflow;
-            fit.fitted = Percentage(xml, shrink, "fontScale", 1.0f) < 1.0f ||
-                         Percentage(xml, shrink, "lnSpcReduction", 0.0f) > 0.0f;
-        }
+    } else if (FindElement(xml, "normAutofit", startEnd, end) != std::string::npos) {
+        fit.kind = XmlTextFit::ShrinkOnOverflow;
     }
     return fit;
 }

@@ -1006,12 +1006,15 @@ void CDrawingReader::Shape(const CPptContainer& sp, const Transform& t) {
             shrinks = xmlFit.kind == XmlTextFit::ShrinkOnOverflow;
             t.autoSize = xmlFit.kind == XmlTextFit::ResizeShape ? ppAutoSizeShapeToFitText : ppAutoSizeNone;
         }
-        // Text that shrinks to fit its frame, by the scale the file kept (16.16) or as it needs.
-        // Where the copy states the fit it last made, the runs and spacing are stored fitted
-        // already: they are drawn so, and made smaller only where they still overflow.
-        if (shrinks) {
+        // Our own fit serves only where the file states none.
+        if (xmlFit.kind == XmlTextFit::ShrinkOnOverflow) {
+            // The copy records the application's last fit (without a scale or a reduction, a fit
+            // of 100 %): the runs and spacing are stored fitted. They are drawn so and never fitted
+            // again, even where they overflow by our faces' measure.
+        } else if (shrinks) {
+            // By the scale the binary properties kept (16.16), or as the text needs.
             std::uint32_t scale = 0;
-            if (!xmlFit.fitted) Prop(opt, inheritedOpt, prop::kScaleText, scale);
+            Prop(opt, inheritedOpt, prop::kScaleText, scale);
             Host::ShrinkTextToFit(d, static_cast<float>(Fixed(scale)));
         } else if (!m_sheet.isMaster && IsBodyPlaceholder(placeholder) && t.autoSize != ppAutoSizeShapeToFitText &&
                    xmlFit.kind != XmlTextFit::NoAutofit) {
