@@ -1,7 +1,7 @@
 #pragma once
-// The options of a conversion from the command line, for its reading (main.cpp) and for the
-// windowed commands, which tell them from options that do not exist; and how both say that the
-// arguments are wrong.
+// The options of a conversion from the command line and those of the windowed commands, for
+// the reading of each (main.cpp, Windows.cpp), which tells the other's options from options that
+// do not exist; and how both say that the arguments are wrong.
 
 #include "base/encodings/TextEncoding.h"
 
@@ -44,6 +44,18 @@ inline const option kCommandLineOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+enum WindowsOptionId { kGuiOption = 300, kOptionsOption, kAboutOption, kLangOption, kSlidesOption };
+
+inline const option kWindowsOptions[] = {
+    {"gui", no_argument, nullptr, kGuiOption},
+    {"options", no_argument, nullptr, kOptionsOption},
+    {"about", no_argument, nullptr, kAboutOption},
+    {"lang", required_argument, nullptr, kLangOption},
+    {"slides", required_argument, nullptr, kSlidesOption},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
 // The option getopt stopped at, as the user wrote it, for the message: `index` is optind after
 // it, `shortOption` optopt.
 inline std::string OffendingOption(int argc, char** argv, int index, int shortOption) {
@@ -60,7 +72,18 @@ inline bool NamesLongOption(const option* table, const std::string& name) {
     return false;
 }
 
-// Whether `name` ("--width", "-o") is one of the options above.
+// The option of `table` that takes no value, as "--name", when getopt_long refused it for one:
+// `shortOption` (optopt) names it also when the user shortened it; `name`, as the user wrote it
+// (OffendingOption), names one of a table getopt_long was not given (pass 0 for `shortOption`).
+// Empty for any other option.
+inline std::string NoValueOption(const option* table, int shortOption, const std::string& name) {
+    for (const option* known = table; known->name; ++known)
+        if (known->has_arg == no_argument && (known->val == shortOption || name == std::string("--") + known->name))
+            return std::string("--") + known->name;
+    return std::string();
+}
+
+// Whether `name` ("--width", "-o") is one of the conversion's options.
 inline bool IsCommandLineOption(const std::string& name) {
     return name == "-o" || name == "-h" || NamesLongOption(kCommandLineOptions, name);
 }

@@ -212,23 +212,13 @@ bool RunWindowsCommand(int argc, char** argv, int& status) {
     }
     if (mode == kNone) return false;
 
-    enum { kGuiOption = 300, kOptionsOption, kAboutOption, kLangOption, kSlidesOption };
-    const option options[] = {
-        {"gui", no_argument, nullptr, kGuiOption},
-        {"options", no_argument, nullptr, kOptionsOption},
-        {"about", no_argument, nullptr, kAboutOption},
-        {"lang", required_argument, nullptr, kLangOption},
-        {"slides", required_argument, nullptr, kSlidesOption},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
     mode = kNone;
     std::string language;
     SlideChoice slides;
     ::opterr = 0;
     ::optind = 1;
     for (;;) {
-        const int id = ::getopt_long(argc, argv, ":h", options, nullptr);
+        const int id = ::getopt_long(argc, argv, ":h", kWindowsOptions, nullptr);
         if (id == -1) break;
         switch (id) {
         case 'h':
@@ -269,8 +259,8 @@ bool RunWindowsCommand(int argc, char** argv, int& status) {
             // A windowed command's option given a value, an option of the command line's
             // conversion, or one that does not exist at all.
             const std::string name = OffendingOption(argc, argv, ::optind, ::optopt);
-            if (NamesLongOption(options, name))
-                status = BadArguments(name + " takes no value");
+            if (const std::string noValue = NoValueOption(kWindowsOptions, ::optopt, name); !noValue.empty())
+                status = BadArguments(noValue + " takes no value");
             else if (IsCommandLineOption(name))
                 status = BadArguments(name + " does not go with the windows (--gui, --options, --about)");
             else

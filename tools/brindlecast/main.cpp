@@ -232,8 +232,11 @@ int ReadCommandLine(int argc, char** argv, Request& request) {
         case ':':
             return BadArguments(OffendingOption(argc, argv, ::optind, ::optopt) + " needs a value");
         default: {
+            // A windowed command's option given a value reaches this reading alone.
             const std::string name = OffendingOption(argc, argv, ::optind, ::optopt);
-            if (NamesLongOption(kCommandLineOptions, name)) return BadArguments(name + " takes no value");
+            std::string noValue = NoValueOption(kCommandLineOptions, ::optopt, name);
+            if (noValue.empty()) noValue = NoValueOption(kWindowsOptions, 0, name);
+            if (!noValue.empty()) return BadArguments(noValue + " takes no value");
             return BadArguments("unknown option " + name);
         }
         }

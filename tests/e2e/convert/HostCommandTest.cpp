@@ -95,7 +95,20 @@ TEST(HostCommand, OptionsAndExitStatuses) {
         {{kSample, "-o", "a.swf", "-x"}, 2, "unknown option -x"},
         {{kSample, "--output=a.swf", "--width=0"}, 2, "--width needs a number"},
         {{kSample, "-o", "a.swf", "--auto-advance", "soon"}, 2, "--auto-advance needs seconds"},
-        {{kSample, "-o", "a.swf", "--help=1"}, 2, "--help takes no value"},
+        // Every option that takes no value says so when given one, a windowed command's alone
+        // too, and one shortened as getopt allows.
+        {{kSample, "-o", "a.swf", "--help=1"}, 2, "brindlecast: --help takes no value (try --help)\n"},
+        {{"--version=1"}, 2, "brindlecast: --version takes no value"},
+        {{kSample, "-o", "a.swf", "--no-auto-advance=1"}, 2, "brindlecast: --no-auto-advance takes no value"},
+        {{kSample, "-o", "a.swf", "--debug=1"}, 2, "brindlecast: --debug takes no value"},
+        {{kSample, "-o", "a.swf", "--deb=1"}, 2, "brindlecast: --debug takes no value"},
+        {{kSample, "-o", "a.swf", "--yes=1"}, 2, "brindlecast: --yes takes no value"},
+        {{kSample, "-o", "a.swf", "--open=1"}, 2, "brindlecast: --open takes no value"},
+        {{kSample, "-o", "a.swf", "--quiet=1"}, 2, "brindlecast: --quiet takes no value"},
+        {{"--about=1"}, 2, "brindlecast: --about takes no value"},
+        {{"--options=yes"}, 2, "brindlecast: --options takes no value"},
+        {{"--gui=1", kSample}, 2, "brindlecast: --gui takes no value"},
+        {{"--gui", "--abo=1"}, 2, "brindlecast: --about takes no value"},
         {{kSample, "other.ppt", "-o", "a.swf"}, 2, "more than one presentation"},
         {{kSample, "-o", "a.swf", "--slides", "3-1"}, 2, "--slides needs"},
         {{kSample, "-o", "a.swf", "--slides", "1-99"}, 2, "the presentation has"},
@@ -109,7 +122,8 @@ TEST(HostCommand, OptionsAndExitStatuses) {
         std::string line;
         for (const auto& a : c.args) line += a + " ";
         EXPECT_EQ(r.status, c.status) << line << r.err;
-        EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.said), std::string::npos) << line << r.out << r.err;
+        EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.said), std::string::npos)
+            << line << "\nsays: " << r.out << r.err << "wanted: " << c.said;
         if (c.status != 0) {
             EXPECT_EQ(r.out, "") << line;
         }
