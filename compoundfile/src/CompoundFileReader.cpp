@@ -45,6 +45,12 @@ bool CCompoundFileHeader::HasSignature() const {
     return std::memcmp(signature, kSignature, sizeof kSignature) == 0;
 }
 
+uint64_t CCompoundFileHeader::LargestFileSize() const {
+    if (bigBlockShift != 9 && bigBlockShift != 12) return kSize;
+    const uint64_t blockSize = uint64_t(1) << bigBlockShift;
+    return (uint64_t(allocationBlockCount) * (blockSize / 4) + 1) * blockSize;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 CSectorAllocationTable::CSectorAllocationTable() : m_blockSize(4096), m_entries(128, kFreeBlock) {}
@@ -164,7 +170,11 @@ struct CCompoundFileReader::FileHandle {
 
 CCompoundFileReader::CCompoundFileReader(std::string path) : m_path(std::move(path)) {}
 
-CCompoundFileReader::CCompoundFileReader(std::vector<uint8_t> image) : m_inMemory(true), m_image(std::move(image)) {}
+CCompoundFileReader::CCompoundFileReader(std::vector<uint8_t> image)
+    : m_inMemory(true), m_image(std::move(image)), m_memory(m_image.data()), m_memorySize(m_image.size()) {}
+
+CCompoundFileReader::CCompoundFileReader(const uint8_t* data, uint64_t size)
+    : m_inMemory(true), m_memory(data), m_memorySize(data ? size : 0) {}
 
 CCompoundFileReader::~CCompoundFileReader() { Close(); }
 
@@ -190,7 +200,7 @@ uint64_t CCompoundFileReader::ReadAt(uint64_t offset, uint8_t* buffer, uint64_t 
     if (offset >= m_fileSize || count == 0) return 0;
     count = std::min(count, m_fileSize - offset);
     if (m_inMemory) {
-        std::memcpy(buffer, m_image.data() + offset, static_cast<size_t>(count));
+        std::memcpy(buffer, m_memory + offset, static_cast<size_t>(count));
         return count;
     }
     if (!m_file) return 0;
@@ -256,7 +266,7 @@ int CCompoundFileReader::Load() {
 
     // 1. Open.
     if (m_inMemory) {
-        m_fileSize = m_image.size();
+        m_fileSize = m_memorySize;
     } else {
         m_file = std::make_unique<FileHandle>();
         m_file->in.open(m_path, std::ios::binary);

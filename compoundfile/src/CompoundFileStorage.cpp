@@ -12,6 +12,9 @@ CCompoundFileStorage::CCompoundFileStorage(const std::string& path)
 CCompoundFileStorage::CCompoundFileStorage(std::vector<uint8_t> image)
     : m_reader(std::make_unique<CCompoundFileReader>(std::move(image))) {}
 
+CCompoundFileStorage::CCompoundFileStorage(const uint8_t* data, uint64_t size)
+    : m_reader(std::make_unique<CCompoundFileReader>(data, size)) {}
+
 CCompoundFileStorage::~CCompoundFileStorage() { m_reader->Close(); }
 
 bool CCompoundFileStorage::Open() { return m_reader->Load() == kResultSuccess; }

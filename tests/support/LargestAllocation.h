@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BC_WATCH_ALLOCATIONS 1
@@ -26,23 +27,42 @@ class LargestAllocation {
 public:
     LargestAllocation() {
 #ifdef BC_WATCH_ALLOCATIONS
-        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, nullptr) != 0;
+        // The runtimes take no hooks unless both are given.
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
         m_watching = installed;
 #endif
         Largest() = 0;
+        Threshold() = SIZE_MAX;
     }
     bool Watching() const { return m_watching; }
     std::size_t Bytes() const { return Largest(); }
+    // How many allocations of at least `bytes` the scope makes from now on: a file held twice
+    // takes two of its size where one would do.
+    void CountFrom(std::size_t bytes) {
+        Threshold() = bytes;
+        Count() = 0;
+    }
+    std::size_t Counted() const { return Count(); }
 
 private:
     static std::atomic<std::size_t>& Largest() {
         static std::atomic<std::size_t> largest{0};
         return largest;
     }
+    static std::atomic<std::size_t>& Threshold() {
+        static std::atomic<std::size_t> threshold{SIZE_MAX};
+        return threshold;
+    }
+    static std::atomic<std::size_t>& Count() {
+        static std::atomic<std::size_t> count{0};
+        return count;
+    }
     static void OnMalloc(const volatile void*, std::size_t size) {
         std::size_t seen = Largest();
         while (size > seen && !Largest().compare_exchange_weak(seen, size)) {}
+        if (size >= Threshold()) ++Count();
     }
+    static void OnFree(const volatile void*) {}
     bool m_watching = false;
 };
 

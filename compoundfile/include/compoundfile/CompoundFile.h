@@ -45,6 +45,10 @@ struct CCompoundFileHeader {
     // Fills the fields from the first 512 bytes of the file.
     void Read(const uint8_t* bytes);
     bool HasSignature() const;
+    // The most bytes a file with this header can use: its header's block and each block its
+    // allocation table has an entry for. No reader reaches beyond, so a file without a size
+    // (a pipe) is read no further. The header alone for a block size the format does not have.
+    uint64_t LargestFileSize() const;
 };
 
 class CSectorAllocationTable {
@@ -139,6 +143,8 @@ class CCompoundFileReader {
 public:
     explicit CCompoundFileReader(std::string path);
     explicit CCompoundFileReader(std::vector<uint8_t> image);
+    // Over `size` bytes at `data`, which the caller keeps unchanged while the reader lives.
+    CCompoundFileReader(const uint8_t* data, uint64_t size);
     ~CCompoundFileReader();
     CCompoundFileReader(const CCompoundFileReader&) = delete;
     CCompoundFileReader& operator=(const CCompoundFileReader&) = delete;
@@ -171,7 +177,9 @@ private:
 
     std::string m_path;
     bool m_inMemory = false;
-    std::vector<uint8_t> m_image;  // the whole file, for in-memory files
+    std::vector<uint8_t> m_image;       // the whole file, for in-memory files the reader owns
+    const uint8_t* m_memory = nullptr;  // the whole file, for every in-memory file
+    uint64_t m_memorySize = 0;
     struct FileHandle;
     std::unique_ptr<FileHandle> m_file;
     uint64_t m_fileSize = 0;
@@ -192,6 +200,9 @@ public:
     explicit CCompoundFileStorage(const std::string& path);
     // A storage over a file image held in memory.
     explicit CCompoundFileStorage(std::vector<uint8_t> image);
+    // A storage over a file image the caller keeps unchanged while the storage lives: a large
+    // file is not held twice.
+    CCompoundFileStorage(const uint8_t* data, uint64_t size);
     ~CCompoundFileStorage();
     CCompoundFileStorage(const CCompoundFileStorage&) = delete;
     CCompoundFileStorage& operator=(const CCompoundFileStorage&) = delete;

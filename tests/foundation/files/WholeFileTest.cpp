@@ -86,6 +86,35 @@ TEST(WholeFileTest, FilesWithoutSizeStopAtTheLimit) {
     }
 }
 
+// A reader that decides from a file's first bytes reads on after them: up to a count, the rest
+// left in the pipe, or to the end under a limit that counts what it holds.
+TEST(WholeFileTest, ReadingGoesOnAfterTheBytesAlreadyRead) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::vector<std::uint8_t> sent = Bytes(100000);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < sent.size();) {
+            const ssize_t n = ::write(ends[1], sent.data() + at, sent.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::close(ends[1]);
+    });
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(base::files::ReadFileUpTo(ends[0], out, 10), 0);
+    EXPECT_EQ(out, std::vector<std::uint8_t>(sent.begin(), sent.begin() + 10));
+    EXPECT_EQ(base::files::ReadFileUpTo(ends[0], out, 70000), 0);
+    EXPECT_EQ(out, std::vector<std::uint8_t>(sent.begin(), sent.begin() + 70000));
+    std::vector<std::uint8_t> tooLittle = out;
+    EXPECT_EQ(base::files::ReadRestOfFile(ends[0], out, sent.size()), 0);
+    EXPECT_EQ(out, sent);
+    EXPECT_EQ(base::files::ReadRestOfFile(ends[0], tooLittle, 69999), EFBIG);
+    EXPECT_TRUE(tooLittle.empty());
+    ::close(ends[0]);
+    writer.join();
+}
+
 TEST(WholeFileTest, OpenFileIsReadFromItsPosition) {
     CScratchFolder folder;
     const std::vector<std::uint8_t> bytes = Bytes(10);

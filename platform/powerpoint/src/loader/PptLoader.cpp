@@ -13,7 +13,11 @@
 #include "libpptparser/PptStrings.h"
 #include "libpptparser/StreamParser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <iterator>
 
@@ -383,7 +387,9 @@ LoadResult Load(std::vector<std::uint8_t> bytes, const std::wstring& fullPath, c
     doc->name = fileName;
     doc->path = Folder(fullPath);
 
-    auto storage = std::make_unique<compoundfile::CCompoundFileStorage>(bytes);
+    // The storage reads `bytes` where they are, which the document keeps afterwards: a large file
+    // is never held twice.
+    auto storage = std::make_unique<compoundfile::CCompoundFileStorage>(bytes.data(), bytes.size());
     libpptparser::CStreamParser parser(std::move(storage));
     try {
         parser.Parse();
@@ -481,6 +487,26 @@ LoadResult Load(std::vector<std::uint8_t> bytes, const std::wstring& fullPath, c
     return result;
 }
 
+int ReadPresentationFile(int fd, std::vector<std::uint8_t>& bytes) {
+    // The first bytes decide: a file that does not start as a compound file is refused on them
+    // (by Load, in the words it has for any such file), however long it is or would go on.
+    constexpr std::size_t kHeaderSize = compoundfile::CCompoundFileHeader::kSize;
+    bytes.clear();
+    if (const int error = base::files::ReadFileUpTo(fd, bytes, kHeaderSize)) return error;
+    if (bytes.size() < kHeaderSize) return 0;
+    compoundfile::CCompoundFileHeader header;
+    header.Read(bytes.data());
+    if (!header.HasSignature()) return 0;
+    // Records and pictures are found by 32-bit offsets, so a presentation file stays below 4 GiB.
+    // A regular file is read by its size; one without a size (a pipe, a device) no further than
+    // the blocks its header can name, for nothing beyond is ever read.
+    constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 32;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return errno;
+    if (S_ISREG(info.st_mode)) return base::files::ReadRestOfFile(fd, bytes, kMaxFileBytes);
+    return base::files::ReadFileUpTo(fd, bytes, std::min(kMaxFileBytes, header.LargestFileSize()));
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -489,12 +515,14 @@ LoadResult LoadPresentation(const std::string& path, const LoadOptions& options)
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), error);
     const std::wstring wide = base::files::WidePath(error ? path : full.string());
-    // Records and pictures are found by 32-bit offsets, so a presentation file stays below 4 GiB;
-    // past that, say a device that never ends, nothing is read for ever.
-    constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 32;
+    const CPptLoadError unreadable(CPptLoadError::kCannotOpen,
+                                   L"\"" + wide + L"\" cannot be opened: the file cannot be read");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw unreadable;
     std::vector<std::uint8_t> bytes;
-    if (base::files::ReadWholeFile(path, bytes, kMaxFileBytes) != 0)
-        throw CPptLoadError(CPptLoadError::kCannotOpen, L"\"" + wide + L"\" cannot be opened: the file cannot be read");
+    const int readError = detail::ReadPresentationFile(fd, bytes);
+    ::close(fd);
+    if (readError != 0) throw unreadable;
     return detail::Load(std::move(bytes), wide, options);
 }
 
