@@ -1,5 +1,6 @@
 // tarnquill MOVIE.xml -o OUT.swf: compile a movie description from the command line.
 #include "BcVersion.h"
+#include "base/encodings/TextEncoding.h"
 #include "tarnquill/Compiler.h"
 
 #include <getopt.h>
@@ -26,8 +27,8 @@ void Usage(FILE* to) {
 
 // The option as the user wrote it, for the message about it.
 std::string Offending(char** argv) {
-    if (optopt > 0 && optopt < 128) return std::string("-") + static_cast<char>(optopt);
-    return argv[optind - 1];
+    if (optopt > 0 && optopt < 128) return base::encodings::ShownName(std::string("-") + static_cast<char>(optopt));
+    return base::encodings::ShownName(argv[optind - 1]);
 }
 
 }  // namespace
@@ -77,13 +78,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarnquill: a description and -o OUT.swf are required (see --help)\n");
         return 2;
     }
+    // Each message is one line: the names in it (the description's, a picture's, the movie's)
+    // show their control characters and the bytes that are not UTF-8 as "\xFF".
+    const std::string shown = base::encodings::ShownName(input);
     try {
         tarnquill::CompileResult result = tarnquill::CompileFile(input, options);
         for (const std::string& warning : result.warnings)
-            std::fprintf(stderr, "tarnquill: warning: %s: %s\n", input.c_str(), warning.c_str());
+            std::fprintf(stderr, "tarnquill: warning: %s: %s\n", shown.c_str(),
+                         base::encodings::ShownName(warning).c_str());
         tarnquill::WriteFileAtomically(output, result.swf);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tarnquill: %s: %s\n", input.c_str(), e.what());
+        std::fprintf(stderr, "tarnquill: %s: %s\n", shown.c_str(), base::encodings::ShownName(e.what()).c_str());
         return 1;
     }
     return 0;

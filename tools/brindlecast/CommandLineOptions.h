@@ -88,9 +88,9 @@ inline bool IsCommandLineOption(const std::string& name) {
     return name == "-o" || name == "-h" || NamesLongOption(kCommandLineOptions, name);
 }
 
-// Says what is wrong with the arguments on standard error, a name in it that is not UTF-8 with
-// its bytes shown (base::encodings::ShownUtf8); the exit status of bad arguments.
+// Says what is wrong with the arguments on standard error, in one line: what the user typed in it
+// is shown as a name is (base::encodings::ShownName). The exit status of bad arguments.
 inline int BadArguments(const std::string& message) {
-    std::fprintf(stderr, "brindlecast: %s (try --help)\n", base::encodings::ShownUtf8(message).c_str());
+    std::fprintf(stderr, "brindlecast: %s (try --help)\n", base::encodings::ShownName(message).c_str());
     return 2;
 }

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) { return "'" + base::encodings::ShownName(path) + "'"; }
 
 std::string InputProblem(const std::string& input, const std::string& path) {
     struct stat info {};

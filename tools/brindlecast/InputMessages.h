@@ -4,7 +4,8 @@
 
 #include <string>
 
-// A path as every message of the program shows it: in single quotes.
+// A path as every message of the program shows it: in single quotes, its control characters and
+// the bytes that are not UTF-8 shown as "\xFF" (base::encodings::ShownName).
 std::string Quoted(const std::string& path);
 
 // "'deck.ppt' does not exist.", "... is empty.", "... is a folder, ...": empty when the file can

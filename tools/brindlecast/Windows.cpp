@@ -120,7 +120,7 @@ int Publish(std::string file, const SlideChoice& slides, const std::string& lang
     ui::IWindowSystem* windows = ui::OpenWindowSystem(LibraryFolder(), &reason);
     if (!windows) {
         std::fprintf(stderr, "brindlecast: --gui cannot show windows here: %s\n",
-                     base::encodings::Utf8FromWide(reason).c_str());
+                     base::encodings::Utf8FromWide(base::encodings::ShownName(reason)).c_str());
         return kGuiBadArguments;
     }
     if (file.empty()) {
@@ -142,7 +142,7 @@ int Publish(std::string file, const SlideChoice& slides, const std::string& lang
     } catch (const PowerPoint::Loader::CPptLoadError& e) {
         return Failed(windows, Wide(LoadFailure(given, e.GetMessage())));
     } catch (const std::exception& e) {
-        return Failed(windows, L"cannot load " + Wide(file) + L": " + Wide(e.what()));
+        return Failed(windows, Wide("cannot load " + Quoted(file) + ": " + base::encodings::ShownName(e.what())));
     }
 
     // The slides "Selected slides" stands for.
@@ -151,8 +151,8 @@ int Publish(std::string file, const SlideChoice& slides, const std::string& lang
         const auto& all = loaded.document->Slides();
         if (static_cast<std::size_t>(slides.numbers.back()) > all.size())
             return Failed(windows,
-                          L"--slides " + Wide(slides.text) + L": the presentation has " + std::to_wstring(all.size()) +
-                              (all.size() == 1 ? L" slide" : L" slides"),
+                          L"--slides " + base::encodings::ShownName(Wide(slides.text)) + L": the presentation has " +
+                              std::to_wstring(all.size()) + (all.size() == 1 ? L" slide" : L" slides"),
                           kGuiBadArguments);
         std::vector<PowerPoint::Host::CHostSlide*> chosen;
         for (int number : slides.numbers) chosen.push_back(all[static_cast<std::size_t>(number) - 1]);

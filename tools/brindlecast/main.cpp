@@ -85,7 +85,8 @@ std::string Usage() {
            "  -h, --help, --version\n"
            "\n"
            "File names are taken byte for byte; a message shows the bytes of a name that are not\n"
-           "UTF-8 as \\xFF.\n"
+           "UTF-8 as \\xFF, and a control character in a name (a line break, a tab, an escape) by\n"
+           "its bytes the same way (\\x0A, \\x1B): a message stays one line.\n"
            "Options given here hold for this run only and are never remembered. Runs do read what\n"
            "the Options window (brindlecast --options) keeps in your registry: the image quality,\n"
            "\"Keep original\" and the interface language (the first run keeps the one it chose from\n"
@@ -288,8 +289,11 @@ bool CompilerIsReachable(std::string& message) {
     }
     std::string why = hr == REGDB_E_CLASSNOTREG ? "no component is registered for it" : com::LastLoadError();
     if (why.empty()) why = Narrow(HResultMessage(hr));
-    message = "Tarnquill is not installed. Error code: " + std::to_string(static_cast<int>(hr)) + " (" + why + ").";
-    for (const std::string& problem : registry::CheckFiles()) message += "\nbrindlecast: " + problem + ".";
+    // The reason and each problem are one line, which may name a library or a registry file.
+    message = "Tarnquill is not installed. Error code: " + std::to_string(static_cast<int>(hr)) + " (" +
+              base::encodings::ShownName(why) + ").";
+    for (const std::string& problem : registry::CheckFiles())
+        message += "\nbrindlecast: " + base::encodings::ShownName(problem) + ".";
     message += "\nbrindlecast: " + RegisterAgainAdvice();
     return false;
 }
@@ -423,7 +427,7 @@ int Run(int argc, char** argv) {
     // A settings or registry file that is not used (its owner or rights) is said once.
     if (!request.quiet)
         for (const std::string& problem : registry::CheckFiles())
-            std::fprintf(stderr, "brindlecast: warning: %s.\n", base::encodings::ShownUtf8(problem).c_str());
+            std::fprintf(stderr, "brindlecast: warning: %s.\n", base::encodings::ShownName(problem).c_str());
 
     // The presentation is read until the program ends, and the end gives its memory back
     // wholesale: freeing its many objects one by one took longer than the rest of the exit. It
@@ -434,7 +438,7 @@ int Run(int argc, char** argv) {
     } catch (const PowerPoint::Loader::CPptLoadError& e) {
         return Failed(LoadFailure(request.input, e.GetMessage()));
     } catch (const std::exception& e) {
-        return Failed("cannot load " + Quoted(request.input) + ": " + e.what());
+        return Failed("cannot load " + Quoted(request.input) + ": " + base::encodings::ShownName(e.what()));
     }
     PowerPoint::Host::CHostDocument& document = *loaded.document;
     CComPtr<PowerPoint::_Presentation> presentation = document.Presentation();

@@ -31,8 +31,8 @@ void Usage(std::ostream& out) {
 
 // The option as the user wrote it, for the message about it.
 std::string Offending(char** argv) {
-    if (optopt > 0 && optopt < 128) return std::string("-") + static_cast<char>(optopt);
-    return argv[optind - 1];
+    if (optopt > 0 && optopt < 128) return base::encodings::ShownName(std::string("-") + static_cast<char>(optopt));
+    return base::encodings::ShownName(argv[optind - 1]);
 }
 
 }  // namespace
@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string file = argv[optind];
+    // Each message is one line: the file's name shows its control characters and the bytes that
+    // are not UTF-8 as "\xFF".
+    const std::string shown = base::encodings::ShownName(file);
 
     try {
         libpptparser::CStreamParser parser(file);
@@ -75,20 +78,21 @@ int main(int argc, char** argv) {
                                                       libpptparser::CPresentationXmlVisitor::TextForm::kUtf8);
         presentation->Accept(visitor);
         for (const auto& warning : presentation->GetWarnings())
-            std::cerr << "pptdump: warning: " << base::encodings::Utf8FromWide(warning) << "\n";
+            std::cerr << "pptdump: warning: " << base::encodings::Utf8FromWide(base::encodings::ShownName(warning))
+                      << "\n";
         std::cout.flush();
         if (!std::cout) {
             std::cerr << "pptdump: cannot write the dump\n";
             return 1;
         }
     } catch (const libpptparser::CPptParserException& e) {
-        std::cerr << "pptdump: " << file << ": " << e.what() << "\n";
+        std::cerr << "pptdump: " << shown << ": " << base::encodings::ShownName(e.what()) << "\n";
         return 1;
     } catch (const std::bad_alloc&) {
-        std::cerr << "pptdump: " << file << ": out of memory\n";
+        std::cerr << "pptdump: " << shown << ": out of memory\n";
         return 1;
     } catch (const std::exception& e) {
-        std::cerr << "pptdump: " << file << ": " << e.what() << "\n";
+        std::cerr << "pptdump: " << shown << ": " << base::encodings::ShownName(e.what()) << "\n";
         return 1;
     }
     return 0;

@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const std::wstring& w) { return base::encodings::Utf8FromWide(w); }
+// Each line it writes is one: a name in it shows its control characters and the bytes that are
+// not UTF-8 as "\xFF".
+std::string Utf8(const std::wstring& w) { return base::encodings::Utf8FromWide(base::encodings::ShownName(w)); }
+std::string Shown(const std::string& bytes) { return base::encodings::ShownName(bytes); }
 
 const char kUsage[] =
     "usage: pptrender FILE.ppt --slide N [--shapes] -o OUT.png\n"
@@ -85,7 +88,8 @@ int main(int argc, char** argv) {
         Host::CHostDocument& doc = *loaded.document;
         const auto& slides = doc.Slides();
         if (slideNumber > static_cast<long>(slides.size())) {
-            std::fprintf(stderr, "pptrender: %s has %zu slides, not %ld\n", input.c_str(), slides.size(), slideNumber);
+            std::fprintf(stderr, "pptrender: %s has %zu slides, not %ld\n", Shown(input).c_str(), slides.size(),
+                         slideNumber);
             return 1;
         }
         size_t masterCount = 0;
@@ -95,7 +99,7 @@ int main(int argc, char** argv) {
         const int width = std::max(1, static_cast<int>(std::lround(drawing.width)));
         const int height = std::max(1, static_cast<int>(std::lround(drawing.height)));
         render::RenderSlidePng(drawing, width, height, output);
-        std::printf("%s: slide %ld, %d x %d, %zu shapes\n", output.c_str(), slideNumber, width, height,
+        std::printf("%s: slide %ld, %d x %d, %zu shapes\n", Shown(output).c_str(), slideNumber, width, height,
                     drawing.shapes.size());
 
         if (shapes) {
@@ -106,7 +110,7 @@ int main(int argc, char** argv) {
                     continue;
                 fs::path p = out.parent_path() / (out.stem().string() + "-shape" + std::to_string(i + 1) + ".png");
                 render::RenderShapePng(drawing.shapes[masterCount + i], sx, sy, p);
-                std::printf("%s: %s\n", p.string().c_str(), Utf8(slideShapes[i]->data.name).c_str());
+                std::printf("%s: %s\n", Shown(p.string()).c_str(), Utf8(slideShapes[i]->data.name).c_str());
             }
         }
         for (const auto& w : loaded.warnings) std::fprintf(stderr, "pptrender: warning: %s\n", Utf8(w.Text()).c_str());
@@ -114,10 +118,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pptrender: %s\n", Utf8(e.GetMessage()).c_str());
         return 1;
     } catch (const render::CRenderError& e) {
-        std::fprintf(stderr, "pptrender: %s\n", e.what());
+        std::fprintf(stderr, "pptrender: %s\n", Shown(e.what()).c_str());
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pptrender: %s\n", e.what());
+        std::fprintf(stderr, "pptrender: %s\n", Shown(e.what()).c_str());
         return 1;
     }
     return 0;

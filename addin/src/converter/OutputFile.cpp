@@ -2,6 +2,7 @@
 
 #include "addin/converter/OutputFile.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "base/files/AtomicFile.h"
 #include "base/files/Paths.h"
 
@@ -329,11 +330,12 @@ std::string OutputProblem(const COutputTarget& target) {
     for (;;) {
         struct stat info {};
         if (::stat(folder.c_str(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode)) return "'" + folder + "' is not a folder";
-            if (::access(folder.c_str(), W_OK | X_OK) != 0) return "its folder '" + folder + "': " + Reason(errno);
+            const std::string shown = base::encodings::ShownName(folder);
+            if (!S_ISDIR(info.st_mode)) return "'" + shown + "' is not a folder";
+            if (::access(folder.c_str(), W_OK | X_OK) != 0) return "its folder '" + shown + "': " + Reason(errno);
             return std::string();
         }
-        if (errno != ENOENT) return "its folder '" + folder + "': " + Reason(errno);
+        if (errno != ENOENT) return "its folder '" + base::encodings::ShownName(folder) + "': " + Reason(errno);
         if (folder == "/") return std::string();
         folder = FolderOf(folder);
     }

@@ -72,7 +72,7 @@ namespace {
 // " Folder name is: '<folder>': <reason>": the place and the system's reason, set apart from the
 // sentence before.
 std::wstring NamedPlace(const wchar_t* label, const std::wstring& path, const std::string& reason) {
-    std::wstring text = L" " + std::wstring(label) + L" is: '" + path + L"'";
+    std::wstring text = L" " + std::wstring(label) + L" is: '" + base::encodings::ShownName(path) + L"'";
     // The reason may name a folder by its bytes: they stay as they are until shown.
     if (!reason.empty()) text += L": " + base::encodings::WideFromFileName(reason);
     return text;
@@ -80,7 +80,8 @@ std::wstring NamedPlace(const wchar_t* label, const std::wstring& path, const st
 
 // The one line a command line shows for an output that cannot be written.
 std::wstring CannotWrite(const std::wstring& path, const std::string& reason) {
-    const std::wstring what = path == L"/dev/stdout" ? L"the movie to standard output" : L"'" + path + L"'";
+    const std::wstring what =
+        path == L"/dev/stdout" ? L"the movie to standard output" : L"'" + base::encodings::ShownName(path) + L"'";
     return L"cannot write " + what + L": " + base::encodings::WideFromFileName(reason);
 }
 
@@ -96,12 +97,13 @@ std::string FolderProblem(const std::wstring& folder) {
         if (level.empty() || level == "/") continue;
         struct stat info {};
         if (::stat(level.c_str(), &info) != 0) {
-            if (errno != ENOENT) return "'" + level + "': " + std::strerror(errno);
+            if (errno != ENOENT) return "'" + base::encodings::ShownName(level) + "': " + std::strerror(errno);
             // The system's own answer for the first missing level.
-            if (::mkdir(level.c_str(), 0777) != 0) return "'" + level + "': " + std::strerror(errno);
+            if (::mkdir(level.c_str(), 0777) != 0)
+                return "'" + base::encodings::ShownName(level) + "': " + std::strerror(errno);
             continue;
         }
-        if (!S_ISDIR(info.st_mode)) return "'" + level + "' is not a folder";
+        if (!S_ISDIR(info.st_mode)) return "'" + base::encodings::ShownName(level) + "' is not a folder";
     }
     return std::string();
 }
@@ -115,15 +117,15 @@ std::string TemporaryBase(std::string& problem) {
         std::vector<char> buffer(4096);
         while (!::getcwd(buffer.data(), buffer.size())) {
             if (errno != ERANGE || buffer.size() > (1u << 20)) {
-                problem =
-                    "'" + base + "' (TMPDIR) is relative and the working folder is unknown: " + std::strerror(errno);
+                problem = "'" + base::encodings::ShownName(base) +
+                          "' (TMPDIR) is relative and the working folder is unknown: " + std::strerror(errno);
                 return std::string();
             }
             buffer.resize(buffer.size() * 2);
         }
         base = std::string(buffer.data()) + "/" + base;
     }
-    const std::string named = tmp && *tmp ? "'" + base + "' (TMPDIR)" : "'" + base + "'";
+    const std::string named = "'" + base::encodings::ShownName(base) + (tmp && *tmp ? "' (TMPDIR)" : "'");
     struct stat info {};
     if (::stat(base.c_str(), &info) != 0) {
         problem = named + ": " + std::strerror(errno);
@@ -164,7 +166,8 @@ void CPresentationConverter::PrepareFolders() {
     if (folder.empty()) {
         // The problem names the level of the folder that failed, where it can.
         const std::string problem = FolderProblem(wanted);
-        const std::wstring named = !problem.empty() && problem[0] == '\'' ? L"" : L" '" + wanted + L"'";
+        const std::wstring named =
+            !problem.empty() && problem[0] == '\'' ? L"" : L" '" + base::encodings::ShownName(wanted) + L"'";
         throw CConvertException(
             GetMessageString(L"ERR_CANNOT_CREATE_OUTPUT_FOLDER") + NamedPlace(L"Folder name", wanted, problem),
             L"cannot make the output folder" + named + L": " + base::encodings::WideFromFileName(problem));
@@ -191,10 +194,10 @@ void CPresentationConverter::PrepareFolders() {
     if (temp.empty()) {
         const std::string reason = std::strerror(errno);
         const std::wstring folder = base::encodings::WideFromFileName(base);
-        throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") +
-                                    NamedPlace(L"Folder name", folder, reason),
-                                L"cannot make a temporary folder in '" + folder + L"': " +
-                                    base::encodings::WideFromUtf8(reason));
+        throw CConvertException(
+            GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + NamedPlace(L"Folder name", folder, reason),
+            L"cannot make a temporary folder in '" + base::encodings::ShownName(folder) + L"': " +
+                base::encodings::WideFromUtf8(reason));
     }
     m_tempFolder = IncludeTrailingBackslash(temp);
     // Warnings never name a file of this folder: it is gone by the time they are read.

@@ -49,7 +49,8 @@ int CConsoleView::RunPublish(CPublishDialog& dialog) {
         const bool replace = answers.GetFlag(L"yes");
         const COutputTarget target = ResolveOutputTarget(base::files::NativePath(publish.GetOutputFilePath()));
         if (target.kind == COutputTarget::kRegularFile && !replace) {
-            lastError = L"'" + publish.GetOutputFilePath() + L"' already exists (--yes replaces it).";
+            lastError = L"'" + base::encodings::ShownName(publish.GetOutputFilePath()) +
+                        L"' already exists (--yes replaces it).";
             publish.OnCommand(ui::IDCANCEL, ui::BN_CLICKED);
             return;
         }
@@ -85,29 +86,21 @@ int CConsoleView::RunProgress(CProgressDialog& dialog) {
     }
     if (result == CProgressDialog::kSucceeded) ShowWarnings(dialog);
     // What --debug keeps, and where its full log is, whatever the outcome.
-    if (answers.GetFlag(L"debug") && !dialog.GetTemporaryFolder().empty())
-        output.WriteLine(L"The temporary files are kept in '" + dialog.GetTemporaryFolder() + L"'; the full log is '" +
-                         dialog.GetTemporaryFolder() + L"/" + genswf::CExportSettings::kLogFileName + L"'.");
+    if (answers.GetFlag(L"debug") && !dialog.GetTemporaryFolder().empty()) {
+        const std::wstring folder = base::encodings::ShownName(dialog.GetTemporaryFolder());
+        output.WriteLine(L"The temporary files are kept in '" + folder + L"'; the full log is '" + folder + L"/" +
+                         genswf::CExportSettings::kLogFileName + L"'.");
+    }
     return result;
 }
-
-namespace {
-
-// Warnings quote the presentation (addresses, file names): none of its control characters may
-// reach the terminal as commands.
-std::wstring Printable(const std::wstring& text) {
-    std::wstring out = text;
-    for (wchar_t& c : out)
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) c = L' ';
-    return out;
-}
-
-}  // namespace
 
 void WriteWarnings(ui::CTerminalOutput& output, const genswf::CProgressSink& warnings,
                    const std::wstring& whereTheRestAre) {
     // One line each on standard error, terminal or not, for people and scripts alike.
-    for (const std::wstring& warning : warnings.GetWarnings()) output.WriteLine(L"Warning: " + Printable(warning));
+    // Warnings quote the presentation (addresses, file names) and are one line each: none of its
+    // control characters may break one or reach the terminal as a command.
+    for (const std::wstring& warning : warnings.GetWarnings())
+        output.WriteLine(L"Warning: " + base::encodings::ShownName(warning));
     if (warnings.GetWarningsLeftOut() > 0)
         output.WriteLine(L"Warning: " + std::to_wstring(warnings.GetWarningsLeftOut()) +
                          L" more warnings are not shown" + whereTheRestAre);

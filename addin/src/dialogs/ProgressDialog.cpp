@@ -5,6 +5,7 @@
 #include "addin/dialogs/ErrorReportDialog.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
+#include "base/encodings/TextEncoding.h"
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
 #include "ui/Terminal.h"
@@ -41,7 +42,9 @@ int CProgressDialog::DoModal(IAddinView& addinView) {
 
 void CProgressDialog::OnInitDialog() {
     const std::wstring title = GetLanguageManager()->GetMessageString(L"IDS_EXPORTING_PRESENTATION");
-    SetTitle(ReplacePlaceholders(title, {{L"{presentation_title}", settings ? settings->PresentationName : L""}}));
+    // The presentation's name is its file's: a title is one line, and a terminal's progress too.
+    SetTitle(ReplacePlaceholders(
+        title, {{L"{presentation_title}", settings ? base::encodings::ShownName(settings->PresentationName) : L""}}));
 }
 
 void CProgressDialog::OnShowWindow() { SetTimer(kConversionTimer); }

@@ -5,6 +5,7 @@
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
 #include "addin/shell/ShellServices.h"
+#include "base/encodings/TextEncoding.h"
 #include "base/files/Paths.h"
 #include "base/movie/MovieLimits.h"
 #include "genswf/movie/Movie.h"
@@ -102,7 +103,7 @@ void CPublishDialog::OnInitDialog() {
 
     SetupBanner();
 
-    SetItemText(IDC_FILE_NAME, outputFilePath);
+    SetItemText(IDC_FILE_NAME, base::encodings::ShownName(outputFilePath));
     Control(IDC_FILE_NAME).enabled = true;
     EnableItem(IDC_SELECTED_SLIDES, !selectedSlidesText.empty());
     if (!selectedSlidesText.empty())
@@ -183,7 +184,7 @@ void CPublishDialog::SetForm(int newForm) {
 void CPublishDialog::OnBrowseResult(const std::wstring& path) {
     if (path.empty()) return;
     outputFilePath = path;
-    SetItemText(IDC_FILE_NAME, path);
+    SetItemText(IDC_FILE_NAME, base::encodings::ShownName(path));
 }
 
 bool CPublishDialog::MayWriteOutput() {

@@ -231,8 +231,18 @@ std::string FileNameFromWide(const std::wstring& text) {
     return out;
 }
 
-std::wstring ShownText(const std::wstring& text) {
+namespace {
+
+void AppendHexByte(std::wstring& out, unsigned byte) {
     static const wchar_t kHexDigits[] = L"0123456789ABCDEF";
+    out += L"\\x";
+    out += kHexDigits[(byte >> 4) & 0xF];
+    out += kHexDigits[byte & 0xF];
+}
+
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+std::wstring Shown(const std::wstring& text, bool name) {
     std::wstring out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -241,10 +251,11 @@ std::wstring ShownText(const std::wstring& text) {
         if (c == kHeldBackslash) {
             out += L'\\';
         } else if (IsHeldByte(c)) {
-            const unsigned byte = static_cast<unsigned>(c - kHeldByteBase);
-            out += L"\\x";
-            out += kHexDigits[byte >> 4];
-            out += kHexDigits[byte & 0xF];
+            AppendHexByte(out, static_cast<unsigned>(c - kHeldByteBase));
+        } else if (name && IsControl(c)) {
+            std::string bytes;
+            AppendUtf8(bytes, c);
+            for (char b : bytes) AppendHexByte(out, static_cast<unsigned char>(b));
         } else {
             out.append(text, start, i - start);
         }
@@ -252,9 +263,17 @@ std::wstring ShownText(const std::wstring& text) {
     return out;
 }
 
+}  // namespace
+
+std::wstring ShownText(const std::wstring& text) { return Shown(text, false); }
+
 std::string ShownUtf8(const std::wstring& text) { return Utf8FromWide(ShownText(text)); }
 
 std::string ShownUtf8(const std::string& bytes) { return ShownUtf8(WideFromFileName(bytes)); }
+
+std::wstring ShownName(const std::wstring& name) { return Shown(name, true); }
+
+std::string ShownName(const std::string& bytes) { return Utf8FromWide(ShownName(WideFromFileName(bytes))); }
 
 std::u16string Utf16FromWide(const std::wstring& text) {
     std::u16string out;

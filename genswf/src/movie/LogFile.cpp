@@ -32,7 +32,8 @@ void CLogFile::Write(const std::wstring& text) {
 
 void CLogFile::WriteNewLine() { Write(L"\r\n"); }
 
-void CLogFile::WriteLine(const std::wstring& text) { Write(text + L"\r\n"); }
+// A line stays one: the names in it (files, shapes, links) show their control characters as bytes.
+void CLogFile::WriteLine(const std::wstring& text) { Write(base::encodings::ShownName(text) + L"\r\n"); }
 
 void CLogFile::WriteA(const std::string& text) { Write(MultiByteToWide(text, CP_ACP)); }
 

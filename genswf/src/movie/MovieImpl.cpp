@@ -2,6 +2,7 @@
 
 #include "genswf/movie/MovieImpl.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "com/ComBstr.h"
 #include "genswf/movie/LogFile.h"
 #include "genswf/movie/ParsedPresentation.h"
@@ -85,7 +86,8 @@ std::shared_ptr<libpptparser::CPresentation> CMovieImpl::ParsePresentationCopy()
     std::shared_ptr<libpptparser::CPresentation> parsed = ParseSavedPresentation(path);
     if (!parsed)
         throw CBaseException(kParseFailureCode,
-                             LocatedMessage(L"The presentation cannot be read: " + path, __FILE__, __LINE__));
+                             LocatedMessage(L"The presentation cannot be read: " + base::encodings::ShownName(path),
+                                            __FILE__, __LINE__));
     for (const std::wstring& warning : parsed->GetWarnings()) log->WriteLine(L"Parser warning: " + warning);
     return parsed;
 }

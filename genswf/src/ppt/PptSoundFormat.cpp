@@ -3,6 +3,7 @@
 #include "genswf/ppt/PptSoundFormat.h"
 
 #include "PptHelpers.h"
+#include "base/encodings/TextEncoding.h"
 
 namespace genswf {
 
@@ -44,7 +45,9 @@ PowerPoint::PpSoundFormatType CPptSoundFormat::Export(const std::wstring& fileNa
     if (m_impl->sound) {
         hr = m_impl->sound->Export(CBstr(fileName), &written);
     }
-    if (hr < 0) throw CPPTException(LocatedMessage(L"Cannot export sound to file " + fileName, __FILE__, 41));
+    if (hr < 0)
+        throw CPPTException(
+            LocatedMessage(L"Cannot export sound to file " + base::encodings::ShownName(fileName), __FILE__, 41));
     return written;
 }
 

@@ -15,6 +15,7 @@
 #include "libimageanalyzer/ImageComparer.h"
 #include "libimageanalyzer/ImageException.h"
 
+#include "base/encodings/TextEncoding.h"
 #include "base/files/Paths.h"
 #include "base/files/WholeFile.h"
 
@@ -68,21 +69,22 @@ std::shared_ptr<libimageanalyzer::CImageBuffer> ReadPicture(const std::wstring& 
     picture->ReadPngAsRgba(path, 0);
     // The reader leaves the buffer empty when the file cannot be opened.
     if (picture->GetWidth() == 0 || picture->GetHeight() == 0)
-        throw libimageanalyzer::CBaseException(L"Can not read file: " + path);
+        throw libimageanalyzer::CBaseException(L"Can not read file: " + base::encodings::ShownName(path));
     return picture;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::wstring& path) {
     std::vector<std::uint8_t> bytes;
     if (base::files::ReadWholeFile(base::files::NativePath(path), bytes, kMaxPictureBytes) != 0)
-        throw libimageanalyzer::CBaseException(L"Can not read file: " + path);
+        throw libimageanalyzer::CBaseException(L"Can not read file: " + base::encodings::ShownName(path));
     return bytes;
 }
 
 bool SameBytes(const std::wstring& a, const std::wstring& b) { return ReadBytes(a) == ReadBytes(b); }
 
 void RequireFile(const std::wstring& path) {
-    if (!FileExists(path)) throw libimageanalyzer::CBaseException(L"Can not read file: " + path);
+    if (!FileExists(path))
+        throw libimageanalyzer::CBaseException(L"Can not read file: " + base::encodings::ShownName(path));
 }
 
 // Hides one header or footer element. One that the slide does not have, or that refuses to be

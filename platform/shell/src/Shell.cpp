@@ -287,7 +287,7 @@ std::intptr_t OpenTarget(const std::wstring& target, std::wstring* error) {
         argument = base::encodings::FileNameFromWide(path);
         struct stat info;
         if (::stat(argument.c_str(), &info) != 0)
-            return fail(SE_ERR_FNF, L"The file or folder does not exist: " + path);
+            return fail(SE_ERR_FNF, L"The file or folder does not exist: " + base::encodings::ShownName(path));
     }
 
     const char* chosen = std::getenv("BRINDLECAST_OPENER");

@@ -23,6 +23,8 @@ using base::files::NameOf;
 
 // What a window shows: a file name's bytes that are not UTF-8 as "\xFF".
 std::string Utf8(const std::wstring& text) { return base::encodings::ShownUtf8(text); }
+// A name as a window shows it: also its control characters as bytes, "\x0A".
+std::string NameUtf8(const std::wstring& name) { return Utf8(base::encodings::ShownName(name)); }
 std::wstring Wide(const std::string& text) { return base::encodings::WideFromUtf8(text); }
 
 // Widgets as compact as the dialog units the templates were laid out in.
@@ -176,7 +178,7 @@ public:
         RunBox(box);
     }
 
-    bool ConfirmReplace(const std::wstring& path) override { return AskReplace(TopWindow(), Utf8(path)); }
+    bool ConfirmReplace(const std::wstring& path) override { return AskReplace(TopWindow(), NameUtf8(path)); }
 
 private:
     GtkWindow* TopWindow() const { return m_running.empty() ? nullptr : m_running.back()->Window(); }
@@ -198,7 +200,7 @@ private:
         for (int i = 0; i < 10000 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
     }
 
-    // `shown` is the name as the window shows it (Utf8, ShownUtf8).
+    // `shown` is the name as the window shows it (NameUtf8, ShownName).
     bool AskReplace(GtkWindow* parent, const std::string& shown) {
         GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
                                                 "%s already exists.\nDo you want to replace it?", shown.c_str());
@@ -221,11 +223,11 @@ private:
             AddFilters(chooser, request.filter);
             const std::string folder = StartFolder(initial);
             if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-            // The name field takes text: a name that is not UTF-8 is offered as it is shown, and
-            // kept as it was when the user takes it unchanged.
+            // The name field takes text: a name that is not UTF-8 or holds a control character is
+            // offered as it is shown, and kept as it was when the user takes it unchanged.
             std::string offered;
             if (save && !NameOf(initial).empty()) {
-                const std::string shown = base::encodings::ShownUtf8(NameOf(initial));
+                const std::string shown = base::encodings::ShownName(NameOf(initial));
                 gtk_file_chooser_set_current_name(chooser, shown.c_str());
                 if (!folder.empty() && shown != NameOf(initial)) offered = folder + "/" + shown;
             }
@@ -240,7 +242,7 @@ private:
             if (save && !request.defaultExtension.empty() && NameOf(name).find('.') == std::string::npos)
                 name += "." + base::encodings::FileNameFromWide(request.defaultExtension);
             if (save && request.overwritePrompt && Exists(name) &&
-                !AskReplace(TopWindow(), base::encodings::ShownUtf8(name))) {
+                !AskReplace(TopWindow(), base::encodings::ShownName(name))) {
                 initial = name;
                 continue;
             }

@@ -83,6 +83,15 @@ TEST_F(ProgressDialogTest, BarsAndTextsFollowTheReports) {
     CTestProgressDialog dialog(&install.settings, [](genswf::CProgressSink&) {});
     dialog.OnInitDialog();
     EXPECT_EQ(dialog.GetTitle(), L"Exporting \"Quarterly\"");
+    {
+        // The name is its file's: a line break or an escape in it never breaks the title, nor a
+        // terminal's progress drawn from it.
+        CSettings named = install.settings;
+        named.PresentationName = L"Q\n\x1b[2J";
+        CTestProgressDialog titled(&named, [](genswf::CProgressSink&) {});
+        titled.OnInitDialog();
+        EXPECT_EQ(titled.GetTitle(), L"Exporting \"Q\\x0A\\x1B[2J\"");
+    }
 
     const auto slideBar = [&] { return dialog.Control(CProgressDialog::IDC_SLIDE_PROGRESS); };
     dialog.SetSlideCount(3);
@@ -319,8 +328,8 @@ TEST_F(ProgressDialogTest, WarningsOfAWrittenMovieAreListedOnceOneLineEach) {
     };
     const std::string expected =
         "Warning: Slide 1: its sound cannot be played and is left out.\n"
-        // The deck's control characters do not reach the terminal.
-        "Warning: A link to  ]0;owned x is left out.\n";
+        // The deck's control characters do not reach the terminal: they are shown as bytes.
+        "Warning: A link to \\x1B]0;owned\\x07x is left out.\n";
     // On a terminal they follow the progress drawing.
     const std::string terminal = RunOnConsole(true, warn, &install.settings);
     ASSERT_GE(terminal.size(), expected.size()) << terminal;

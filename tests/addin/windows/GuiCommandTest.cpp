@@ -503,8 +503,9 @@ TEST_F(GuiCommand, EachWindowSavesOnlyItsOwnChoices) {
 }
 
 // A name is bytes: one that is not UTF-8 reaches the disk byte for byte, whether the registry
-// kept its folder, the window chose it or the presentation's own name proposed it, and so does
-// a backslash in a name. The window and its messages show such bytes as \xFF.
+// kept its folder, the window chose it or the presentation's own name proposed it, and so do a
+// backslash and control characters in a name. The window and its messages show such bytes as
+// \xFF, and control characters by their bytes the same way.
 TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
     const auto chooseInWindow = [](std::function<void(GtkFileChooser*)> choose) {
         WhenShown(IsFileChooser, [choose](GtkWidget* chooser) {
@@ -518,8 +519,10 @@ TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
         std::string keptFolder;  // under the case's folder
         bool ownDeck;            // the sample under a name that is not UTF-8, else as it is
         std::function<void(const std::string& root)> inPublish;
-        std::string shown;    // the output file as the window shows it, under the case's folder
-        std::string written;  // the movie's name under the case's folder; empty: none
+        std::string shown;                  // the output file as the window shows it, under the case's folder
+        std::string written;                // the movie's name under the case's folder; empty: none
+        std::string deckName = "deck\xFC";  // of the own deck, without ".ppt"
+        std::string reportedFolder = "/file\\xFE/under";  // as the error names it
     } cases[] = {
         {"the folder kept in the registry", "kept\xFE", false, nullptr, "/kept\\xFE/sample.swf", "kept\xFE/sample.swf"},
         {"a folder chosen in the window", "", false,
@@ -542,6 +545,11 @@ TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
         {"a folder that cannot be made, named in the error", "file\xFE/under", false,
          [](const std::string& root) { WriteBytes(root + "/file\xFE", "in the way"); }, "/file\\xFE/under/sample.swf",
          ""},
+        {"a name holding a line break and an escape sequence", "", true, nullptr, "/deck\\x0A\\x1B[7m.swf",
+         "deck\n\x1B[7m.swf", "deck\n\x1B[7m"},
+        {"a folder so named that cannot be made", "file\n\x1B/under", false,
+         [](const std::string& root) { WriteBytes(root + "/file\n\x1B", "in the way"); },
+         "/file\\x0A\\x1B/under/sample.swf", "", "deck\xFC", "/file\\x0A\\x1B/under"},
     };
     // Every error report is read and closed, so that a case that fails cannot hang the test.
     std::string reported;
@@ -570,7 +578,7 @@ TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
         settings.Save();
         std::string deck = kSample;
         if (c.ownDeck) {
-            deck = root + "/deck\xFC.ppt";
+            deck = root + "/" + c.deckName + ".ppt";
             ASSERT_EQ(::symlink(kSample.c_str(), deck.c_str()), 0);
         }
         const int status =
@@ -582,7 +590,7 @@ TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
         EXPECT_EQ(status, c.written.empty() ? kGuiFailed : kGuiPublished);
         // Only the folder that cannot be made has an error; it names the folder with its bytes.
         if (c.written.empty())
-            EXPECT_NE(reported.find("'" + root + "/file\\xFE/under'"), std::string::npos) << reported;
+            EXPECT_NE(reported.find("'" + root + c.reportedFolder + "'"), std::string::npos) << reported;
         else
             EXPECT_EQ(reported, "");
         EXPECT_EQ(reported.find("\xEF\xBF\xBD"), std::string::npos) << reported;

@@ -193,7 +193,7 @@ public:
         if (!genswf::ReadWholeFile(base::encodings::WideFromUtf8(m_log), bytes)) return lines;
         std::string line;
         for (std::uint8_t b : bytes) {
-            if (b == '\n') {
+            if (b == '\0') {
                 lines.push_back(line);
                 line.clear();
             } else {
@@ -205,7 +205,8 @@ public:
 
 private:
     static void WriteScript(const std::string& script, const std::string& log) {
-        WriteBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
+        // Each target ends in a NUL: a name may hold a line break.
+        WriteBytes(script, "#!/bin/sh\nprintf '%s\\0' \"$1\" >> '" + log + "'\n");
         ::chmod(script.c_str(), 0700);
     }
     CScratchFolder m_folder;

@@ -569,6 +569,49 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          1,
          {"brindlecast: '{w}/none\\xFF.ppt' does not exist.\n"},
          {{"out.swf", Is::kAbsent}}},
+        // A name's control characters are shown as their bytes the same way: a message stays one
+        // line, and an escape sequence in a name never reaches the terminal.
+        OneLine({"a presentation whose name holds a line break",
+                 {"{w}/no\nne.ppt", "-o", "{w}/out.swf"},
+                 nullptr,
+                 1,
+                 {"brindlecast: '{w}/no\\x0Ane.ppt' does not exist.\n"},
+                 {{"out.swf", Is::kAbsent}}}),
+        OneLine({"an output name that holds an escape sequence",
+                 {"{sample}", "-o", "{w}/out\x1B]0;owned\x07.swf"},
+                 earlierMovie("out\x1B]0;owned\x07.swf"),
+                 1,
+                 {"brindlecast: '{w}/out\\x1B]0;owned\\x07.swf' already exists (--yes replaces it).\n"},
+                 {{"out\x1B]0;owned\x07.swf", Is::kText, "earlier"}}}),
+        OneLine({"a file in the way of the output's folder, its name holding a tab and a C1 control",
+                 {"{sample}", "-o", "{w}/in\tway\xC2\x9B/sub/out.swf"},
+                 earlierMovie("in\tway\xC2\x9B"),
+                 1,
+                 {"brindlecast: the movie cannot be written to '{w}/in\\x09way\\xC2\\x9B/sub/out.swf': its folder "
+                  "'{w}/in\\x09way\\xC2\\x9B/sub': Not a directory\n"},
+                 {{"in\tway\xC2\x9B", Is::kText, "earlier"}}}),
+        OneLine({"an option that does not exist, as typed",
+                 {"{sample}", "-o", "{w}/out.swf", "--bogus\x1B[31m"},
+                 nullptr,
+                 2,
+                 {"brindlecast: unknown option --bogus\\x1B[31m (try --help)\n"},
+                 {{"out.swf", Is::kAbsent}}}),
+        {"a temporary folder that cannot be used",
+         {"{sample}", "-o", "{w}/out.swf"},
+         [](Work& w) { w.env.emplace_back("TMPDIR", w.Path("tmp\rx")); },
+         1,
+         {"'{w}/tmp\\x0Dx' (TMPDIR)"},
+         {{"out.swf", Is::kAbsent}}},
+        // The names still reach the file system as they are; --debug names the kept folder so.
+        {"a movie whose name holds a line break, the kept files in a folder of that kind",
+         {"{sample}", "-o", "{w}/new\nline.swf", "--debug"},
+         [](Work& w) {
+             fs::create_directories(w.Path("tmp\ny"));
+             w.env.emplace_back("TMPDIR", w.Path("tmp\ny"));
+         },
+         0,
+         {"The temporary files are kept in '{w}/tmp\\x0Ay/bclite"},
+         {{"new\nline.swf", Is::kReference}, {"new", Is::kAbsent}}},
 
         // The presentation is never the output, whatever its name there.
         {"-o the presentation itself, even with --yes",

@@ -131,6 +131,40 @@ TEST(HostCommand, OptionsAndExitStatuses) {
     EXPECT_FALSE(Exists(work.Native() + "/a.swf"));
 }
 
+// Every tool shows a name as the others do: its control characters as bytes, like the bytes that
+// are not UTF-8, so that each message stays one line and no escape sequence reaches a terminal.
+TEST(HostCommand, EveryToolShowsANamesControlCharactersAsBytes) {
+    CScratchFolder work;
+    const std::string missing = work.Native() + "/no\n\x1B[2Jne\x9B";
+    const std::string shown = work.Native() + "/no\\x0A\\x1B[2Jne\\x9B";
+    const struct {
+        const char* tool;
+        std::vector<std::string> args;
+        int status;
+        std::string said;  // on standard error for a failure, else on standard output
+    } cases[] = {
+        {"brindlecast", {missing, "-o", work.Native() + "/out.swf"}, 1, "'" + shown + "' does not exist."},
+        {"pptdump", {missing}, 1, "pptdump: " + shown + ": "},
+        {"pptrender", {missing, "--slide", "1", "-o", work.Native() + "/out.png"}, 1, "\"" + shown + "\""},
+        {"tarnquill", {missing, "-o", work.Native() + "/out.swf"}, 1, "tarnquill: " + shown + ": "},
+        {"pptrender",
+         {kSample, "--slide", "1", "-o", work.Native() + "/a\tb.png"},
+         0,
+         work.Native() + "/a\\x09b.png: slide 1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{std::string(BC_BINARY_DIR "/bin/") + c.tool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const e2e::ProcessResult r = e2e::Run(args);
+        const std::string& said = c.status == 0 ? r.out : r.err;
+        SCOPED_TRACE(std::string(c.tool) + " says: " + said);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(said.find(c.said), std::string::npos) << "wanted: " << c.said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line";
+        EXPECT_EQ(said.find('\x1B'), std::string::npos);
+    }
+}
+
 TEST(HostCommand, RefusedPresentationsGiveTheirMessageAndNoMovie) {
     std::string why;
     if (e2e::CorpusDir(why).empty()) GTEST_SKIP() << why;

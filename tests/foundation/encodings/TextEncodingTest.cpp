@@ -267,6 +267,33 @@ TEST(TextEncoding, FileNamesKeepEveryByteAndShowThoseThatAreNotText) {
     EXPECT_EQ(changed, 0);
 }
 
+// A name's control characters are shown as their bytes, as the bytes that are no character are:
+// a name never breaks a line of its message nor sends a terminal a command. Text keeps them.
+TEST(TextEncoding, ANameShowsItsControlCharactersAsBytes) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a line break", "line\nbreak.ppt", "line\\x0Abreak.ppt"},
+        {"a carriage return and a tab", "a\rb\tc", "a\\x0Db\\x09c"},
+        {"an escape sequence", "out\x1B[31m.swf", "out\\x1B[31m.swf"},
+        {"a bell and DEL", "\x07\x7F", "\\x07\\x7F"},
+        {"C1 controls, by their UTF-8 bytes", "\xC2\x80-\xC2\x85-\xC2\x9F", "\\xC2\\x80-\\xC2\\x85-\\xC2\\x9F"},
+        {"the first character past them", "\xC2\xA0", "\xC2\xA0"},
+        {"bytes that are no character and a backslash, as text shows them", "a\\b\xFF", "a\\b\\xFF"},
+        {"text", "caf\xC3\xA9 1.ppt", "caf\xC3\xA9 1.ppt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ShownName(c.bytes), c.shown);
+        EXPECT_EQ(ShownName(WideFromFileName(c.bytes)), WideFromUtf8(c.shown));
+    }
+    // A text's own line breaks and tabs are its own.
+    EXPECT_EQ(ShownUtf8(std::string("two\n\tlines\xFF")), "two\n\tlines\\xFF");
+}
+
 TEST(TextEncoding, Cp1252AndLatin1) {
     struct Case {
         const char* what;

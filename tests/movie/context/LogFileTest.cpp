@@ -42,6 +42,17 @@ TEST(LogFile, WritesUtf8AndLineEnds) {
         {"a name's byte that is not UTF-8",
          [](CLogFile& l) { l.WriteLine(L"Presentation: " + base::files::WidePath("/d/deck\xFC.ppt")); },
          "Presentation: /d/deck\\xFC.ppt\r\n"},
+        // A line stays one whatever a name in it holds; a control character shows as its bytes.
+        {"a name's line break, tab and escape",
+         [](CLogFile& l) { l.WriteLine(L"Presentation copy saved: /t\nx/\t\x1b[2J~tmp.ppt"); },
+         "Presentation copy saved: /t\\x0Ax/\\x09\\x1B[2J~tmp.ppt\r\n"},
+        {"a shape's name with DEL and a C1 control",
+         [](CLogFile& l) {
+             l.WriteLine(
+                 L"Shape 'a\x7f\x85"
+                 L"b'");
+         },
+         "Shape 'a\\x7F\\xC2\\x85b'\r\n"},
     };
     CScratchFolder scratch;
     for (const auto& c : cases) {

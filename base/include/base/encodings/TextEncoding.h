@@ -60,6 +60,16 @@ std::wstring ShownText(const std::wstring& text);
 std::string ShownUtf8(const std::wstring& text);
 std::string ShownUtf8(const std::string& bytes);
 
+// A name (a file's, a folder's, a presentation's, an option as typed) for a person, to go into a
+// text: as ShownText, and each control character (U+0000 to U+001F, U+007F to U+009F: a line
+// break, a tab, an escape) as its UTF-8 bytes in the same form ("\x0A", "\x1B", "\xC2\x85"), so
+// that a name never breaks its text's lines nor reaches a terminal as a command. The text's own
+// line breaks are the text's: escape the names in it, or all of a text that is one line by
+// contract (a warning, a log line).
+std::wstring ShownName(const std::wstring& name);
+// The same for a name's bytes (read as WideFromFileName reads them), as UTF-8.
+std::string ShownName(const std::string& bytes);
+
 // --- UTF-16 --------------------------------------------------------------------------------
 
 // Characters beyond U+FFFF become surrogate pairs.

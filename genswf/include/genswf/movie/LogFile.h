@@ -27,6 +27,7 @@ public:
 
     void Write(const std::wstring& text);
     void WriteNewLine();
+    // One line, whatever the text holds: its control characters are shown as bytes ("\x0A").
     void WriteLine(const std::wstring& text);
     // 8-bit text in the ANSI code page.
     void WriteA(const std::string& text);
