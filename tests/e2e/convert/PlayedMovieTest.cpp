@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -70,7 +71,11 @@ TEST(PlayedMovie, SlidesLookAsTheyAreDrawn) {
     std::vector<std::string> args{"/usr/bin/python3", kScript,  "--build",     BC_BINARY_DIR, "--shared",
                                   BC_SHARED_DIR,      "--work", work.Native(), "--by-clicks", "--only"};
     for (const auto& f : floors) args.push_back(f.deck);
-    const e2e::ProcessResult r = e2e::Run(args);
+    // A guard against a hang, short of the run's own limit for one test: three decks converted
+    // and played click by click take several minutes on a loaded two-core machine.
+    e2e::ProcessOptions guard;
+    guard.timeLimit = std::chrono::minutes(9);
+    const e2e::ProcessResult r = e2e::Run(args, guard);
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     const std::map<std::string, Row> rows = ReadTable(r.out);
     for (const auto& f : floors) {
