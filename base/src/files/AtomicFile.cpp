@@ -52,8 +52,8 @@ std::string NameBeside(const std::string& name, const std::string& suffix, long 
     return name.substr(0, cut) + suffix;
 }
 
-// The permission bits a new file takes from the file it replaces, once it holds `group`'s
-// decision: a group that could not be kept gets no more than others had.
+// The permission bits a new file takes from the file it replaces: set-id bits are not handed on
+// to new contents, and a group that could not be kept gets no more than others had.
 mode_t KeptMode(mode_t old, bool groupKept) {
     mode_t mode = old & 0777;
     if (!groupKept) mode &= ~(static_cast<mode_t>(070) & ~((old & 07) << 3));
