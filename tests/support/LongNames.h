@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A file name of `bytes` bytes ending in `ending`.
 inline std::string NameOfLength(std::size_t bytes, const std::string& ending = ".swf") {
@@ -25,4 +26,28 @@ inline std::string FolderForLongestPath(const std::string& base, std::size_t nam
         std::filesystem::create_directory(folder);
     }
     return folder;
+}
+
+// The names every writer of a file beside its target must take: 247 bytes and more passed the
+// limit once the temporary file's ending was added, and a short name ending the longest path
+// passed the path's limit.
+struct LongNameCase {
+    const char* what;
+    std::string name;
+    bool longestPath = false;  // in folders made to end the longest path
+
+    // The folder under `base` the name goes in (made here).
+    std::string Folder(const std::string& base) const {
+        return longestPath ? FolderForLongestPath(base, name.size()) : base;
+    }
+};
+
+inline std::vector<LongNameCase> NamesAtTheLimit() {
+    return {
+        {"a name of 200 bytes", NameOfLength(200)},
+        {"247 bytes", NameOfLength(247)},
+        {"250 bytes", NameOfLength(250)},
+        {"255 bytes, the most a name may have", NameOfLength(NAME_MAX)},
+        {"a short name ending the longest path", "m.swf", true},
+    };
 }

@@ -274,23 +274,10 @@ TEST(OutputTarget, ANameTakenMeanwhileIsKeptUnlessReplacingWasAgreed) {
 // earlier one, whose mode it keeps. A longer name is refused before any work, in a folder that
 // is there or one still to be made: no file system would take it.
 TEST(OutputTarget, TheLongestNamesTakeAMovieALongerOneIsRefusedAtOnce) {
-    struct Case {
-        const char* what;
-        std::string name;  // under the scratch folder
-        bool longestPath = false;
-    };
-    const Case written[] = {
-        {"200 bytes", NameOfLength(200)},
-        {"247 bytes", NameOfLength(247)},
-        {"250 bytes", NameOfLength(250)},
-        {"255 bytes", NameOfLength(NAME_MAX)},
-        {"a short name ending the longest path", "m.swf", true},
-    };
-    for (const Case& c : written) {
+    for (const LongNameCase& c : NamesAtTheLimit()) {
         SCOPED_TRACE(c.what);
         CScratchFolder scratch;
-        const std::string folder =
-            c.longestPath ? FolderForLongestPath(scratch.Native(), c.name.size()) : scratch.Native();
+        const std::string folder = c.Folder(scratch.Native());
         const std::string path = folder + "/" + c.name;
         const COutputTarget fresh = ResolveOutputTarget(path);
         ASSERT_EQ(fresh.kind, COutputTarget::kNewFile) << fresh.refusal;

@@ -34,21 +34,21 @@ bool IsMovie(const std::string& path) {
     return bytes.compare(0, 3, "CWS") == 0 || bytes.compare(0, 3, "FWS") == 0;
 }
 
-// Names up to 255 bytes take the movie; a longer one is refused before any work, with the
-// command line's one line, and no folder on its way is made.
+// Names up to 255 bytes, and the longest path, take the movie; a longer name is refused before
+// any work, with the command line's one line, and no folder on its way is made.
 TEST(CommandLineOutput, NamesUpTo255BytesTakeTheMovieALongerOneIsRefusedAtOnce) {
     e2e::CInstallation install;
     CScratchFolder scratch;
     const std::string deck = SmallDeck(scratch);
-    for (const std::size_t bytes : {200, 247, 250, NAME_MAX}) {
-        SCOPED_TRACE(std::to_string(bytes) + " bytes");
+    for (const LongNameCase& c : NamesAtTheLimit()) {
+        SCOPED_TRACE(c.what);
         CScratchFolder out;
-        const std::string name = NameOfLength(bytes);
-        const e2e::ProcessResult run = e2e::Run({kHost, deck, "-o", out.Native() + "/" + name});
+        const std::string folder = c.Folder(out.Native());
+        const e2e::ProcessResult run = e2e::Run({kHost, deck, "-o", folder + "/" + c.name});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(IsMovie(out.Native() + "/" + name));
-        EXPECT_EQ(e2e::Entries(out.Native()), std::set<std::string>{name});
+        EXPECT_TRUE(IsMovie(folder + "/" + c.name));
+        EXPECT_EQ(e2e::Entries(folder), std::set<std::string>{c.name});
     }
 
     const std::string tooLong = NameOfLength(NAME_MAX + 1);

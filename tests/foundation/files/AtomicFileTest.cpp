@@ -169,26 +169,14 @@ TEST(AtomicFileTest, TheLongestNamesAndPathsAreWrittenAndReplaced) {
         while (name.size() + 2 <= NAME_MAX) name += "\xC3\xA9";
         return name + std::string(NAME_MAX - name.size(), 'b');
     };
-    struct Case {
-        const char* what;
-        std::string name;
-        bool longestPath;
-    };
-    const Case cases[] = {
-        {"a name of 200 bytes", NameOfLength(200), false},
-        {"247 bytes", NameOfLength(247), false},
-        {"250 bytes", NameOfLength(250), false},
-        {"255 bytes, the most a name may have", NameOfLength(NAME_MAX), false},
-        {"255 bytes of two-byte characters", accents("a"), false},
-        {"the same, one byte along", accents("aa"), false},
-        {"a short name ending the longest path", "m.swf", true},
-    };
+    std::vector<LongNameCase> cases = NamesAtTheLimit();
+    cases.push_back({"255 bytes of two-byte characters", accents("a")});
+    cases.push_back({"the same, one byte along", accents("aa")});
     const std::vector<std::uint8_t> first{1, 2, 3}, second(5000, 0x44);
-    for (const Case& c : cases) {
+    for (const LongNameCase& c : cases) {
         SCOPED_TRACE(c.what);
         CScratchFolder scratch;
-        const std::string folder =
-            c.longestPath ? FolderForLongestPath(scratch.Native(), c.name.size()) : scratch.Native();
+        const std::string folder = c.Folder(scratch.Native());
         const std::string target = folder + "/" + c.name;
         ASSERT_LE(target.size(), std::size_t{PATH_MAX - 1});
         // Made, replaced, and replaced by the scratch writer, which takes a name taken the same way.
