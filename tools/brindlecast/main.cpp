@@ -70,7 +70,7 @@ std::string Usage() {
            " seconds (default: slides wait\n"
            "                           for a click)\n"
            "  --no-auto-advance        slides wait for a click (the default)\n"
-           "  --yes                    replace an existing output file\n"
+           "  --yes                    replace an existing output file; the movie keeps its permissions\n"
            "  --quiet                  no warnings and no progress (errors are still written)\n"
            "  --debug                  keep the temporary files and say where; their export.log lists\n"
            "                           every warning\n"

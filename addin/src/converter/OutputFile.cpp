@@ -187,52 +187,36 @@ int WriteStream(const COutputTarget& target, const std::vector<std::uint8_t>& by
     return fd.Close();
 }
 
-// Publishes `temp` under `path`: over what is there, or only where nothing is.
-int Publish(const std::string& temp, const std::string& path, bool replaceExisting) {
-    if (replaceExisting) return ::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
-    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without that rename: a new hard link fails as well where a name is taken.
-    if (::link(temp.c_str(), path.c_str()) != 0) return errno;
-    ::unlink(temp.c_str());
-    return 0;
-}
-
 int WriteFileWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replaceExisting,
                    const std::function<void()>& beforePublish) {
-    std::string temp;
-    const int fd = base::files::CreateTemporaryBeside(path, 0666, temp);
-    if (fd < 0) return errno;
-    CDescriptor file(fd);
+    base::files::CFileBeside file;
+    if (const int err = file.Create(path, 0666)) return err;
     int err = 0;
-    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) err = errno ? errno : EIO;
-    const int closeError = file.Close();
-    if (!err) err = closeError;
+    if (!WriteAll(file.Descriptor(), bytes.data(), bytes.size()) || ::fsync(file.Descriptor()) != 0)
+        err = errno ? errno : EIO;
+    if (const int closed = file.Close(); !err) err = closed;
+    if (err) return err;
     // The last moment a cancel keeps the earlier file: the new one is complete but not yet named.
-    if (!err && beforePublish) {
-        try {
-            beforePublish();
-        } catch (...) {
-            ::unlink(temp.c_str());
-            throw;
-        }
-    }
-    if (!err) err = Publish(temp, path, replaceExisting);
-    if (err) {
-        ::unlink(temp.c_str());
-        return err;
-    }
-    // The rename lasts once the folder is on disk; a folder that cannot be flushed leaves the
-    // file written all the same.
-    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    if (beforePublish) beforePublish();
+    if (const int published = file.Publish(replaceExisting)) return published;
+    file.SyncFolder();
     return 0;
 }
 
 std::string Reason(int err) { return std::strerror(err); }
+
+// Why no file system takes `path`: a name in it longer than a name may be. Found before the
+// export, where its folders are still to be made as well.
+std::string LongNameProblem(const std::string& path) {
+    std::size_t longest = 0;
+    for (std::size_t start = 0, end; start <= path.size(); start = end + 1) {
+        end = std::min(path.find('/', start), path.size());
+        longest = std::max(longest, end - start);
+    }
+    if (longest <= NAME_MAX) return std::string();
+    return Reason(ENAMETOOLONG) + ": a name in it has " + std::to_string(longest) + " bytes, more than the " +
+           std::to_string(NAME_MAX) + " a file name may have";
+}
 
 }  // namespace
 
@@ -246,6 +230,8 @@ COutputTarget ResolveOutputTarget(const std::string& path) {
     if (path.empty() || path[0] != '/') return Refused(COutputTarget::kOther, path, "it is not a whole path");
     std::string current = path;
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        if (const std::string problem = LongNameProblem(current); !problem.empty())
+            return Refused(COutputTarget::kOther, current, problem);
         const std::string name = NameOf(current);
         if (name.empty()) return Refused(COutputTarget::kFolder, current, "a name that ends in '/' is a folder");
         if (name == "." || name == "..") return Refused(COutputTarget::kFolder, current, "it is a folder");

@@ -1,6 +1,8 @@
 // What an output name stands for and how the movie reaches it: regular files replaced whole
 // (or kept), links followed, devices, FIFOs, sockets and open files written through, folders
 // and disks refused.
+#include "FileModes.h"
+#include "LongNames.h"
 #include "TempDir.h"
 #include "addin/converter/OutputFile.h"
 
@@ -266,6 +268,43 @@ TEST(OutputTarget, ANameTakenMeanwhileIsKeptUnlessReplacingWasAgreed) {
     EXPECT_EQ(EntriesIn(scratch.Native()), 1);
     EXPECT_EQ(WriteOutput(second, {'C', 'W', 'S'}, true), 0);
     EXPECT_EQ(Read(name), "CWS");
+}
+
+// A name of up to 255 bytes, or one ending the longest path, takes a movie, new or over an
+// earlier one, whose mode it keeps. A longer name is refused before any work, in a folder that
+// is there or one still to be made: no file system would take it.
+TEST(OutputTarget, TheLongestNamesTakeAMovieALongerOneIsRefusedAtOnce) {
+    for (const LongNameCase& c : NamesAtTheLimit()) {
+        SCOPED_TRACE(c.what);
+        CScratchFolder scratch;
+        const std::string folder = c.Folder(scratch.Native());
+        const std::string path = folder + "/" + c.name;
+        const COutputTarget fresh = ResolveOutputTarget(path);
+        ASSERT_EQ(fresh.kind, COutputTarget::kNewFile) << fresh.refusal;
+        EXPECT_EQ(OutputProblem(fresh), "");
+        int err = WriteOutput(fresh, kMovie, false);
+        EXPECT_EQ(err, 0) << std::strerror(err);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+        const COutputTarget earlier = ResolveOutputTarget(path);
+        EXPECT_EQ(earlier.kind, COutputTarget::kRegularFile);
+        err = WriteOutput(earlier, {'C', 'W', 'S'}, true);
+        EXPECT_EQ(err, 0) << std::strerror(err);
+        EXPECT_EQ(Read(path), "CWS");
+        EXPECT_EQ(ModeOf(path), "600");
+        EXPECT_EQ(EntriesIn(folder), 1);
+    }
+
+    CScratchFolder scratch;
+    const std::string f = scratch.Native();
+    const std::string tooLong = NameOfLength(NAME_MAX + 1);
+    for (const std::string& path : {f + "/" + tooLong, f + "/new/" + tooLong, f + "/" + tooLong + "/deck.swf"}) {
+        SCOPED_TRACE(path.substr(f.size()));
+        const COutputTarget target = ResolveOutputTarget(path);
+        EXPECT_EQ(target.kind, COutputTarget::kOther);
+        EXPECT_EQ(target.refusal,
+                  "File name too long: a name in it has 256 bytes, more than the 255 a file name may have");
+    }
+    EXPECT_EQ(EntriesIn(f), 0);
 }
 
 }  // namespace

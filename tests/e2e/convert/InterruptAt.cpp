@@ -3,6 +3,7 @@
 //   mkdir:<text>    a folder whose path holds <text> is about to be made
 //   create:<text>   a file whose path holds <text> is about to be created
 //   read:<text>     a file whose path holds <text> is about to be opened for reading
+// (a name opened under a folder's descriptor is taken with that folder's path)
 // and appends the call it stopped at to the file BC_INTERRUPT_LOG, so that a test knows the
 // point was reached. A Ctrl-C lands at a known step of the run, without any timing. With
 // BC_INTERRUPT_MAKES set, the point makes that file instead, as another program would (an empty
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +78,18 @@ mode_t ModeOf(int flags, std::va_list args) {
     return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, unsigned)) : 0;
 }
 
+// The path an *at call names, whole: a relative name is joined to the path of its folder's
+// descriptor, as /proc tells it.
+const char* AtPath(int dir, const char* path, char* buffer, std::size_t size) {
+    if (!path || path[0] == '/' || dir == AT_FDCWD) return path;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const ssize_t n = ::readlink(link, buffer, size - 1);
+    if (n <= 0) return path;
+    std::snprintf(buffer + n, size - static_cast<std::size_t>(n), "/%s", path);
+    return buffer;
+}
+
 }  // namespace
 
 extern "C" {
@@ -111,7 +125,8 @@ int openat(int dir, const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = ModeOf(flags, args);
     va_end(args);
-    Reached(OpenCall(flags), path);
+    char whole[2 * PATH_MAX];
+    Reached(OpenCall(flags), AtPath(dir, path, whole, sizeof whole));
     static const auto real = Next<int (*)(int, const char*, int, ...)>("openat");
     return real(dir, path, flags, mode);
 }
@@ -121,7 +136,8 @@ int openat64(int dir, const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = ModeOf(flags, args);
     va_end(args);
-    Reached(OpenCall(flags), path);
+    char whole[2 * PATH_MAX];
+    Reached(OpenCall(flags), AtPath(dir, path, whole, sizeof whole));
     static const auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
     return real(dir, path, flags, mode);
 }

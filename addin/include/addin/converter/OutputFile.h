@@ -37,7 +37,8 @@ struct COutputTarget {
 };
 
 // Follows the links of `path` (a whole path, UTF-8) one at a time, through the file system, and
-// says what is at the end. The folders of a new name need not exist.
+// says what is at the end. The folders of a new name need not exist; a name longer than any
+// file system takes is refused all the same.
 COutputTarget ResolveOutputTarget(const std::string& path);
 
 // Why the target cannot take the movie before any work is done (its folder or itself cannot be
@@ -45,12 +46,13 @@ COutputTarget ResolveOutputTarget(const std::string& path);
 std::string OutputProblem(const COutputTarget& target);
 
 // Writes the bytes to the target. A regular file or new name is replaced through a new file
-// beside it, made exclusively, flushed and renamed over the name: readers see the earlier file
-// or the whole movie. With replaceExisting false a file found at the name by then is kept and
+// beside it (base::files::CFileBeside: a name that always fits, made exclusively), flushed and
+// renamed over the name: readers see the earlier file or the whole movie, and a file replaced
+// keeps its permission bits and group. With replaceExisting false a file found at the name by then is kept and
 // EEXIST returned; waitCheck is called once the new file is complete, before it takes the name
 // (it may throw to stop: the earlier file stays). Streams and descriptors are written through;
-// while one waits for its reader, waitCheck is called about every 100 ms (it may throw to stop). Returns 0 or the errno of the
-// step that failed; the target is then as it was, and nothing is left beside it.
+// while one waits for its reader, waitCheck is called about every 100 ms (it may throw to stop). Returns 0 or the errno
+// of the step that failed; the target is then as it was, and nothing is left beside it.
 int WriteOutput(const COutputTarget& target, const std::vector<std::uint8_t>& bytes, bool replaceExisting,
                 const std::function<void()>& waitCheck = nullptr);
 
