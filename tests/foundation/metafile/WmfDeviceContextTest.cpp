@@ -125,7 +125,7 @@ TEST(WmfDeviceContextTest, TheFirstViewportExtentFixesTheFrame) {
     EXPECT_EQ(dc.Frame()->extX, 200);
 }
 
-// The window's corners in the frame, for a window of 100 x 100 at (0, 0) unless a case moves it.
+// The window's corners in the frame, for a window of 100 x 100 at (0, 0) unless a case gives its own.
 TEST(WmfDeviceContextTest, TheWindowMapsThroughTheViewportOntoTheFrame) {
     using base::metafile::WmfViewport;
     using base::metafile::WmfWindow;
@@ -160,6 +160,26 @@ TEST(WmfDeviceContextTest, TheWindowMapsThroughTheViewportOntoTheFrame) {
         {"the frame's viewport scaled, isotropic: the smaller scale", {0, 0, 0, 0, 2, -0.5}, 7, false, 0, 0, 0.5, -0.5},
         {"the frame's viewport scaled in a mode that does not scale", {0, 0, 0, 0, 2, 0.5}, 1, false, 0, 0, 1, 1},
         {"a sub-viewport leaves the scale of the frame's behind", {0, 0, 100, 100, 2, 2}, 8, true, 0, 0, 0.5, 1},
+        // A window wider than tall, moved: each axis keeps its own extent and origin.
+        {"the right half, a moved window wider than tall",
+         {100, 0, 100, 100},
+         8,
+         true,
+         0.5,
+         0,
+         1,
+         1,
+         {40, 10, 200, 50}},
+        {"no viewport: a moved window wider than tall fills the frame", {}, 8, false, 0, 0, 1, 1, {40, 10, 200, 50}},
+        {"the frame's viewport scaled, a moved window wider than tall",
+         {0, 0, 0, 0, 2, 0.5},
+         8,
+         false,
+         0,
+         0,
+         2,
+         0.5,
+         {40, 10, 200, 50}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

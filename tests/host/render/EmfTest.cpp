@@ -210,6 +210,9 @@ TEST(RenderEmf, ScaledExtentsScaleTheDrawing) {
         {"the viewport halved", {{31, {1, 2, 1, 2}}}, {{45, 45}}, {{55, 55}, {55, 10}, {10, 55}}},
         {"the window doubled across, halved down", {{32, {2, 1, 1, 2}}}, {{45, 95}}, {{55, 50}}},
         {"a zero factor, then the viewport halved", {{31, {0, 2, 1, 2}}, {31, {1, 2, 1, 2}}}, {{45, 45}}, {{55, 55}}},
+        // Each axis by its own ratio: the drawing ends at 75 across and 50 down.
+        {"the viewport three quarters across, half down", {{31, {3, 4, 1, 2}}}, {{70, 45}}, {{80, 45}, {70, 55}}},
+        {"the window a third wider, twice as tall", {{32, {4, 3, 2, 1}}}, {{70, 45}}, {{80, 45}, {70, 55}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

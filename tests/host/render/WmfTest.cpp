@@ -582,6 +582,12 @@ TEST(RenderWmf, ViewportsPlaceTheDrawingInsideTheFrame) {
           {WmfFunction::kRectangle, {75, 75, 50, 50}}},  // the window's top left quarter: the frame's
          {{5, 5}, {95, 45}},
          {{105, 25}, {50, 55}}},
+        {"the window scaled a third wider and twice as tall: each axis by its own ratio",
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kScaleWindowExt, {1, 2, 3, 4}},  // y denominator, numerator, x the same
+          {WmfFunction::kRectangle, {100, 100, 0, 0}}},
+         {{140, 45}},
+         {{160, 45}, {140, 55}}},
         {"the frame's viewport moved, in window units",
          {{WmfFunction::kSetMapMode, {8}},
           {WmfFunction::kOffsetViewportOrg, {10, 20}},  // y, x
