@@ -850,7 +850,8 @@ TEST(CompilerMetafiles, ScalesAndOffsetsBeforeAnySetActOnThePlayersOwn) {
         bool placeable;  // bounds 200 x 100
         std::vector<Step> steps;
         Box rect;  // in the frame
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"the frame's viewport scaled twice and moved, then the window set",
          false,
          {{WmfFunction::kSetMapMode, {8}},
@@ -893,7 +894,23 @@ TEST(CompilerMetafiles, ScalesAndOffsetsBeforeAnySetActOnThePlayersOwn) {
           {WmfFunction::kSetWindowExt, {100, 100}},
           {WmfFunction::kRectangle, {50, 50, 0, 0}}},
          {0, 0, 0.5, 0.5}},
+        {"a metric mode set back after the drawing: the drawing's mode decides",
+         true,
+         {{WmfFunction::kSetMapMode, {2}}, {WmfFunction::kRectangle, {50, 100, 0, 0}}, {WmfFunction::kSetMapMode, {1}}},
+         {0, 0.5, 0.5, 1}},
+        {"isotropic, the mode after the metric ones, in the bounds: y counts down",
+         true,
+         {{WmfFunction::kSetMapMode, {7}}, {WmfFunction::kRectangle, {50, 100, 0, 0}}},
+         {0, 0, 0.5, 0.5}},
     };
+    // Every other metric and English mode counts y upwards as the first does, the last (twips) too.
+    const char* const upwards[] = {"hundredths of a millimetre in the bounds", "hundredths of an inch in the bounds",
+                                   "thousandths of an inch in the bounds", "twips in the bounds"};
+    for (int mode = 3; mode <= 6; ++mode)
+        cases.push_back({upwards[mode - 3],
+                         true,
+                         {{WmfFunction::kSetMapMode, {mode}}, {WmfFunction::kRectangle, {50, 100, 0, 0}}},
+                         {0, 0.5, 0.5, 1}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         media::WmfWriter w;

@@ -226,6 +226,37 @@ TEST(RenderEmf, ScaledExtentsScaleTheDrawing) {
     }
 }
 
+// The metric and English modes map a logical unit to its length at the reference device's
+// resolution (1000 pixels per 254 mm here), y counting upwards: with the viewport's origin at the
+// bottom left, a square of half the picture's side fills the bottom-left quarter.
+TEST(RenderEmf, MetricAndEnglishModesCountUpwardsInTheirUnits) {
+    const struct {
+        const char* name;
+        std::int32_t mode, half;  // the units in 50 pixels (half an inch)
+    } cases[] = {
+        {"tenths of a millimetre", 2, 127},
+        {"hundredths of a millimetre", 3, 1270},
+        {"hundredths of an inch", 4, 50},
+        {"thousandths of an inch", 5, 500},
+        {"twips", 6, 720},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        b.Record(17, {c.mode})
+            .Record(12, {0, 100})  // the viewport's origin
+            .Record(39, {1, 0, 0x0000FF, 0})
+            .Record(37, {1})
+            .Record(37, {static_cast<std::int32_t>(0x80000008u)})  // the null pen
+            .Record(43, {0, 0, c.half, c.half});
+        const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
+        for (auto [x, y] : {std::pair{45, 55}, {5, 95}})
+            EXPECT_EQ(r.At(x, y), 0xFF0000FFu) << "drawn at " << x << "," << y;
+        for (auto [x, y] : {std::pair{55, 55}, {45, 45}})
+            EXPECT_EQ(r.At(x, y) & 0xFF, 0u) << "empty at " << x << "," << y;
+    }
+}
+
 // A viewport scaled down record after record until a unit is far below a pixel keeps the last
 // mapping the page can take: a shape above the picture is still drawn.
 TEST(RenderEmf, AViewportScaledToNothingLeavesThePageDrawn) {
