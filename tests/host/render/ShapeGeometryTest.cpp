@@ -675,6 +675,8 @@ TEST(ShapeTable, ArcsFollowTheirAnglesOnTheEllipseTheirVerticesShow) {
          15274,
          43200},
         {"equal angles: the whole ellipse", {0, 0}, 21600, 21600, 21600, 21600, -21600, 0, 21600, 43200},
+        // A start off the quarters: its point alone holds the box's right side.
+        {"from 30 degrees down to the bottom", {30 * kDeg, 90 * kDeg}, 18706, 32400, 0, 43200, 0, 21600, 18706, 43200},
     };
     const double w = 200, h = 100;
     for (const Case& c : cases) {
