@@ -210,6 +210,18 @@ TEST(RenderEmf, ScaledExtentsScaleTheDrawing) {
         {"the viewport halved", {{31, {1, 2, 1, 2}}}, {{45, 45}}, {{55, 55}, {55, 10}, {10, 55}}},
         {"the window doubled across, halved down", {{32, {2, 1, 1, 2}}}, {{45, 95}}, {{55, 50}}},
         {"a zero factor, then the viewport halved", {{31, {0, 2, 1, 2}}, {31, {1, 2, 1, 2}}}, {{45, 45}}, {{55, 55}}},
+        {"a zero denominator across, then the viewport halved",
+         {{31, {1, 0, 1, 2}}, {31, {1, 2, 1, 2}}},
+         {{45, 45}},
+         {{55, 55}}},
+        {"a zero factor down, then the viewport halved",
+         {{31, {1, 2, 0, 2}}, {31, {1, 2, 1, 2}}},
+         {{45, 45}},
+         {{55, 55}}},
+        {"a zero denominator down, then the viewport halved",
+         {{31, {1, 2, 1, 0}}, {31, {1, 2, 1, 2}}},
+         {{45, 45}},
+         {{55, 55}}},
         // Each axis by its own ratio: the drawing ends at 75 across and 50 down.
         {"the viewport three quarters across, half down", {{31, {3, 4, 1, 2}}}, {{70, 45}}, {{80, 45}, {70, 55}}},
         {"the window a third wider, twice as tall", {{32, {4, 3, 2, 1}}}, {{70, 45}}, {{80, 45}, {70, 55}}},
@@ -304,15 +316,18 @@ TEST(RenderEmf, ClipRegionsHoldEachOfTheirRectangles) {
 }
 
 // Dashed and dotted pens of the enhanced records leave gaps along their line; a solid one does not.
+// An extended pen's style carries its kind, caps and joins above the dash style.
 TEST(RenderEmf, DashedPensDrawGaps) {
-    for (int style : {0, 1, 2, 3, 4}) {
-        SCOPED_TRACE(style);
+    constexpr std::int32_t kGeometricFlatMitred = 0x00012200;
+    for (int style : {0, 1, 2, 3, 4, kGeometricFlatMitred | 1}) {
+        SCOPED_TRACE("pen style " + Hex(static_cast<std::uint32_t>(style), 5));
         EmfBuilder b;
-        b.LogicalThousandRedBrush()
-            .Record(38, {2, style, 20, 0, 0x0000FF})  // red pen, 2 pixels wide, in slot 2
-            .Record(37, {2})
-            .Record(27, {0, 500})
-            .Record(54, {1000, 500});
+        b.LogicalThousandRedBrush();
+        if (style & kGeometricFlatMitred)  // slot, bitmap offsets and sizes, style, width, brush, colour
+            b.Record(95, {2, 0, 0, 0, 0, style, 20, 0, 0x0000FF, 0, 0});
+        else
+            b.Record(38, {2, style, 20, 0, 0x0000FF});  // red pen, 2 pixels wide, in slot 2
+        b.Record(37, {2}).Record(27, {0, 500}).Record(54, {1000, 500});
         const Raster r = RenderShapeRaster(Picture(b.Bytes()), 1, 1);
         int on = 0, off = 0;
         for (int x = 2; x < 98; ++x) ((r.At(x, 50) & 0xFF) > 0x80 ? on : off)++;
