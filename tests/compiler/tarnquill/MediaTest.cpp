@@ -834,6 +834,26 @@ TEST(CompilerMetafiles, SubViewportsPlaceTheirDrawingInsideTheFrame) {
     EXPECT_TRUE(d.warnings.empty());
 }
 
+// A window set again maps the drawing after it through itself, not through the first window,
+// which gives the frame.
+TEST(CompilerMetafiles, AWindowSetAgainMapsTheDrawingAfterIt) {
+    media::WmfWriter w;
+    w.Record(WmfFunction::kSetMapMode, {8});
+    w.Record(WmfFunction::kSetWindowExt, {100, 100});
+    w.Record(WmfFunction::kSetViewportExt, {100, 200});
+    w.Record(WmfFunction::kRectangle, {100, 100, 0, 0});
+    w.Record(WmfFunction::kSetWindowExt, {200, 200});
+    w.Record(WmfFunction::kRectangle, {100, 100, 0, 0});
+    const auto d = tarnquill::wmf::ParseWmf(w.Bytes(false));
+    ASSERT_EQ(d.paths.size(), 2u);
+    const double corner[2] = {1, 0.5};  // of each rectangle, in the frame
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& rect = d.paths[i].contours.at(0);
+        EXPECT_NEAR(rect.segments.at(1).to.x, corner[i], 1e-9) << "rectangle " << i;
+        EXPECT_NEAR(rect.segments.at(1).to.y, corner[i], 1e-9) << "rectangle " << i;
+    }
+}
+
 // Records that scale or move the viewport or the window before setting them act on the player's
 // own: the viewport is the frame, the window the placeable bounds. A filled rectangle lands where
 // they say, as the renderer draws it.
@@ -887,6 +907,26 @@ TEST(CompilerMetafiles, ScalesAndOffsetsBeforeAnySetActOnThePlayersOwn) {
         {"a window scale over zero down",
          true,
          {{WmfFunction::kScaleWindowExt, {0, 1, 1, 2}}, {WmfFunction::kRectangle, {50, 100, 0, 0}}},
+         {0, 0, 0.5, 0.5}},
+        {"the bounds' window, the viewport set across and down",
+         true,
+         {{WmfFunction::kSetViewportOrg, {10, 50}}, {WmfFunction::kRectangle, {50, 100, 0, 0}}},  // y, x
+         {0.25, 0.1, 0.75, 0.6}},
+        {"a window set off its origin",
+         false,
+         {{WmfFunction::kSetMapMode, {8}},
+          {WmfFunction::kSetWindowOrg, {20, 40}},
+          {WmfFunction::kSetWindowExt, {100, 200}},
+          {WmfFunction::kRectangle, {70, 140, 20, 40}}},
+         {0, 0, 0.5, 0.5}},
+        {"the bounds' window halved twice in saved states, then the second of them restored",
+         true,
+         {{WmfFunction::kSaveDC, {}},
+          {WmfFunction::kScaleWindowExt, {2, 1, 2, 1}},
+          {WmfFunction::kSaveDC, {}},
+          {WmfFunction::kScaleWindowExt, {2, 1, 2, 1}},
+          {WmfFunction::kRestoreDC, {-2}},
+          {WmfFunction::kRectangle, {50, 100, 0, 0}}},
          {0, 0, 0.5, 0.5}},
         {"the bounds' window, the viewport moved",
          true,

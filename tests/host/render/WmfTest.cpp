@@ -606,6 +606,15 @@ TEST(RenderWmf, ViewportsPlaceTheDrawingInsideTheFrame) {
           {WmfFunction::kRectangle, {25, 25, 0, 0}}},
          {{90, 45}},
          {{110, 45}, {90, 55}}},
+        {"the window halved twice in saved states, then the second of them restored",
+         {{WmfFunction::kSaveDC, {}},
+          {WmfFunction::kScaleWindowExt, {2, 1, 2, 1}},
+          {WmfFunction::kSaveDC, {}},
+          {WmfFunction::kScaleWindowExt, {2, 1, 2, 1}},
+          {WmfFunction::kRestoreDC, {0xFFFE}},  // two back
+          {WmfFunction::kRectangle, {50, 50, 0, 0}}},
+         {{90, 45}},
+         {{110, 45}, {90, 55}}},
         {"the frame's viewport moved, in window units",
          {{WmfFunction::kSetMapMode, {8}},
           {WmfFunction::kOffsetViewportOrg, {10, 20}},  // y, x
