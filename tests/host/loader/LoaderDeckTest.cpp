@@ -255,6 +255,30 @@ TEST(LoaderShapes, FreeformsGradientsShadowsAndLineStylesAreRead) {
     EXPECT_FLOAT_EQ(d.shadow.offsetY, 2.0f);
 }
 
+// Any array property may state its size without its 6-byte header, which is there all the same:
+// the value after it (the shape's name) is read from where it starts. A size that counts the
+// header is taken as it is.
+TEST(LoaderShapes, EveryArrayPropertyIsReadWholeWhateverSizeItStates) {
+    const uint16_t arrays[] = {0x0145, 0x0146, 0x0151, 0x0152, 0x0155, 0x0156, 0x0157, 0x0197, 0x01CF,
+                               0x054F, 0x058F, 0x05CF, 0x060F, 0x0383, 0x03A0, 0x0505, 0x0508};
+    const Bytes array = {2, 0, 2, 0, 4, 0, 1, 0, 2, 0, 3, 0, 4, 0};  // two elements of 4 bytes
+    Bytes name;
+    for (char16_t c : u"Kept") testrec::Append16(name, c);  // with its terminating zero
+    Bytes complex = array;
+    complex.insert(complex.end(), name.begin(), name.end());
+    for (uint16_t id : arrays)
+        for (uint32_t stated : {8u, 14u}) {
+            SCOPED_TRACE(testing::Message() << "property 0x" << std::hex << id << std::dec << ", stated " << stated);
+            Deck deck;
+            deck.slides.push_back(Slide({SpShape(
+                1, 1025, 0xA00,
+                {Opt({{static_cast<uint16_t>(0x8000 | id), stated}, {0x8380, static_cast<uint32_t>(name.size())}},
+                     complex),
+                 ClientAnchor(0, 0, 800, 800)})}));
+            EXPECT_EQ(OnlyShape(LoadDeck(deck)).data.name, L"Kept");
+        }
+}
+
 TEST(LoaderShapes, GeometryAndDrawingPropertiesBecomeHostValues) {
     Deck deck;
     // Rotated a quarter turn: the stored box is the rotated one, so width and height swap.

@@ -185,9 +185,24 @@ TEST(SlideMovie, CorpusSlidesShareTheirMastersBackground) {
     }
 }
 
+// A movie over a deck loaded from its saved bytes, with the folders its slides need.
+struct MovieOfDeck {
+    explicit MovieOfDeck(const testdeck::Deck& deck)
+        : loaded(Loader::LoadPresentationFromMemory(deck.SavedFile(), L"grouped.ppt")) {
+        auto settings = CExportSettings::Create(loaded.document->Presentation());
+        settings->SetTempFolder(scratch.FolderPath());
+        settings->ReadSlides(nullptr);
+        movie = CMovie::Create(settings);
+    }
+    Loader::LoadResult loaded;
+    CScratchFolder scratch;
+    std::shared_ptr<CMovie> movie;
+};
+
 // The slide lists a group's shapes one by one; the saved file holds the group as one record.
 // Each shape finds its own record, a shape of a group none, and a connector after a group lies
-// where the slide's picture draws it.
+// where the slide's picture draws it. A deleted shape and one marked as the background are not
+// listed and hold no place.
 TEST(SlideMovie, ShapesAfterAGroupFindTheirOwnRecords) {
     using testdeck::ChildAnchor;
     using testdeck::ClientAnchor;
@@ -202,18 +217,14 @@ TEST(SlideMovie, ShapesAfterAGroupFindTheirOwnRecords) {
     const testdeck::Bytes group = testdeck::Group(1025, 0, 0, 1000, 1000, ClientAnchor(80, 80, 400, 400),
                                                   {SpShape(1, 1026, 0xA02, {ChildAnchor(0, 0, 500, 500)}), inner});
     testdeck::Deck deck;
-    deck.slides.push_back(testdeck::Slide({group, SpShape(1, 1030, 0xA00, {ClientAnchor(800, 800, 1600, 1200)}),
+    deck.slides.push_back(testdeck::Slide({group, SpShape(1, 1034, 0xE00, {ClientAnchor(0, 0, 80, 80)}),  // background
+                                           SpShape(1, 1030, 0xA00, {ClientAnchor(800, 800, 1600, 1200)}),
                                            SpShape(32, 1031, 0xB00, {ClientAnchor(1600, 2400, 4000, 3200)}),
                                            SpShape(5, 1032, 0xA08, {ClientAnchor(0, 0, 80, 80)})}));  // deleted
-    Loader::LoadResult loaded = Loader::LoadPresentationFromMemory(deck.SavedFile(), L"grouped.ppt");
-    const std::vector<CHostShape*>& hostShapes = loaded.document->Slides().at(0)->shapes;
+    const MovieOfDeck m(deck);
+    const std::vector<CHostShape*>& hostShapes = m.loaded.document->Slides().at(0)->shapes;
     ASSERT_EQ(hostShapes.size(), 5u);
-    CScratchFolder scratch;
-    auto settings = CExportSettings::Create(loaded.document->Presentation());
-    settings->SetTempFolder(scratch.FolderPath());
-    settings->ReadSlides(nullptr);
-    auto movie = CMovie::Create(settings);
-    const std::shared_ptr<CSlide> slide = movie->GetSlides().at(0);
+    const std::shared_ptr<CSlide> slide = m.movie->GetSlides().at(0);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(slide->GetParsedShape(i), nullptr) << "shape " << i << " of the group";
     const auto rectangle = slide->GetParsedShape(3), connector = slide->GetParsedShape(4);
@@ -229,6 +240,31 @@ TEST(SlideMovie, ShapesAfterAGroupFindTheirOwnRecords) {
     EXPECT_FLOAT_EQ(line->GetLeft(), hostShapes[4]->data.left);
     EXPECT_FLOAT_EQ(line->GetTop(), hostShapes[4]->data.top);
     EXPECT_FLOAT_EQ(line->GetWidth(), hostShapes[4]->data.width);
+}
+
+// Groups nested past the loader's limit are left out of the slide, and out of the count of the
+// shapes a group holds at the same depth: the shape after them finds its own record.
+TEST(SlideMovie, AShapeAfterGroupsNestedToTheLimitFindsItsOwnRecord) {
+    using testdeck::ChildAnchor;
+    constexpr int kLevels = 33;  // one past the deepest the slide lists
+    testdeck::Bytes group;
+    for (int level = kLevels; level >= 1; --level) {
+        std::vector<testdeck::Bytes> children = {
+            testdeck::SpShape(1, 1100 + static_cast<uint32_t>(level), 0xA02, {ChildAnchor(0, 0, 50, 50)})};
+        if (level < kLevels) children.push_back(group);
+        const testdeck::Bytes anchor =
+            level == 1 ? testdeck::ClientAnchor(0, 0, 400, 400) : ChildAnchor(0, 0, 100, 100);
+        group = testdeck::Group(1000 + static_cast<uint32_t>(level), 0, 0, 100, 100, anchor, children, 0x203);
+    }
+    testdeck::Deck deck;
+    deck.slides.push_back(
+        testdeck::Slide({group, testdeck::SpShape(1, 1030, 0xA00, {testdeck::ClientAnchor(800, 800, 1600, 1200)})}));
+    const MovieOfDeck m(deck);
+    const std::vector<CHostShape*>& hostShapes = m.loaded.document->Slides().at(0)->shapes;
+    ASSERT_EQ(hostShapes.size(), static_cast<std::size_t>(kLevels));  // one a level but the last, and the rectangle
+    const auto rectangle = m.movie->GetSlides().at(0)->GetParsedShape(kLevels - 1);
+    ASSERT_NE(rectangle, nullptr) << "the shape after the groups found no record: their drawn shapes miscounted";
+    EXPECT_FLOAT_EQ(rectangle->GetLeft(), 100.0f);
 }
 
 }  // namespace
