@@ -521,6 +521,9 @@ TEST(HostLayout, LayoutFollowsTextAndFrameChanges) {
          [](Deck& x) { EXPECT_NEAR(Advance(L"Hi", 36), Bounds(x.All()).width, kTol); }},
         {"builder edits the text", [](Deck& x) { x.shape->data.text.AddRun(L"!", Sized(36)); },
          [](Deck& x) { EXPECT_NEAR(Advance(L"Hi!", 36), Bounds(x.All()).width, kTol); }},
+        // As long as before, in the same fonts: only the text's stamp tells the layout.
+        {"builder replaces a character in place", [](Deck& x) { x.shape->data.text.text.replace(0, 1, L"W"); },
+         [](Deck& x) { EXPECT_NEAR(Advance(L"Wi!", 36), Bounds(x.All()).width, kTol); }},
         {"builder sets the text alone", [](Deck& x) { x.shape->data.text.text = L"A\rB"; },
          [](Deck& x) {
              EXPECT_EQ(2, Count(Sub(x.All(), &TextRange::Lines, -1, -1)));
