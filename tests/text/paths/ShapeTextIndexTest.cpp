@@ -11,16 +11,6 @@ using namespace textpaths;
 
 namespace {
 
-// Counts the reports; throws the interruption at report number cancelAt (0: never).
-class CountingProgress : public CProgressSink {
-public:
-    void PumpMessagesAndCheckCancel() override {
-        if (++calls == cancelAt) throw CInterruptedException();
-    }
-    int calls = 0;
-    int cancelAt = 0;
-};
-
 std::string TextOf(const CTextRangeItem& item) {
     BSTR raw = nullptr;
     EXPECT_EQ(S_OK, item.range->get_Text(&raw));

@@ -58,6 +58,42 @@ TEST(TextFrame, PlainParagraphSprite) {
 
 // Wrapped, aligned, mixed and vertical text: every stretch starts where the layout put its first
 // character, on the layout's baseline, at the movie's scale.
+// A long text asks for a cancel before each word it reads, each line it lays out, each field of
+// each drawing pass it places and each object and show it writes, so a cancel never waits for a
+// whole paragraph.
+TEST(TextFrame, ACancelIsAskedPerWordPerLineAndPerFieldOfEachPass) {
+    REQUIRE_TEXT_FONTS();
+    TextSlide deck;
+    CHostShape* box = deck.AddText(L"Body", 100, 50, 60, 400);  // one word a line
+    const int kWords = 8;
+    std::wstring text;
+    for (int i = 0; i < kWords; ++i) text += L"word ";
+    box->data.text.AddRun(text, TextFont(18));
+    CountingProgress counting;
+    deck.MakeMovie(1.0f, false, &counting);
+    counting.calls = 0;
+    FramePath path = deck.Frame(box);
+    ASSERT_EQ(1u, path.content->GetParagraphCount());
+    EXPECT_GE(counting.calls, kWords) << "words read";
+
+    counting.calls = 0;
+    CTextExportContext context(path.content.get());
+    const std::shared_ptr<CSpriteObject> sprite = path.content->GetParagraph(0)->ExportSprite(context);
+    const int lines = kWords, passes = TEXT_PASS_FACE - TEXT_PASS_SHADOW + 1;
+    EXPECT_EQ(std::size_t(kWords), sprite->GetObjects()->GetObjects().size()) << "one field a word";
+    EXPECT_GE(counting.calls, lines + passes * kWords) << "lines laid out and fields placed";
+
+    // Written into the description: a cancel between its objects and between its frame's shows.
+    counting.calls = 0;
+    sprite->Write(deck.Parent());
+    EXPECT_GE(counting.calls, 2 * kWords) << "fields and their shows written";
+
+    // Asked to stop at the first line: the interruption ends the export there.
+    counting.calls = 0;
+    counting.cancelAt = 1;
+    EXPECT_THROW(path.content->GetParagraph(0)->ExportSprite(context), CInterruptedException);
+}
+
 TEST(TextFrame, StretchesSitWhereTheLayoutPutThem) {
     REQUIRE_TEXT_FONTS();
     struct Case {

@@ -25,6 +25,8 @@
 #include "genswf/text/TextPiece.h"
 #include "genswf/text/TextSprite.h"
 #include "genswf/text/TextStyle.h"
+#include "genswf/utils/Exceptions.h"
+#include "genswf/utils/ProgressSink.h"
 #include "genswf/utils/Utils.h"
 #include "powerpoint/host/PowerPointHost.h"
 #include "powerpoint/layout/HostTextLayout.h"
@@ -51,6 +53,16 @@ inline FontData TextFont(float size = 18.0f, const wchar_t* name = L"Arial") {
     f.size = size;
     return f;
 }
+
+// Counts the reports; throws the interruption at report number cancelAt (0: never).
+class CountingProgress : public CProgressSink {
+public:
+    void PumpMessagesAndCheckCancel() override {
+        if (++calls == cancelAt) throw CInterruptedException();
+    }
+    int calls = 0;
+    int cancelAt = 0;
+};
 
 // The text-frame path of one shape: its context, basic shape and text-frame model.
 struct FramePath {
@@ -87,9 +99,10 @@ struct TextSlide {
     }
 
     // scale: movie units per point.
-    void MakeMovie(float scale = 1.0f, bool textHyperlinks = false) {
+    void MakeMovie(float scale = 1.0f, bool textHyperlinks = false, CProgressSink* progress = nullptr) {
         auto settings = CExportSettings::Create(doc->Presentation());
         settings->SetTempFolder(scratch.FolderPath());
+        if (progress) settings->SetProgressSink(progress);
         if (scale != 1.0f) settings->SetMovieSize(int(720 * scale + 0.5f), int(540 * scale + 0.5f));
         settings->SetTextHyperlinks(textHyperlinks);
         movie = CMovie::Create(settings);
