@@ -1002,6 +1002,12 @@ TEST(CompilerMetafiles, DashedPensBecomeTheirDashes) {
         }
         if (c.dashes) EXPECT_NEAR(covered, c.covered, 0.01) << "style " << c.style;
     }
+    // Lengths are the frame's own each way: a line down a frame 1000 tall has the dashes of one
+    // across a frame 1000 wide.
+    tarnquill::wmf::Path down = line;
+    down.penStyle = 1;
+    down.contours = {{{0.5, 0}, {{false, {}, {0.5, 1}}}, false}};
+    EXPECT_EQ(tarnquill::wmf::DashContours(down, 100, 1000, 1, 1).size(), 42u) << "dashes down a tall frame";
     // Each contour starts the pattern anew with a dash of its own: two lines give twice the dashes,
     // each on its line, the second's first as long as the first's.
     tarnquill::wmf::Path two = line;
