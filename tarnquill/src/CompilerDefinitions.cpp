@@ -3,6 +3,8 @@
 #include "CompilerInternal.h"
 #include "Pictures.h"
 
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "base/system/Cores.h"
 #include "base/units/Units.h"
 
@@ -144,11 +146,12 @@ void Compiler::WriteFillCount(BitWriter& w, std::size_t count) {
 }
 
 std::string ResolvePath(const std::string& baseFolder, const std::string& src) {
-    std::string path = src;
-    std::replace(path.begin(), path.end(), '\\', '/');
+    // Either separator; a name's own bytes come as the driver holds them (a backslash, a byte
+    // that is not UTF-8) and go to the file system as they were.
+    std::string path = base::files::NativePath(base::encodings::WideFromUtf8(src));
     if (!path.empty() && path[0] == '/') return path;
+    // The base folder is a file-system name already: its bytes are its own.
     std::string base = baseFolder;
-    std::replace(base.begin(), base.end(), '\\', '/');
     if (base.empty()) return path;
     if (base.back() != '/') base += '/';
     return base + path;

@@ -30,7 +30,9 @@ std::string FormatError(const std::string& message, const std::string& element, 
     throw CompileError(message, where.element, attribute, where.line);
 }
 
-// A file named by the description: relative to the description's folder unless absolute.
+// A file named by the description: relative to the description's folder unless absolute. The
+// base folder is taken as the file system has it; `src` as the description's text, with '\\'
+// for '/' and a name's held bytes (base/encodings) given back.
 std::string ResolvePath(const std::string& baseFolder, const std::string& src);
 
 // How many workers make image bitmaps beside the compiler.
