@@ -173,20 +173,27 @@ TEST(HostRender, ExportRefusesBadRequestsWithoutWritingAFile) {
 TEST(HostRender, APictureThatCannotBeWrittenFailsWithTheSystemsReason) {
     CScratchFolder dir;
     Deck d;
-    const std::function<HRESULT(const std::wstring&)> exports[] = {
-        [&](const std::wstring& f) {
-            return d.box->Interface()->Export(CBstr(f), ppShapeFormatPNG, 720, 540, ppScaleXY);
-        },
-        [&](const std::wstring& f) {
-            return d.box->Interface()->Export(CBstr(f), ppShapeFormatWMF, 720, 540, ppScaleXY);
-        },
-        [&](const std::wstring& f) { return d.slide->Interface()->Export(CBstr(f), CBstr(L"png"), 720, 540); },
+    const struct {
+        const char* what;
+        std::function<HRESULT(const std::wstring&)> write;
+    } exports[] = {
+        {"a shape as PNG",
+         [&](const std::wstring& f) {
+             return d.box->Interface()->Export(CBstr(f), ppShapeFormatPNG, 720, 540, ppScaleXY);
+         }},
+        {"a shape as a metafile",
+         [&](const std::wstring& f) {
+             return d.box->Interface()->Export(CBstr(f), ppShapeFormatWMF, 720, 540, ppScaleXY);
+         }},
+        {"a slide",
+         [&](const std::wstring& f) { return d.slide->Interface()->Export(CBstr(f), CBstr(L"png"), 720, 540); }},
     };
-    for (const auto& write : exports) {
-        EXPECT_EQ(ENOENT, ErrnoFromHResult(write(dir / L"no/such/folder/x.png")));
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.what);
+        EXPECT_EQ(ENOENT, ErrnoFromHResult(e.write(dir / L"no/such/folder/x.png")));
         {
             CFileSizeLimit full(64);
-            EXPECT_EQ(EFBIG, ErrnoFromHResult(write(dir / L"x.png")));
+            EXPECT_EQ(EFBIG, ErrnoFromHResult(e.write(dir / L"x.png")));
         }
         EXPECT_FALSE(fs::exists(dir / "x.png"));
     }

@@ -310,6 +310,8 @@ TEST(FormatWrappers, AFileTheFileSystemWillNotTakeFailsWithItsReason) {
             EXPECT_EQ(
                 "", bctest::ThrowSiteMismatch(e.GetMessage(), c.lead + base::files::NativePath(c.path) + ": " + reason,
                                               c.source, c.member));
+        } catch (const CBaseException& e) {
+            ADD_FAILURE() << "not the file's failure: " << e.what();
         }
         EXPECT_FALSE(std::filesystem::exists(base::files::NativePath(c.path)));
     }

@@ -197,6 +197,8 @@ TEST(SwfContent, AFailedWriteLeavesNothingAndRemovesNothingItDidNotMake) {
                 EXPECT_EQ(e.GetPath(), path);
                 EXPECT_NE(e.GetError(), 0);
                 if (c.error) EXPECT_EQ(e.GetError(), c.error);
+            } catch (const CBaseException& e) {
+                ADD_FAILURE() << "the write failed without its reason: '" << e.what() << "'";
             }
         }
         if (reader >= 0) {

@@ -302,6 +302,8 @@ TEST(SwfFont, SavesTheWholeFontAndWritesItsElement) {
             L"Cannot save font file " + missing +
             L"/fnt0.ttf: No such file or directory in file genswf/src/fonts/SwfFont.cpp at line ";
         EXPECT_EQ(prefix, e.GetMessage().substr(0, prefix.size())) << base::encodings::Utf8FromWide(e.GetMessage());
+    } catch (const CBaseException& e) {
+        ADD_FAILURE() << "the save failed without its reason: " << e.what();
     }
     EXPECT_FALSE(font->IsFileSaved());
 
@@ -319,6 +321,8 @@ TEST(SwfFont, SavesTheWholeFontAndWritesItsElement) {
             } catch (const CFileWriteException& e) {
                 EXPECT_EQ(EFBIG, e.GetError());
                 EXPECT_EQ(full.Path() + L"/fnt0.ttf", e.GetPath());
+            } catch (const CBaseException& e) {
+                ADD_FAILURE() << "the save failed without its reason: " << e.what();
             }
         }
         EXPECT_FALSE(font->IsFileSaved());
