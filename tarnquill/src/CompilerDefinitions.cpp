@@ -173,10 +173,11 @@ std::uint16_t Compiler::EmitEmptyShape(const Definition& def) {
 
 namespace {
 
-ImageBitmap UnreadableBitmap(const std::string& error) {
+ImageBitmap UnreadableBitmap(const PictureError& error) {
     ImageBitmap bitmap;
     bitmap.unreadable = true;
-    bitmap.readError = error;
+    bitmap.readError = error.what();
+    bitmap.readFileError = error.FileError();
     return bitmap;
 }
 
@@ -187,7 +188,7 @@ ImageBitmap MakeImageBitmap(const std::string& path, int jpegQuality, BitmapWork
     try {
         bytes = ReadPictureFile(path);
     } catch (const PictureError& e) {
-        return UnreadableBitmap(e.what());
+        return UnreadableBitmap(e);
     } catch (...) {
         ImageBitmap bitmap;
         bitmap.failure = std::current_exception();
@@ -330,7 +331,7 @@ void ImageBitmaps::Run(std::size_t i, BitmapWork& work) {
         }
         if (made) bitmap = MakeImageBitmap(bytes, job.path, job.jpegQuality, work);
     } catch (const PictureError& e) {
-        bitmap = UnreadableBitmap(e.what());
+        bitmap = UnreadableBitmap(e);
     } catch (...) {
         bitmap = ImageBitmap();
         bitmap.failure = std::current_exception();
@@ -398,7 +399,7 @@ std::uint16_t Compiler::EmitImage(const Definition& def) {
     }
     const ImageBitmap& bitmap = *taken;
     if (bitmap.unreadable) {
-        if (!options_.ignoreErrors) FailAt(def.where, "src", bitmap.readError);
+        if (!options_.ignoreErrors) FailAt(def.where, "src", bitmap.readError, bitmap.readFileError);
         warnings_.push_back(FormatError(bitmap.readError, def.where.element, "src", def.where.line));
         return EmitEmptyShape(def);
     }

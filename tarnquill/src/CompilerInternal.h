@@ -26,8 +26,9 @@ namespace tarnquill {
 std::string FormatError(const std::string& message, const std::string& element, const std::string& attribute,
                         long line);
 
-[[noreturn]] inline void FailAt(const Where& where, const std::string& attribute, const std::string& message) {
-    throw CompileError(message, where.element, attribute, where.line);
+[[noreturn]] inline void FailAt(const Where& where, const std::string& attribute, const std::string& message,
+                                int fileError = 0) {
+    throw CompileError(message, where.element, attribute, where.line, fileError);
 }
 
 // A file named by the description: relative to the description's folder unless absolute. The

@@ -76,7 +76,7 @@ const Sound& Compiler::LoadSound(const Definition& def) {
     try {
         return sounds_.emplace(&def, ReadSound(ResolvePath(def.src))).first->second;
     } catch (const InputError& e) {
-        FailAt(def.where, "src", e.what());
+        FailAt(def.where, "src", e.what(), e.FileError());
     }
 }
 

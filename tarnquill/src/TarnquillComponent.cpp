@@ -76,6 +76,10 @@ public:
         } catch (const tarnquill::CompileCancelled& e) {
             lastError_ = base::encodings::WideFromUtf8(e.what());
             return E_ABORT;
+        } catch (const tarnquill::CompileError& e) {
+            lastError_ = base::encodings::WideFromUtf8(e.what());
+            // A file the file system would not give back keeps its reason for the caller.
+            return e.FileError() ? HResultFromErrno(e.FileError()) : E_FAIL;
         } catch (const std::bad_alloc&) {
             lastError_ = L"out of memory";
             return E_OUTOFMEMORY;

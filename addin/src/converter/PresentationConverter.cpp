@@ -38,7 +38,7 @@ void CPresentationConverter::Convert() {
         ApplyExportMode();
         PrepareFolders();
         ExportMovie();
-    } catch (const CFileWriteException& e) {
+    } catch (const CTempFileException& e) {
         // A full disk is the temporary folder's failure, said as the user's file errors are.
         const CConvertException failure = TemporaryFileFailure(e);
         Abandon();
@@ -220,16 +220,16 @@ void CPresentationConverter::PrepareFolders() {
     if (m_progressSink) m_progressSink->SetTemporaryFolder(m_tempFolder);
 }
 
-CConvertException CPresentationConverter::TemporaryFileFailure(const CFileWriteException& e) {
+CConvertException CPresentationConverter::TemporaryFileFailure(const CTempFileException& e) {
     // The folder the user can do something about: the one the temporary folders are made in.
     std::wstring folder = m_tempFolder;
     while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
     folder = GetFolderOfPath(folder.empty() ? e.GetPath() : folder);
     const std::string named = NamedBase(base::files::NativePath(folder));
     const std::wstring reason = base::encodings::WideFromUtf8(std::strerror(e.GetError()));
-    return CConvertException(
-        GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + L" " + e.GetMessage(),
-        L"cannot write temporary files in " + base::encodings::WideFromUtf8(named) + L": " + reason);
+    return CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + L" " + e.GetMessage(),
+                             (e.IsRead() ? L"cannot read temporary files in " : L"cannot write temporary files in ") +
+                                 base::encodings::WideFromUtf8(named) + L": " + reason);
 }
 
 void CPresentationConverter::ExportMovie() {

@@ -173,7 +173,7 @@ void SwfFont::SaveFontFile(const std::wstring& folder) {
         m_fileSaved = true;
         return;
     }
-    throw CFileWriteException(L"Cannot save font file " + m_fileName, m_fileName, err, __FILE__, __LINE__, 2);
+    throw CTempFileException(L"Cannot save font file " + m_fileName, m_fileName, err, __FILE__, __LINE__, 2);
 }
 
 void SwfFont::WriteXml(const XmlNodePtr& parent) {

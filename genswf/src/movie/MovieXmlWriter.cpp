@@ -396,7 +396,7 @@ void CMovie::SaveXml(const std::wstring& path) {
     // The description is read back by the compiler in this run: whole or absent is enough.
     if (const int err =
             base::files::WriteFileAtomically(target, file->data(), file->size(), 0666, base::files::Sync::None))
-        throw CFileWriteException(L"Cannot save the movie description: cannot write " + path, path, err, __FILE__,
+        throw CTempFileException(L"Cannot save the movie description: cannot write " + path, path, err, __FILE__,
                                   __LINE__, 3);
 }
 

@@ -223,7 +223,7 @@ bool CPptShape::Export(const std::wstring& pathName, PowerPoint::PpShapeFormat f
     if (hr < 0 && base::system::CancelRequested()) throw CInterruptedException();
     // Nor is a file the disk would not take: no other picture would fit either.
     if (const int err = ErrnoFromHResult(hr))
-        throw CFileWriteException(L"Cannot save the shape's picture " + pathName, pathName, err, __FILE__, __LINE__);
+        throw CTempFileException(L"Cannot save the shape's picture " + pathName, pathName, err, __FILE__, __LINE__);
     return hr >= 0;
 }
 

@@ -105,7 +105,7 @@ void CPptSlide::Export(const std::wstring& fileName, const std::wstring& filterN
     const HRESULT hr = m_impl->slide->Export(CBstr(fileName), CBstr(filterName), scaleWidth, scaleHeight);
     if (hr < 0 && base::system::CancelRequested()) throw CInterruptedException();  // not a failure
     if (const int err = ErrnoFromHResult(hr))
-        throw CFileWriteException(L"Cannot save the slide's picture " + fileName, fileName, err, __FILE__, __LINE__);
+        throw CTempFileException(L"Cannot save the slide's picture " + fileName, fileName, err, __FILE__, __LINE__);
     if (hr < 0) ThrowPptException(__FILE__, 124);
 }
 

@@ -272,7 +272,7 @@ void CSwfContent::WriteFile(const std::wstring& path) {
     // A failed write removes only a file it made itself: an earlier file at the name keeps its
     // bytes, and a device or FIFO there is never written to or taken away.
     if (const int err = base::files::WriteScratchFile(base::files::NativePath(path), file.data(), file.size()))
-        throw CFileWriteException(L"Cannot save the embedded movie " + path, path, err, __FILE__, __LINE__);
+        throw CTempFileException(L"Cannot save the embedded movie " + path, path, err, __FILE__, __LINE__);
 }
 
 void CSwfContent::WriteSpriteFile(CMovie* movie, const std::wstring& folder) {

@@ -277,7 +277,7 @@ void CSlideBackground::FinishSlideBackground() {
         try {
             region->SavePng(file);
         } catch (const libimageanalyzer::CFileWriteException& e) {
-            throw CFileWriteException(L"Cannot save the background difference " + file, file, e.GetError(), __FILE__,
+            throw CTempFileException(L"Cannot save the background difference " + file, file, e.GetError(), __FILE__,
                                       __LINE__);
         }
         image->SetSrc(file);

@@ -279,15 +279,19 @@ TEST_F(ConverterTest, TemporaryFolderFollowsTmpdir) {
     EXPECT_FALSE(std::filesystem::exists(base::files::NativePath(m_root) + "/back")) << "a folder 'back' was made";
 }
 
-// A file of the temporary folder that cannot be written is the folder's failure, whatever the
-// step: the language's message with the whole failure, one line naming the folder TMPDIR gave and
-// the system's reason, the folder gone (kept with DebugMode) and an earlier movie kept.
+// A file of the temporary folder that cannot be written, or read back by the compiler, is the
+// folder's failure, whatever the step: the language's message with the whole failure, one line
+// naming the folder TMPDIR gave and the system's reason, the folder gone (kept with DebugMode)
+// and an earlier movie kept.
 TEST_F(ConverterTest, ATemporaryFileThatCannotBeWrittenIsTheFoldersFailure) {
     ASSERT_TRUE(CreateFolderTree(GetFolderOfPath(m_settings.OutputFilePath)));
     const std::string earlier = "an earlier good movie";
     ASSERT_TRUE(bctest::WriteWholeFile(m_settings.OutputFilePath, earlier.data(), earlier.size()));
     const auto full = [](const std::wstring& file, int error) {
-        throw CFileWriteException(L"Cannot save " + file, file, error, "genswf/src/x/X.cpp", 12);
+        throw CTempFileException(L"Cannot save " + file, file, error, "genswf/src/x/X.cpp", 12);
+    };
+    const auto gone = [](const std::wstring& file, int error) {
+        throw CTempFileException(L"Cannot save " + file, file, error, "genswf/src/x/X.cpp", 12, 1, true);
     };
     const struct {
         const char* what;
@@ -295,6 +299,7 @@ TEST_F(ConverterTest, ATemporaryFileThatCannotBeWrittenIsTheFoldersFailure) {
         int error;
         std::function<void(CTestConverter&)> arrange;
         std::wstring file;  // in the temporary folder
+        const wchar_t* said = L"cannot write temporary files in '";
     } cases[] = {
         {"the description", false, ENOSPC,
          [full](CTestConverter& t) {
@@ -304,12 +309,12 @@ TEST_F(ConverterTest, ATemporaryFileThatCannotBeWrittenIsTheFoldersFailure) {
         {"a font, kept for debugging", true, EFBIG,
          [full](CTestConverter& t) { t.writeMovie = [full](const std::wstring& f) { full(f + L"fnt0.ttf", EFBIG); }; },
          L"fnt0.ttf"},
-        {"the compiler's step", false, EDQUOT,
-         [full](CTestConverter& t) {
+        {"the compiler's reading", false, EIO,
+         [gone](CTestConverter& t) {
              const CTestConverter* self = &t;
-             t.compile = [full, self](std::vector<std::uint8_t>&) { full(self->seenTempFolder + L"spr1.swf", EDQUOT); };
+             t.compile = [gone, self](std::vector<std::uint8_t>&) { gone(self->seenTempFolder + L"spr1.swf", EIO); };
          },
-         L"spr1.swf"},
+         L"spr1.swf", L"cannot read temporary files in '"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,7 +325,7 @@ TEST_F(ConverterTest, ATemporaryFileThatCannotBeWrittenIsTheFoldersFailure) {
         const std::wstring reason = base::encodings::WideFromUtf8(std::strerror(c.error));
         EXPECT_EQ(failure.message, L"[ERR_CANNOT_CREATE_TEMPORARY_FOLDER] Cannot save " + converter.seenTempFolder +
                                        c.file + L": " + reason + L" in file genswf/src/x/X.cpp at line 12");
-        EXPECT_EQ(failure.brief, L"cannot write temporary files in '" + m_tmp + L"' (TMPDIR): " + reason);
+        EXPECT_EQ(failure.brief, c.said + m_tmp + L"' (TMPDIR): " + reason);
         EXPECT_EQ(TempFolderCount(), c.debug ? 1 : 0);
         std::vector<std::uint8_t> bytes;
         ASSERT_TRUE(ReadWholeFile(m_settings.OutputFilePath, bytes));

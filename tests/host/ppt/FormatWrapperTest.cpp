@@ -303,7 +303,7 @@ TEST(FormatWrappers, AFileTheFileSystemWillNotTakeFailsWithItsReason) {
         try {
             c.write(d, c.path);
             ADD_FAILURE() << "no failure";
-        } catch (const CFileWriteException& e) {
+        } catch (const CTempFileException& e) {
             EXPECT_EQ(e.GetError(), c.error);
             EXPECT_EQ(e.GetPath(), c.path);
             const std::string reason = std::strerror(c.error);

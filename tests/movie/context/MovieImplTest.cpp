@@ -187,7 +187,7 @@ TEST(MovieImpl, AFailedCopyIsReportedAndNotTriedAgain) {
             try {
                 context.GetParsedSlide(0);
                 ADD_FAILURE() << "no exception";
-            } catch (const CFileWriteException& x) {
+            } catch (const CTempFileException& x) {
                 EXPECT_EQ(x.GetError(), c.fileError);
                 EXPECT_EQ(x.GetPath(), e.CopyPath());
             } catch (const CPPTException& x) {

@@ -193,7 +193,7 @@ TEST(SwfContent, AFailedWriteLeavesNothingAndRemovesNothingItDidNotMake) {
             try {
                 content.WriteFile(path);
                 ADD_FAILURE() << "no failure";
-            } catch (const CFileWriteException& e) {
+            } catch (const CTempFileException& e) {
                 EXPECT_EQ(e.GetPath(), path);
                 EXPECT_NE(e.GetError(), 0);
                 if (c.error) EXPECT_EQ(e.GetError(), c.error);

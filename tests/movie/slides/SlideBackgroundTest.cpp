@@ -134,7 +134,7 @@ TEST(SlideBackground, ADifferencePictureThatCannotBeWrittenIsAFileError) {
     try {
         ExportSlides(*movie);
         ADD_FAILURE() << "no failure";
-    } catch (const CFileWriteException& e) {
+    } catch (const CTempFileException& e) {
         EXPECT_NE(e.GetError(), 0);
         EXPECT_EQ(GetFolderOfPath(e.GetPath()) + L"/", deck.Folder());
         EXPECT_EQ(GetFileNameOfPath(e.GetPath()).rfind(L"img", 0), 0u) << U8(e.GetPath());

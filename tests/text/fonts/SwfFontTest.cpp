@@ -295,7 +295,7 @@ TEST(SwfFont, SavesTheWholeFontAndWritesItsElement) {
     try {
         font->SaveFontFile(missing);
         ADD_FAILURE() << "no exception";
-    } catch (const CFileWriteException& e) {
+    } catch (const CTempFileException& e) {
         EXPECT_EQ(2, e.GetCode());
         EXPECT_EQ(ENOENT, e.GetError());
         const std::wstring prefix =
@@ -318,7 +318,7 @@ TEST(SwfFont, SavesTheWholeFontAndWritesItsElement) {
             try {
                 font->SaveFontFile(full.Path());
                 ADD_FAILURE() << "no exception";
-            } catch (const CFileWriteException& e) {
+            } catch (const CTempFileException& e) {
                 EXPECT_EQ(EFBIG, e.GetError());
                 EXPECT_EQ(full.Path() + L"/fnt0.ttf", e.GetPath());
             } catch (const CBaseException& e) {

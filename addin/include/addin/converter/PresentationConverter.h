@@ -16,7 +16,7 @@
 class CConvertException;
 
 namespace genswf {
-class CFileWriteException;
+class CTempFileException;
 class CLogFile;
 class CMovie;
 }  // namespace genswf
@@ -47,7 +47,7 @@ protected:
     // Inside a handler: logs the failure and removes what the export made.
     void Abandon();
     // A temporary file that could not be written, as the failure the user is shown.
-    CConvertException TemporaryFileFailure(const genswf::CFileWriteException& e);
+    CConvertException TemporaryFileFailure(const genswf::CTempFileException& e);
     // The export log's last lines: every warning the user is shown, once.
     void LogWarnings();
     // Inside a handler: the failure being handled, whole, as the export log's last line.
