@@ -149,7 +149,8 @@ TEST_F(CompileSwfTest, AFileTheCompilerCannotReadIsTheTemporaryFoldersFailure) {
             EXPECT_EQ(e.GetPath(), m_root);
             EXPECT_NE(e.GetMessage().find(base::encodings::WideFromUtf8(c.named)), std::wstring::npos) << e.what();
         } catch (const CComError& e) {
-            EXPECT_EQ(c.error, 0) << base::encodings::Utf8FromWide(e.ErrorMessage());
+            EXPECT_EQ(c.error, 0) << "the compiler's own failure, not the file's: "
+                                  << base::encodings::Utf8FromWide(e.ErrorMessage());
             EXPECT_NE(e.ErrorMessage().find(base::encodings::WideFromUtf8(c.named)), std::wstring::npos);
         }
         EXPECT_TRUE(bytes.empty());
