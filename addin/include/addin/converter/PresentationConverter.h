@@ -16,9 +16,9 @@
 class CConvertException;
 
 namespace genswf {
-class CTempFileException;
 class CLogFile;
 class CMovie;
+class CTempFileException;
 }  // namespace genswf
 
 namespace addin {
