@@ -397,7 +397,7 @@ void CMovie::SaveXml(const std::wstring& path) {
     if (const int err =
             base::files::WriteFileAtomically(target, file->data(), file->size(), 0666, base::files::Sync::None))
         throw CTempFileException(L"Cannot save the movie description: cannot write " + path, path, err, __FILE__,
-                                  __LINE__, 3);
+                                 __LINE__, 3);
 }
 
 }  // namespace genswf

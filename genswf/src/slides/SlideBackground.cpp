@@ -278,7 +278,7 @@ void CSlideBackground::FinishSlideBackground() {
             region->SavePng(file);
         } catch (const libimageanalyzer::CFileWriteException& e) {
             throw CTempFileException(L"Cannot save the background difference " + file, file, e.GetError(), __FILE__,
-                                      __LINE__);
+                                     __LINE__);
         }
         image->SetSrc(file);
         const std::wstring id = m_movie->AddImage(file, image->GetId());
