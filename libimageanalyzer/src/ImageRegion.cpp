@@ -103,7 +103,8 @@ void CImageRegion::SavePng(const std::wstring& path) const {
     png_destroy_write_struct(&png, &info);
     if (!made) throw CBaseException(L"Error while writing png file");
     if (const int err = base::files::WriteScratchFile(base::files::NativePath(path), bytes.data(), bytes.size()))
-        throw CBaseException(L"Can not write file " + path + L": " + base::encodings::WideFromUtf8(std::strerror(err)));
+        throw CFileWriteException(
+            L"Can not write file " + path + L": " + base::encodings::WideFromUtf8(std::strerror(err)), err);
 }
 
 }  // namespace libimageanalyzer

@@ -34,12 +34,13 @@ std::string FormatError(const std::string& message, const std::string& element, 
 }
 
 CompileError::CompileError(const std::string& message, const std::string& element, const std::string& attribute,
-                           long line)
+                           long line, int fileError)
     : std::runtime_error(FormatError(message, element, attribute, line)),
       message_(message),
       element_(element),
       attribute_(attribute),
-      line_(line) {}
+      line_(line),
+      fileError_(fileError) {}
 
 CompileCancelled::CompileCancelled() : CompileError("the compile was cancelled") {}
 
@@ -313,7 +314,10 @@ CompileResult ParseAndCompile(const DescriptionSource& source, const CompileOpti
 
 CompileResult CompileFile(const std::string& xmlPath, const CompileOptions& options) {
     std::ifstream probe(xmlPath, std::ios::binary);
-    if (!probe) throw CompileError("cannot open the description " + xmlPath + ": " + std::strerror(errno));
+    if (!probe) {
+        const int error = errno;
+        throw CompileError("cannot open the description " + xmlPath + ": " + std::strerror(error), {}, {}, 0, error);
+    }
     probe.close();
     CompileOptions effective = options;
     if (effective.baseFolder.empty()) {

@@ -3,6 +3,8 @@
 #include "CompilerInternal.h"
 #include "Pictures.h"
 
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "base/system/Cores.h"
 #include "base/units/Units.h"
 
@@ -144,11 +146,12 @@ void Compiler::WriteFillCount(BitWriter& w, std::size_t count) {
 }
 
 std::string ResolvePath(const std::string& baseFolder, const std::string& src) {
-    std::string path = src;
-    std::replace(path.begin(), path.end(), '\\', '/');
+    // Either separator; a name's own bytes come as the driver holds them (a backslash, a byte
+    // that is not UTF-8) and go to the file system as they were.
+    std::string path = base::files::NativePath(base::encodings::WideFromUtf8(src));
     if (!path.empty() && path[0] == '/') return path;
+    // The base folder is a file-system name already: its bytes are its own.
     std::string base = baseFolder;
-    std::replace(base.begin(), base.end(), '\\', '/');
     if (base.empty()) return path;
     if (base.back() != '/') base += '/';
     return base + path;
@@ -170,10 +173,11 @@ std::uint16_t Compiler::EmitEmptyShape(const Definition& def) {
 
 namespace {
 
-ImageBitmap UnreadableBitmap(const std::string& error) {
+ImageBitmap UnreadableBitmap(const PictureError& error) {
     ImageBitmap bitmap;
     bitmap.unreadable = true;
-    bitmap.readError = error;
+    bitmap.readError = error.what();
+    bitmap.readFileError = error.FileError();
     return bitmap;
 }
 
@@ -184,7 +188,7 @@ ImageBitmap MakeImageBitmap(const std::string& path, int jpegQuality, BitmapWork
     try {
         bytes = ReadPictureFile(path);
     } catch (const PictureError& e) {
-        return UnreadableBitmap(e.what());
+        return UnreadableBitmap(e);
     } catch (...) {
         ImageBitmap bitmap;
         bitmap.failure = std::current_exception();
@@ -327,7 +331,7 @@ void ImageBitmaps::Run(std::size_t i, BitmapWork& work) {
         }
         if (made) bitmap = MakeImageBitmap(bytes, job.path, job.jpegQuality, work);
     } catch (const PictureError& e) {
-        bitmap = UnreadableBitmap(e.what());
+        bitmap = UnreadableBitmap(e);
     } catch (...) {
         bitmap = ImageBitmap();
         bitmap.failure = std::current_exception();
@@ -395,7 +399,7 @@ std::uint16_t Compiler::EmitImage(const Definition& def) {
     }
     const ImageBitmap& bitmap = *taken;
     if (bitmap.unreadable) {
-        if (!options_.ignoreErrors) FailAt(def.where, "src", bitmap.readError);
+        if (!options_.ignoreErrors) FailAt(def.where, "src", bitmap.readError, bitmap.readFileError);
         warnings_.push_back(FormatError(bitmap.readError, def.where.element, "src", def.where.line));
         return EmitEmptyShape(def);
     }

@@ -15,7 +15,7 @@ std::uint16_t Compiler::EmitSpriteFromFile(const Definition& def) {
     try {
         bytes = ReadWholeFile(ResolvePath(def.src), std::max(kMaxImportedSwfBytes, wmf::kMaxWmfBytes), "sprite file");
     } catch (const InputError& e) {
-        FailAt(def.where, "src", e.what());
+        FailAt(def.where, "src", e.what(), e.FileError());
     }
     if (LooksLikeSwf(bytes)) return EmitImportedMovie(def, bytes);
     if (wmf::LooksLikeWmf(bytes.data(), bytes.size())) return EmitMetafile(def, bytes);

@@ -26,11 +26,14 @@ namespace tarnquill {
 std::string FormatError(const std::string& message, const std::string& element, const std::string& attribute,
                         long line);
 
-[[noreturn]] inline void FailAt(const Where& where, const std::string& attribute, const std::string& message) {
-    throw CompileError(message, where.element, attribute, where.line);
+[[noreturn]] inline void FailAt(const Where& where, const std::string& attribute, const std::string& message,
+                                int fileError = 0) {
+    throw CompileError(message, where.element, attribute, where.line, fileError);
 }
 
-// A file named by the description: relative to the description's folder unless absolute.
+// A file named by the description: relative to the description's folder unless absolute. The
+// base folder is taken as the file system has it; `src` as the description's text, with '\\'
+// for '/' and a name's held bytes (base/encodings) given back.
 std::string ResolvePath(const std::string& baseFolder, const std::string& src);
 
 // How many workers make image bitmaps beside the compiler.

@@ -76,7 +76,7 @@ const Sound& Compiler::LoadSound(const Definition& def) {
     try {
         return sounds_.emplace(&def, ReadSound(ResolvePath(def.src))).first->second;
     } catch (const InputError& e) {
-        FailAt(def.where, "src", e.what());
+        FailAt(def.where, "src", e.what(), e.FileError());
     }
 }
 
@@ -89,9 +89,9 @@ std::uint16_t Compiler::EmitSound(const Definition& def) {
         if (EncodeMp3(*sound, def.mp3Quality, encoded, why))
             sound = &encoded;
         else
-            warnings_.push_back(FormatError(def.src + " cannot be encoded as MP3 (" + why +
-                                                "); it is kept as uncompressed PCM",
-                                            def.where.element, "mp3Quality", def.where.line));
+            warnings_.push_back(
+                FormatError(def.src + " cannot be encoded as MP3 (" + why + "); it is kept as uncompressed PCM",
+                            def.where.element, "mp3Quality", def.where.line));
     }
     BitWriter w;
     std::uint16_t id = NewCharacterId(def.where);

@@ -23,7 +23,7 @@ std::uint16_t Compiler::EmitFont(const Definition& def) {
     try {
         info.font = BuildFont(ResolvePath(def.src), info.name, def.chars);
     } catch (const InputError& e) {
-        FailAt(def.where, "src", e.what());
+        FailAt(def.where, "src", e.what(), e.FileError());
     }
     if (!info.font.missing.empty()) {
         std::string list;

@@ -14,9 +14,14 @@
 
 namespace tarnquill {
 
+// A file that is no input we read; with the errno of one the file system would not give back.
 class InputError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit InputError(const std::string& what, int fileError = 0) : std::runtime_error(what), fileError_(fileError) {}
+    int FileError() const { return fileError_; }
+
+private:
+    int fileError_;
 };
 
 // The whole file, or InputError naming `what` and the path.
@@ -29,7 +34,8 @@ inline std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uin
         throw InputError(std::string(what) + " " + path + " is too large (" + size + std::to_string(maxBytes) +
                          " at most)");
     }
-    if (error != 0) throw InputError(std::string("cannot open ") + what + " " + path + ": " + std::strerror(error));
+    if (error != 0)
+        throw InputError(std::string("cannot open ") + what + " " + path + ": " + std::strerror(error), error);
     return data;
 }
 

@@ -26,6 +26,7 @@ struct ImageBitmap {
     std::vector<std::uint8_t> body;  // the tag's bytes after the bitmap id
     bool unreadable = false;         // the file is no picture we read: readError says why
     std::string readError;
+    int readFileError = 0;       // the errno of a file the file system would not give back
     std::exception_ptr failure;  // the picture was read but could not be encoded
 };
 

@@ -108,7 +108,7 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     const int error = base::files::ReadWholeFile(path, bytes, kMaxPictureFileBytes);
     if (error == EFBIG) throw PictureError("picture file too large: " + path);
-    if (error != 0) throw PictureError("cannot open picture file " + path + ": " + std::strerror(error));
+    if (error != 0) throw PictureError("cannot open picture file " + path + ": " + std::strerror(error), error);
     return bytes;
 }
 

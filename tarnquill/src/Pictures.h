@@ -21,9 +21,15 @@ struct z_stream_s;
 
 namespace tarnquill {
 
+// A file that is no picture we read; with the errno of one the file system would not give back.
 class PictureError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PictureError(const std::string& what, int fileError = 0)
+        : std::runtime_error(what), fileError_(fileError) {}
+    int FileError() const { return fileError_; }
+
+private:
+    int fileError_;
 };
 
 // Throws CompileCancelled once the process is asked to cancel; a relaxed load otherwise.

@@ -4,20 +4,17 @@
 #include "tarnquill/Compiler.h"
 
 #include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "com/ComPtr.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace {
 
-// Paths from the driver may use either separator.
-std::string PathFromBstr(BSTR text) {
-    std::string path = base::encodings::Utf8FromWide(WStringFromBstr(text));
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
+// Paths from the driver may use either separator; the bytes a name holds (base/encodings' file
+// names: a backslash, a byte that is not UTF-8) reach the file system as they were.
+std::string PathFromBstr(BSTR text) { return base::files::NativePath(WStringFromBstr(text)); }
 
 com::CComServerModule& Module();
 
@@ -79,6 +76,10 @@ public:
         } catch (const tarnquill::CompileCancelled& e) {
             lastError_ = base::encodings::WideFromUtf8(e.what());
             return E_ABORT;
+        } catch (const tarnquill::CompileError& e) {
+            lastError_ = base::encodings::WideFromUtf8(e.what());
+            // A file the file system would not give back keeps its reason for the caller.
+            return e.FileError() ? HResultFromErrno(e.FileError()) : E_FAIL;
         } catch (const std::bad_alloc&) {
             lastError_ = L"out of memory";
             return E_OUTOFMEMORY;

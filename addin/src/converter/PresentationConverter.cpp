@@ -38,14 +38,23 @@ void CPresentationConverter::Convert() {
         ApplyExportMode();
         PrepareFolders();
         ExportMovie();
+    } catch (const CTempFileException& e) {
+        // A full disk is the temporary folder's failure, said as the user's file errors are.
+        const CConvertException failure = TemporaryFileFailure(e);
+        Abandon();
+        throw failure;
     } catch (...) {
-        LogFailure();
-        // Nothing of this export may stay open in the temporary folder while it is removed.
-        m_movie.reset();
-        m_log.reset();
-        Cleanup();
+        Abandon();
         throw;
     }
+    m_movie.reset();
+    m_log.reset();
+    Cleanup();
+}
+
+void CPresentationConverter::Abandon() {
+    LogFailure();
+    // Nothing of this export may stay open in the temporary folder while it is removed.
     m_movie.reset();
     m_log.reset();
     Cleanup();
@@ -108,6 +117,13 @@ std::string FolderProblem(const std::wstring& folder) {
     return std::string();
 }
 
+// The folder that holds the temporary folders as a person reads it, quoted, and "(TMPDIR)" when
+// that named it.
+std::string NamedBase(const std::string& base) {
+    const char* tmp = std::getenv("TMPDIR");
+    return "'" + base::encodings::ShownName(base) + "'" + (tmp && *tmp ? " (TMPDIR)" : "");
+}
+
 // The folder that holds the temporary folders: TMPDIR (a relative one from the working
 // folder), else /tmp. Empty with the reason when it cannot take them.
 std::string TemporaryBase(std::string& problem) {
@@ -125,7 +141,7 @@ std::string TemporaryBase(std::string& problem) {
         }
         base = std::string(buffer.data()) + "/" + base;
     }
-    const std::string named = "'" + base::encodings::ShownName(base) + (tmp && *tmp ? "' (TMPDIR)" : "'");
+    const std::string named = NamedBase(base);
     struct stat info {};
     if (::stat(base.c_str(), &info) != 0) {
         problem = named + ": " + std::strerror(errno);
@@ -190,7 +206,7 @@ void CPresentationConverter::PrepareFolders() {
         throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + L" Folder name is: " + where,
                                 L"cannot make a temporary folder in " + where);
     }
-    const std::wstring temp = CreateUniqueTempFolder(L"bclite", L".tmp", base::encodings::WideFromUtf8(base));
+    const std::wstring temp = CreateUniqueTempFolder(L"bclite", L".tmp", base::files::WidePath(base));
     if (temp.empty()) {
         const std::string reason = std::strerror(errno);
         const std::wstring folder = base::encodings::WideFromFileName(base);
@@ -202,6 +218,18 @@ void CPresentationConverter::PrepareFolders() {
     m_tempFolder = IncludeTrailingBackslash(temp);
     // Warnings never name a file of this folder: it is gone by the time they are read.
     if (m_progressSink) m_progressSink->SetTemporaryFolder(m_tempFolder);
+}
+
+CConvertException CPresentationConverter::TemporaryFileFailure(const CTempFileException& e) {
+    // The folder the user can do something about: the one the temporary folders are made in.
+    std::wstring folder = m_tempFolder;
+    while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
+    folder = GetFolderOfPath(folder.empty() ? e.GetPath() : folder);
+    const std::string named = NamedBase(base::files::NativePath(folder));
+    const std::wstring reason = base::encodings::WideFromUtf8(std::strerror(e.GetError()));
+    return CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + L" " + e.GetMessage(),
+                             (e.IsRead() ? L"cannot read temporary files in " : L"cannot write temporary files in ") +
+                                 base::encodings::WideFromUtf8(named) + L": " + reason);
 }
 
 void CPresentationConverter::ExportMovie() {

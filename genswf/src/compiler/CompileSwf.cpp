@@ -133,6 +133,10 @@ void CompileSwf(const std::wstring& xmlPath, std::vector<std::uint8_t>& bytes, C
     if (sink) sink->RethrowIfStopped();
     // The compiler stops when a cancel is asked: that is the export's Cancel, not its failure.
     if (FAILED(hr) && base::system::CancelRequested()) throw CInterruptedException();
+    // A file of the description the compiler could not read is the temporary folder's failure.
+    if (const int err = ErrnoFromHResult(hr))
+        throw CTempFileException(L"The compiler cannot read its files (" + LastCompileError(compiler) + L")",
+                                 GetFolderOfPath(xmlPath), err, __FILE__, __LINE__, 1, true);
     if (FAILED(hr)) throw CComError(hr, LastCompileError(compiler), IID_ITarnquillCompiler);
 
     LONG warningCount = 0;

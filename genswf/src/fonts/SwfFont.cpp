@@ -167,11 +167,13 @@ void SwfFont::SaveFontFile(const std::wstring& folder) {
     m_fileSaved = false;
     // No half-written font is left for the compiler to find, and a failure removes nothing
     // this export did not make.
-    if (base::files::WriteScratchFile(base::files::NativePath(m_fileName), m_fontData.data(), m_fontData.size()) == 0) {
+    const int err =
+        base::files::WriteScratchFile(base::files::NativePath(m_fileName), m_fontData.data(), m_fontData.size());
+    if (err == 0) {
         m_fileSaved = true;
         return;
     }
-    throw CBaseException(2, LocatedMessage(L"Cannot save font file " + m_fileName, __FILE__, __LINE__));
+    throw CTempFileException(L"Cannot save font file " + m_fileName, m_fileName, err, __FILE__, __LINE__, 2);
 }
 
 void SwfFont::WriteXml(const XmlNodePtr& parent) {

@@ -79,6 +79,8 @@ std::shared_ptr<libpptparser::CPresentation> CMovieImpl::ParsePresentationCopy()
     CBstr fileName(path);
     const HRESULT hr = presentation->SaveCopyAs(fileName, PowerPoint::ppSaveAsPresentation, PowerPoint::msoFalse);
     if (marked && presentation->put_Saved(saved) < 0) THROW_PPT_EXCEPTION();
+    if (const int err = ErrnoFromHResult(hr))
+        throw CTempFileException(L"Cannot save the presentation copy " + path, path, err, __FILE__, __LINE__);
     if (hr < 0) THROW_PPT_EXCEPTION();
 
     const std::shared_ptr<CLogFile> log = m_settings->GetLogFile();

@@ -368,10 +368,10 @@ void CheckDescription(const std::string& file) {
     const std::size_t skip = sizeof kDeclaration - 1;
     xmldom::XmlParseError error;
     if (xmldom::XmlDocument::CheckXmlUtf8(file.data() + skip, file.size() - skip, error)) return;
-    throw CBaseException(3, LocatedMessage(L"Cannot reload the movie description: " + error.reason + L" (line " +
-                                               IntToWString(error.line) + L", column " +
-                                               IntToWString(error.linepos) + L")",
-                                           __FILE__, __LINE__));
+    throw CBaseException(
+        3, LocatedMessage(L"Cannot reload the movie description: " + error.reason + L" (line " +
+                              IntToWString(error.line) + L", column " + IntToWString(error.linepos) + L")",
+                          __FILE__, __LINE__));
 }
 
 }  // namespace
@@ -396,10 +396,8 @@ void CMovie::SaveXml(const std::wstring& path) {
     // The description is read back by the compiler in this run: whole or absent is enough.
     if (const int err =
             base::files::WriteFileAtomically(target, file->data(), file->size(), 0666, base::files::Sync::None))
-        throw CBaseException(3, LocatedMessage(L"Cannot save the movie description: cannot write " +
-                                                   base::encodings::WideFromUtf8(target) + L": " +
-                                                   base::encodings::WideFromUtf8(std::strerror(err)),
-                                               __FILE__, __LINE__));
+        throw CTempFileException(L"Cannot save the movie description: cannot write " + path, path, err, __FILE__,
+                                 __LINE__, 3);
 }
 
 }  // namespace genswf

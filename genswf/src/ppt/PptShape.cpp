@@ -221,6 +221,9 @@ bool CPptShape::Export(const std::wstring& pathName, PowerPoint::PpShapeFormat f
     const HRESULT hr = m_pShape->Export(CBstr(pathName), filter, scaleWidth, scaleHeight, exportMode);
     // A drawing the renderer stopped for a cancel is the export's Cancel, not a failed picture.
     if (hr < 0 && base::system::CancelRequested()) throw CInterruptedException();
+    // Nor is a file the disk would not take: no other picture would fit either.
+    if (const int err = ErrnoFromHResult(hr))
+        throw CTempFileException(L"Cannot save the shape's picture " + pathName, pathName, err, __FILE__, __LINE__);
     return hr >= 0;
 }
 

@@ -104,6 +104,8 @@ void CPptSlide::Export(const std::wstring& fileName, const std::wstring& filterN
     if (!m_impl->slide) ThrowPptException(__FILE__, 124);
     const HRESULT hr = m_impl->slide->Export(CBstr(fileName), CBstr(filterName), scaleWidth, scaleHeight);
     if (hr < 0 && base::system::CancelRequested()) throw CInterruptedException();  // not a failure
+    if (const int err = ErrnoFromHResult(hr))
+        throw CTempFileException(L"Cannot save the slide's picture " + fileName, fileName, err, __FILE__, __LINE__);
     if (hr < 0) ThrowPptException(__FILE__, 124);
 }
 

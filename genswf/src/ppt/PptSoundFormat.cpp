@@ -45,6 +45,9 @@ PowerPoint::PpSoundFormatType CPptSoundFormat::Export(const std::wstring& fileNa
     if (m_impl->sound) {
         hr = m_impl->sound->Export(CBstr(fileName), &written);
     }
+    // A sound the disk would not take is no missing sound: the export fails as a whole.
+    if (const int err = ErrnoFromHResult(hr))
+        throw CTempFileException(L"Cannot export sound to file " + fileName, fileName, err, __FILE__, __LINE__);
     if (hr < 0)
         throw CPPTException(
             LocatedMessage(L"Cannot export sound to file " + base::encodings::ShownName(fileName), __FILE__, 41));

@@ -271,8 +271,8 @@ void CSwfContent::WriteFile(const std::wstring& path) {
     m_outputBuffer.clear();
     // A failed write removes only a file it made itself: an earlier file at the name keeps its
     // bytes, and a device or FIFO there is never written to or taken away.
-    if (base::files::WriteScratchFile(base::files::NativePath(path), file.data(), file.size()) != 0)
-        throw CSwfExtractionException();
+    if (const int err = base::files::WriteScratchFile(base::files::NativePath(path), file.data(), file.size()))
+        throw CTempFileException(L"Cannot save the embedded movie " + path, path, err, __FILE__, __LINE__);
 }
 
 void CSwfContent::WriteSpriteFile(CMovie* movie, const std::wstring& folder) {

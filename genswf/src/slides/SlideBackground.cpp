@@ -274,7 +274,12 @@ void CSlideBackground::FinishSlideBackground() {
         const std::wstring file = folder + image->GetId() + L".png";
         m_movie->Log(L"Saving difference image " + IntToWString(region->GetRight() - region->GetLeft()) + L" x " +
                      IntToWString(region->GetBottom() - region->GetTop()) + L" to file: " + file);
-        region->SavePng(file);
+        try {
+            region->SavePng(file);
+        } catch (const libimageanalyzer::CFileWriteException& e) {
+            throw CTempFileException(L"Cannot save the background difference " + file, file, e.GetError(), __FILE__,
+                                     __LINE__);
+        }
         image->SetSrc(file);
         const std::wstring id = m_movie->AddImage(file, image->GetId());
         if (id == image->GetId()) image->Write(m_movie->GetObjectsElement());

@@ -32,6 +32,16 @@ CBaseException::CBaseException(int code, std::wstring message)
 
 CBaseException::~CBaseException() = default;
 
+CTempFileException::CTempFileException(const std::wstring& what, std::wstring path, int error, const char* sourceFile,
+                                       int line, int code, bool read)
+    // One line by contract: the names in it are shown as a person reads them.
+    : CBaseException(code, LocatedMessage(base::encodings::ShownName(what) + L": " +
+                                              base::encodings::WideFromUtf8(std::strerror(error)),
+                                          sourceFile, line)),
+      m_path(std::move(path)),
+      m_error(error),
+      m_read(read) {}
+
 std::wstring SourceLocationSuffix(const char* sourceFile, int line) {
     return L" in file " + MultiByteToWide(RepositoryRelative(sourceFile), CP_ACP) + L" at line " + IntToWString(line);
 }

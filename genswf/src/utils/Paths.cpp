@@ -154,7 +154,8 @@ std::wstring CreateFolder(const std::wstring& path) {
 
 std::wstring GetTempFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::wstring folder = (tmp && *tmp) ? base::encodings::WideFromUtf8(tmp) : std::wstring(L"/tmp");
+    // The name as the system has it: a backslash in it is part of a name, not a separator.
+    std::wstring folder = (tmp && *tmp) ? base::files::WidePath(tmp) : std::wstring(L"/tmp");
     return IncludeTrailingBackslash(folder);
 }
 

@@ -23,4 +23,14 @@ private:
     std::string m_utf8;
 };
 
+// A picture file that cannot be written, with the system's errno for the caller to say why.
+class CFileWriteException : public CBaseException {
+public:
+    CFileWriteException(std::wstring message, int error) : CBaseException(std::move(message)), m_error(error) {}
+    int GetError() const { return m_error; }
+
+private:
+    int m_error;
+};
+
 }  // namespace libimageanalyzer

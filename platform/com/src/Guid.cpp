@@ -1,5 +1,7 @@
 #include "com/ComBase.h"
 
+#include "base/encodings/TextEncoding.h"
+
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -95,6 +97,7 @@ std::wstring HResultMessage(HRESULT hr) {
     };
     for (const Entry& e : entries)
         if (e.hr == hr) return e.text;
+    if (const int error = ErrnoFromHResult(hr)) return base::encodings::WideFromUtf8(std::strerror(error));
     wchar_t text[40];
     std::swprintf(text, 40, L"Unknown error 0x%08X", static_cast<unsigned>(hr));
     return text;

@@ -350,8 +350,8 @@ void WritePictureFile(const std::filesystem::path& path, const std::vector<std::
     // Exported pictures are read back by the next step: flushing each to disk, or writing it
     // aside and renaming it, cost more than drawing it. A file already there is still replaced
     // whole.
-    if (base::files::WriteScratchFile(path.string(), bytes.data(), bytes.size()) != 0)
-        throw CRenderError("Cannot write file " + path.string());
+    if (const int err = base::files::WriteScratchFile(path.string(), bytes.data(), bytes.size()))
+        throw CRenderFileError("Cannot write file " + path.string() + ": " + std::strerror(err), err);
 }
 
 }  // namespace detail

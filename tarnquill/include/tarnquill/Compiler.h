@@ -11,7 +11,7 @@
 namespace tarnquill {
 
 struct CompileOptions {
-    std::string baseFolder;     // files named by the description are relative to this (UTF-8)
+    std::string baseFolder;     // files named by the description are relative to this (its bytes)
     std::string schemaPath;     // validate against this XSD when not empty
     bool ignoreErrors = false;  // a picture that cannot be read becomes an empty shape
     // Told how far the compile is (done of total steps, done rising to total) on the calling
@@ -19,19 +19,22 @@ struct CompileOptions {
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
-// One failure, with the place in the description when it is known.
+// One failure, with the place in the description when it is known, and the errno of a file it
+// names (or of the description) that the file system would not give back.
 class CompileError : public std::runtime_error {
 public:
     CompileError(const std::string& message, const std::string& element = {}, const std::string& attribute = {},
-                 long line = 0);
+                 long line = 0, int fileError = 0);
     const std::string& Message() const { return message_; }
     const std::string& Element() const { return element_; }
     const std::string& Attribute() const { return attribute_; }
     long Line() const { return line_; }
+    int FileError() const { return fileError_; }  // 0: not a file that could not be read
 
 private:
     std::string message_, element_, attribute_;
     long line_;
+    int fileError_;
 };
 
 // The compile stopped because the process was asked to cancel (base/system/Cancel.h): checked

@@ -15,7 +15,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -233,16 +235,19 @@ TEST_F(ConverterTest, OutputFolderIsCreatedLevelByLevelOrRefused) {
 }
 
 // TMPDIR as users set it: a relative one is taken from the working folder; a missing one, or a
-// file, is named with the system's reason.
+// file, is named with the system's reason. A backslash is part of a folder's name.
 TEST_F(ConverterTest, TemporaryFolderFollowsTmpdir) {
     ASSERT_TRUE(bctest::WriteWholeFile(m_root + L"/file", "x", 1));
+    ASSERT_EQ(::mkdir((base::files::NativePath(m_root) + "/back\\slash").c_str(), 0700), 0);
     struct Case {
         std::string tmpdir;
         const wchar_t* message;  // in the error; empty: converts
         std::wstring brief;
+        std::string madeIn = "tmp";  // where a conversion makes its temporary folder
     } cases[] = {
         {"tmp", L"", L""},
         {"./tmp/", L"", L""},
+        {"back\\slash", L"", L"", "back\\slash"},
         {"/proc/no-such-place",
          L"[ERR_CANNOT_CREATE_TEMPORARY_FOLDER] Folder name is: '/proc/no-such-place' (TMPDIR): "
          L"No such file or directory",
@@ -264,13 +269,70 @@ TEST_F(ConverterTest, TemporaryFolderFollowsTmpdir) {
             EXPECT_EQ(failure.brief, c.brief) << c.tmpdir;
         } else {
             EXPECT_EQ(message, L"(no exception)") << c.tmpdir;
-            EXPECT_NE(converter.seenTempFolder.find(L"/tmp/bclite"), std::wstring::npos)
-                << base::files::NativePath(converter.seenTempFolder);
+            const std::string made = base::files::NativePath(converter.seenTempFolder);
+            EXPECT_NE(made.find("/" + c.madeIn + "/bclite"), std::string::npos) << made;
             EXPECT_EQ(converter.seenTempFolder[0], L'/');
         }
         EXPECT_EQ(TempFolderCount(), 0) << c.tmpdir;
     }
     ASSERT_EQ(::chdir(previous.data()), 0);
+    EXPECT_FALSE(std::filesystem::exists(base::files::NativePath(m_root) + "/back")) << "a folder 'back' was made";
+}
+
+// A file of the temporary folder that cannot be written, or read back by the compiler, is the
+// folder's failure, whatever the step: the language's message with the whole failure, one line
+// naming the folder TMPDIR gave and the system's reason, the folder gone (kept with DebugMode)
+// and an earlier movie kept.
+TEST_F(ConverterTest, ATemporaryFileThatCannotBeWrittenIsTheFoldersFailure) {
+    ASSERT_TRUE(CreateFolderTree(GetFolderOfPath(m_settings.OutputFilePath)));
+    const std::string earlier = "an earlier good movie";
+    ASSERT_TRUE(bctest::WriteWholeFile(m_settings.OutputFilePath, earlier.data(), earlier.size()));
+    const auto full = [](const std::wstring& file, int error) {
+        throw CTempFileException(L"Cannot save " + file, file, error, "genswf/src/x/X.cpp", 12);
+    };
+    const auto gone = [](const std::wstring& file, int error) {
+        throw CTempFileException(L"Cannot save " + file, file, error, "genswf/src/x/X.cpp", 12, 1, true);
+    };
+    const struct {
+        const char* what;
+        bool debug;
+        int error;
+        std::function<void(CTestConverter&)> arrange;
+        std::wstring file;  // in the temporary folder
+        const wchar_t* said = L"cannot write temporary files in '";
+    } cases[] = {
+        {"the description", false, ENOSPC,
+         [full](CTestConverter& t) {
+             t.writeMovie = [full](const std::wstring& f) { full(f + L"movie.xml", ENOSPC); };
+         },
+         L"movie.xml"},
+        {"a font, kept for debugging", true, EFBIG,
+         [full](CTestConverter& t) { t.writeMovie = [full](const std::wstring& f) { full(f + L"fnt0.ttf", EFBIG); }; },
+         L"fnt0.ttf"},
+        {"the compiler's reading", false, EIO,
+         [gone](CTestConverter& t) {
+             const CTestConverter* self = &t;
+             t.compile = [gone, self](std::vector<std::uint8_t>&) { gone(self->seenTempFolder + L"spr1.swf", EIO); };
+         },
+         L"spr1.swf", L"cannot read temporary files in '"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_settings.DebugMode = c.debug;
+        CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
+        c.arrange(converter);
+        const Failure failure = FailureOf([&] { converter.Convert(); });
+        const std::wstring reason = base::encodings::WideFromUtf8(std::strerror(c.error));
+        EXPECT_EQ(failure.message, L"[ERR_CANNOT_CREATE_TEMPORARY_FOLDER] Cannot save " + converter.seenTempFolder +
+                                       c.file + L": " + reason + L" in file genswf/src/x/X.cpp at line 12");
+        EXPECT_EQ(failure.brief, c.said + m_tmp + L"' (TMPDIR): " + reason);
+        EXPECT_EQ(TempFolderCount(), c.debug ? 1 : 0);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(m_settings.OutputFilePath, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), earlier);
+        EXPECT_EQ(LeftBesideOutput(), 0);
+        DeleteFolderTree(converter.seenTempFolder, true);
+    }
 }
 
 TEST_F(ConverterTest, FailuresCleanUpAndKeepTheEarlierOutput) {

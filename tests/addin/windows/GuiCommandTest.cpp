@@ -5,6 +5,8 @@
 #include "WindowTestSupport.h"
 
 #include "DeckBuilder.h"
+#include "EnvOverride.h"
+#include "FileSizeLimit.h"
 #include "SwfTestReader.h"
 #include "Windows.h"
 #include "addin/dialogs/ErrorReportDialog.h"
@@ -18,10 +20,13 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace addin;
@@ -99,6 +104,36 @@ std::string TextViewText(int dialog, int id) {
     g_free(text);
     return result;
 }
+
+// Every error report that opens while it lives is read (its details) and closed, so that a case
+// that fails cannot hang its test.
+class CErrorReports {
+public:
+    CErrorReports() { m_hook = g_signal_add_emission_hook(m_signal, 0, &CErrorReports::Mapped, &m_said, nullptr); }
+    ~CErrorReports() { g_signal_remove_emission_hook(m_signal, m_hook); }
+    CErrorReports(const CErrorReports&) = delete;
+    CErrorReports& operator=(const CErrorReports&) = delete;
+
+    // The details of the reports shown since the last call.
+    std::string Take() { return std::exchange(m_said, std::string()); }
+
+private:
+    static gboolean Mapped(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+        GtkWidget* widget = count > 0 ? GTK_WIDGET(g_value_get_object(&values[0])) : nullptr;
+        if (widget && GTK_IS_WINDOW(widget) && std::string("dialog-261") == gtk_widget_get_name(widget)) {
+            std::string* said = static_cast<std::string*>(data);
+            WhenIdle([said] {
+                *said += TextViewText(261, CErrorReportDialog::IDC_DETAILS);
+                Click(261, ui::IDCANCEL);
+            });
+        }
+        return TRUE;
+    }
+
+    const guint m_signal = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    gulong m_hook = 0;
+    std::string m_said;
+};
 
 // Lets the toolkit run until ready() holds, or a minute went by: a guard against a window that
 // never comes, not a judge of how soon a busy machine shows it.
@@ -551,23 +586,7 @@ TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
          [](const std::string& root) { WriteBytes(root + "/file\n\x1B", "in the way"); },
          "/file\\x0A\\x1B/under/sample.swf", "", "deck\xFC", "/file\\x0A\\x1B/under"},
     };
-    // Every error report is read and closed, so that a case that fails cannot hang the test.
-    std::string reported;
-    const guint mapSignal = g_signal_lookup("map", GTK_TYPE_WIDGET);
-    const gulong hook = g_signal_add_emission_hook(
-        mapSignal, 0,
-        [](GSignalInvocationHint*, guint count, const GValue* values, gpointer data) -> gboolean {
-            GtkWidget* widget = count > 0 ? GTK_WIDGET(g_value_get_object(&values[0])) : nullptr;
-            if (widget && GTK_IS_WINDOW(widget) && std::string("dialog-261") == gtk_widget_get_name(widget)) {
-                std::string* said = static_cast<std::string*>(data);
-                WhenIdle([said] {
-                    *said += TextViewText(261, CErrorReportDialog::IDC_DETAILS);
-                    Click(261, ui::IDCANCEL);
-                });
-            }
-            return TRUE;
-        },
-        &reported, nullptr);
+    CErrorReports reports;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CScratchFolder folder;
@@ -588,13 +607,13 @@ TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
                                   },
                                   [] { Click(101, ui::IDOK); }});
         EXPECT_EQ(status, c.written.empty() ? kGuiFailed : kGuiPublished);
+        const std::string reported = reports.Take();
         // Only the folder that cannot be made has an error; it names the folder with its bytes.
         if (c.written.empty())
             EXPECT_NE(reported.find("'" + root + c.reportedFolder + "'"), std::string::npos) << reported;
         else
             EXPECT_EQ(reported, "");
         EXPECT_EQ(reported.find("\xEF\xBF\xBD"), std::string::npos) << reported;
-        reported.clear();
         if (!c.written.empty()) {
             EXPECT_EQ(FileText(root + "/" + c.written).substr(1, 2), "WS");
             // The desktop is handed the movie by the same name.
@@ -609,7 +628,28 @@ TEST_F(GuiCommand, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
         if (!c.written.empty())
             EXPECT_EQ(base::files::NativePath(saved.OutputFolder), base::files::FolderOf(root + "/" + c.written));
     }
-    g_signal_remove_emission_hook(mapSignal, hook);
+}
+
+// A temporary file the disk will not take is shown as the file error it is, as the command line
+// says it: the temporary folder's message, the file and the system's reason, never PowerPoint's
+// error; no movie is written and nothing stays in the temporary folder.
+TEST_F(GuiCommand, AFullTemporaryDiskIsShownAsAFileError) {
+    CErrorReports reports;
+    CScratchFolder tmp;
+    CEnvOverride tmpdir("TMPDIR", tmp.Native().c_str());
+    int status = -1;
+    {
+        // Past the sample's pictures, short of its copy.
+        CFileSizeLimit full(128 * 1024);
+        status = Run({"--gui", kSample}, {[] { Click(101, ui::IDOK); }});
+    }
+    EXPECT_EQ(status, kGuiFailed);
+    const std::string said = reports.Take();
+    EXPECT_EQ(said.rfind("The temporary folder cannot be created or written to.", 0), 0u) << said;
+    EXPECT_NE(said.find("/~tmp.ppt: " + std::string(std::strerror(EFBIG))), std::string::npos) << said;
+    EXPECT_EQ(said.find("PowerPoint"), std::string::npos) << said;
+    EXPECT_EQ(FileText(Movie()), "(none)");
+    EXPECT_TRUE(NamesUnder(tmp.Native()).empty());
 }
 
 // The file chooser of --gui without a presentation opens centred on the screen, as the other

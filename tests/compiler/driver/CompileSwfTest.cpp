@@ -15,6 +15,7 @@
 
 #include <dlfcn.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 using namespace genswf;
@@ -107,6 +108,53 @@ TEST_F(CompileSwfTest, CompileFailureCarriesTheCompilersReason) {
         EXPECT_FALSE(e.ErrorMessage().empty());
     }
     EXPECT_TRUE(bytes.empty());
+}
+
+// A file the description names that the file system will not give back (gone from the temporary
+// folder, or a folder in its place) is the temporary folder's failure, with the system's reason
+// and the compiler's words; a file that is there but no picture stays the compiler's failure.
+TEST_F(CompileSwfTest, AFileTheCompilerCannotReadIsTheTemporaryFoldersFailure) {
+    Register();
+    ASSERT_TRUE(CreateFolderTree(m_root + L"/folder.ttf"));
+    ASSERT_TRUE(bctest::WriteWholeFile(m_root + L"/text.png", "not a picture", 13));
+    const std::string show =
+        "</objects><layers><layer><frame index=\"0\"><show id=\"a\" objectId=\"x\"/>"
+        "</frame></layer></layers></movie>";
+    const struct {
+        const char* what;
+        std::string objects;
+        int error;  // 0: the compiler's own failure
+        const char* named;
+    } cases[] = {
+        {"a picture that is gone",
+         "<image id=\"x\" src=\"gone.png\" x=\"0tw\" y=\"0tw\" width=\"0tw\" height=\"0tw\"/>", ENOENT, "gone.png"},
+        {"a folder in a font's place",
+         "<font id=\"f\" src=\"folder.ttf\" name=\"f\" chars=\"a\"/><htmlText id=\"x\" width=\"100\" "
+         "height=\"20\" fontId=\"f\" fontSize=\"240tw\"><![CDATA[a]]></htmlText>",
+         EISDIR, "folder.ttf"},
+        {"a picture that is no picture",
+         "<image id=\"x\" src=\"text.png\" x=\"0tw\" y=\"0tw\" width=\"0tw\" height=\"0tw\"/>", 0, "text.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring xml = WriteMovie("<movie width=\"10\" height=\"10\"><objects>" + c.objects + show);
+        std::vector<std::uint8_t> bytes;
+        try {
+            CompileSwf(xml, bytes);
+            ADD_FAILURE() << "compiled";
+        } catch (const CTempFileException& e) {
+            EXPECT_NE(c.error, 0) << e.what();
+            EXPECT_EQ(e.GetError(), c.error);
+            EXPECT_TRUE(e.IsRead());
+            EXPECT_EQ(e.GetPath(), m_root);
+            EXPECT_NE(e.GetMessage().find(base::encodings::WideFromUtf8(c.named)), std::wstring::npos) << e.what();
+        } catch (const CComError& e) {
+            EXPECT_EQ(c.error, 0) << "the compiler's own failure, not the file's: "
+                                  << base::encodings::Utf8FromWide(e.ErrorMessage());
+            EXPECT_NE(e.ErrorMessage().find(base::encodings::WideFromUtf8(c.named)), std::wstring::npos);
+        }
+        EXPECT_TRUE(bytes.empty());
+    }
 }
 
 TEST_F(CompileSwfTest, RegistrationWithoutLibraryPathIsNamed) {

@@ -425,7 +425,8 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
           "a side given\n                           alone keeps the slide's shape",
           "an id no\n                           installed language has is refused", "names its slide and\nshape",
           "how many\nshapes and the first few of them", "--debug keeps\nthem all in the log",
-          "An error writing the movie or making its folders names the file", "File names are taken byte for byte"},
+          "An error writing the movie, making its folders or writing the\ntemporary files (a full disk) names",
+          "File names are taken byte for byte"},
          {}},
 
         // What -o names.

@@ -4,6 +4,7 @@
 #include "DeckBuilder.h"
 #include "E2eSupport.h"
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "MediaFixtures.h"
 #include "NoisePng.h"
 #include "Requirement.h"
@@ -17,6 +18,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -262,14 +264,16 @@ TEST(HostCommand, CtrlCCancelsCleanlyAtEveryStep) {
     }
 }
 
-// A deck of one slide holding one text box of `length` characters, in paragraphs of a few hundred.
-std::vector<std::uint8_t> LongTextDeck(std::size_t length) {
+// A deck of one slide holding one text box of `length` characters, in paragraphs of a few hundred,
+// and the streams `more` beside its own.
+std::vector<std::uint8_t> LongTextDeck(std::size_t length,
+                                       const std::vector<std::pair<std::string, testdeck::Bytes>>& more = {}) {
     std::u16string text;
     while (text.size() < length) text += (text.size() % 600 < 590) ? u"pasted words " : u"end\r";
     testdeck::Deck deck;
     deck.slides.push_back(testdeck::Slide({testdeck::SpShape(
         202, 1026, 0xA00, {testdeck::ClientAnchor(576, 576, 5184, 3744), testdeck::TextBox(4, text)})}));
-    return deck.SavedFile();
+    return deck.SavedFile(more);
 }
 
 // Converts `deck` (with the `options` given) over an earlier movie and sends `signal` once the
@@ -340,13 +344,16 @@ TEST(HostCommand, ASignalDuringALargePictureEndsTheRun) {
     ExpectASignalEndsTheRun(LargePictureDeck(decks, 30000), SIGTERM, "export.log");
 }
 
-// Slides covered by pictures of noise, each its own: drawn at a large movie size they make the
-// compile's long step, reading them and compressing them as JPEG far past a first buffer.
-std::string NoisePicturesDeck(const CScratchFolder& folder, int slides) {
+// Slides covered by pictures of noise, each its own, of `width` x `height` pixels: drawn at a
+// large movie size they make the compile's long step, reading them and compressing them as JPEG
+// far past a first buffer.
+std::string NoisePicturesDeck(const CScratchFolder& folder, int slides, std::uint32_t width = 640,
+                              std::uint32_t height = 480) {
     std::vector<std::pair<std::uint16_t, testdeck::Bytes>> pictures;
     testdeck::Deck deck;
     for (int i = 0; i < slides; ++i) {
-        pictures.emplace_back(libpptparser::kRecordEscherBlipPng, noise::Png(640, 480, static_cast<std::uint32_t>(i)));
+        pictures.emplace_back(libpptparser::kRecordEscherBlipPng,
+                              noise::Png(width, height, static_cast<std::uint32_t>(i)));
         deck.slides.push_back(testdeck::Slide(
             {testdeck::PictureFrame(1026, static_cast<std::uint32_t>(i + 1), testdeck::ClientAnchor(0, 0, 5760, 4320))},
             256u + static_cast<std::uint32_t>(i)));
@@ -361,6 +368,131 @@ TEST(HostCommand, ASignalDuringTheCompileEndsTheRun) {
     // begins), with the reading and compressing of the pictures ahead.
     const CScratchFolder decks;
     ExpectASignalEndsTheRun(NoisePicturesDeck(decks, 4), SIGTERM, "movie.xml", {"--width", "1600", "--height", "1200"});
+}
+
+// One slide of `count` small rectangles, each its own colour: its description outweighs its copy.
+std::string BoxesDeck(const CScratchFolder& folder, int count) {
+    std::vector<testdeck::Bytes> boxes;
+    for (int i = 0; i < count; ++i) {
+        const auto left = static_cast<std::int16_t>(10 * (i % 40)), top = static_cast<std::int16_t>(10 * (i / 40));
+        boxes.push_back(testdeck::SpShape(1, 1026u + static_cast<std::uint32_t>(i), 0xA00,
+                                          {testdeck::Opt({{0x0181, 0x010101u * static_cast<std::uint32_t>(i % 200)}}),
+                                           testdeck::ClientAnchor(left, top, left + 100, top + 100)}));
+    }
+    testdeck::Deck deck;
+    deck.slides.push_back(testdeck::Slide(boxes));
+    return base::encodings::Utf8FromWide(folder.Write("boxes.ppt", deck.SavedFile()));
+}
+
+// A temporary file the file system will not take (a full disk; here a file size limit the host
+// inherits) is said in one line that names the folder TMPDIR gave and the system's reason, as a
+// movie that cannot be written is: status 1, no mail link, no place in the source, nothing left
+// in the temporary folder and the earlier movie kept. Each deck makes the file of its case the
+// first one written past the limit; a second run with --debug keeps the export's log, whose
+// failure names that file.
+TEST(HostCommand, AFullDiskForTheTemporaryFilesIsOneLineAndLeavesNothing) {
+    const CScratchFolder decks;
+    // A picture of its text box and a copy of some 8 KB, and a font of some 140 KB; with a stream
+    // nothing reads, a copy of some 56 KB.
+    const std::string text = base::encodings::Utf8FromWide(decks.Write("text.ppt", LongTextDeck(40)));
+    const std::string padded = base::encodings::Utf8FromWide(
+        decks.Write("padded.ppt", LongTextDeck(40, {{"Padding", testdeck::Bytes(48 * 1024, 0x5A)}})));
+    // Pictures of noise of 64 x 48 pixels: each drawn at the slide's size is some 140 KB.
+    const std::string noise = NoisePicturesDeck(decks, 1, 64, 48);
+    const CScratchFolder moreDecks;
+    const std::string noises = NoisePicturesDeck(moreDecks, 4, 64, 48);
+    // Metafiles of a few hundred bytes and a description of some 65 KB; no copy is parsed.
+    const std::string boxes = BoxesDeck(decks, 300);
+    const struct {
+        const char* what;
+        std::string deck;
+        std::vector<std::string> options;
+        rlim_t limit;
+        const char* file;  // the temporary file that fails; null: the movie itself
+    } cases[] = {
+        {"the presentation's copy", padded, {}, 32 * 1024, "~tmp.ppt"},
+        {"a picture", noise, {"--width", "240"}, 64 * 1024, "img0.png"},
+        {"a font", text, {}, 64 * 1024, "fnt0.ttf"},
+        {"the description", boxes, {}, 52 * 1024, "movie.xml"},
+        // Four pictures kept whole make a movie larger than any of its files.
+        {"the compiled movie", noises, {"--width", "240", "--image-quality", "original"}, 256 * 1024, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScratchFolder work;
+        e2e::CInstallation install;
+        const std::string tmp = install.Temp().Native();
+        const std::string movie = work.Native() + "/deck.swf";
+        WriteBytes(movie, "earlier");
+        std::vector<std::string> args{c.deck, "-o", movie, "--yes"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        e2e::ProcessResult r;
+        {
+            CFileSizeLimit full(c.limit);
+            r = Host(args);
+        }
+        const std::string line = c.file ? "brindlecast: cannot write temporary files in '" + tmp +
+                                              "' (TMPDIR): " + std::strerror(EFBIG) + "\n"
+                                        : "brindlecast: cannot write '" + movie + "': " + std::strerror(EFBIG) + "\n";
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err, line);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(e2e::ReadText(movie), "earlier");
+        EXPECT_EQ(e2e::Entries(tmp), std::set<std::string>()) << "left in the temporary folder";
+        EXPECT_EQ(e2e::Entries(work.Native()), std::set<std::string>{"deck.swf"}) << "left beside the movie";
+        if (!c.file) continue;
+
+        // The file the case is about is the one that failed, and it was not left half-written.
+        args.push_back("--debug");
+        {
+            CFileSizeLimit full(c.limit);
+            r = Host(args);
+        }
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+        const std::set<std::string> kept = e2e::Entries(tmp);
+        ASSERT_EQ(kept.size(), 1u);
+        const std::string folder = tmp + "/" + *kept.begin();
+        const std::string log = e2e::ReadText(folder + "/export.log");
+        const std::size_t failed = log.find("The export failed: ");
+        ASSERT_NE(failed, std::string::npos) << log;
+        EXPECT_NE(log.find(folder + "/" + c.file + ": " + std::strerror(EFBIG), failed), std::string::npos)
+            << log.substr(failed);
+        EXPECT_FALSE(Exists(folder + "/" + c.file));
+        EXPECT_EQ(e2e::ReadText(movie), "earlier");
+    }
+}
+
+// TMPDIR is taken byte for byte: a backslash is part of the folder's name, not a separator, and a
+// byte that is not UTF-8 stays itself. --debug names the folder that holds the files, and the
+// movie, whose compile read them through that name, is the one a plain TMPDIR gives.
+TEST(HostCommand, TmpdirIsTakenByteForByte) {
+    const CScratchFolder decks;
+    const std::string deck = base::encodings::Utf8FromWide(decks.Write("text.ppt", LongTextDeck(40)));
+    CScratchFolder work;
+    e2e::CInstallation install;
+    const std::string plain = work.Native() + "/plain.swf";
+    ASSERT_EQ(Host({deck, "-o", plain}).status, 0);
+    for (const std::string name : {"a\\b", "c\xFF"}) {
+        SCOPED_TRACE(base::encodings::ShownUtf8(name));
+        const std::string tmp = work.Native() + "/" + name;
+        ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+        e2e::ProcessOptions named;
+        named.env = {{"TMPDIR", tmp}};
+        const std::string movie = work.Native() + "/deck.swf";
+        const e2e::ProcessResult r = Host({deck, "-o", movie, "--yes", "--debug"}, named);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::set<std::string> made = e2e::Entries(tmp);
+        ASSERT_EQ(made.size(), 1u);
+        const std::string folder = tmp + "/" + *made.begin();
+        EXPECT_TRUE(Exists(folder + "/movie.xml"));
+        const std::string shown = base::encodings::ShownUtf8(folder);
+        EXPECT_EQ(r.err,
+                  "The temporary files are kept in '" + shown + "'; the full log is '" + shown + "/export.log'.\n");
+        EXPECT_TRUE(e2e::ReadText(movie) == e2e::ReadText(plain)) << "the movie differs from the one of a plain TMPDIR";
+    }
+    EXPECT_EQ(e2e::Entries(work.Native()), (std::set<std::string>{"a\\b", "c\xFF", "deck.swf", "plain.swf"}))
+        << "a folder was made where a name held a backslash";
 }
 
 }  // namespace

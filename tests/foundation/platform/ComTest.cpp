@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,6 +93,12 @@ TEST(ComHresult, ValuesAndConversions) {
     EXPECT_TRUE(SUCCEEDED(S_FALSE));
     EXPECT_EQ(HResultMessage(REGDB_E_CLASSNOTREG), L"Class not registered");
     EXPECT_EQ(HResultMessage(static_cast<HRESULT>(0x8DEAD001u)), L"Unknown error 0x8DEAD001");
+    // A system call's errno goes through whole and says its own reason; no other code holds one.
+    EXPECT_TRUE(FAILED(HResultFromErrno(ENOSPC)));
+    EXPECT_EQ(ErrnoFromHResult(HResultFromErrno(ENOSPC)), ENOSPC);
+    EXPECT_EQ(HResultMessage(HResultFromErrno(ENOSPC)), L"No space left on device");
+    for (const HRESULT other : {E_FAIL, E_ACCESSDENIED, HRESULT_FROM_WIN32(28), S_OK})
+        EXPECT_EQ(ErrnoFromHResult(other), 0) << std::hex << other;
 
     try {
         ThrowIfFailed(DISP_E_TYPEMISMATCH, L"", IID_IClassFactory);

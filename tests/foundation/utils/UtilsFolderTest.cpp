@@ -1,3 +1,4 @@
+#include "EnvOverride.h"
 #include "FileBytes.h"
 #include "FileSizeLimit.h"
 #include "TempDir.h"
@@ -64,17 +65,22 @@ TEST(Folders, UniqueTempFolderSkipsExistingNamesAndIsPrivate) {
     EXPECT_EQ(GetFileNameOfPath(first).rfind(L"bclite", 0), 0u);
 }
 
+// TMPDIR is taken as the file system names it: a backslash in it is part of a name.
 TEST(Folders, UniqueTempFolderUsesTmpdir) {
     CScratchFolder scratch;
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old ? old : "";
-    ::setenv("TMPDIR", scratch.Native().c_str(), 1);
-    const std::wstring made = CreateUniqueTempFolder(L"bclite", L".tmp", L"");
-    if (old)
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
-    EXPECT_EQ(GetFolderOfPath(made), scratch.Path());
+    const std::string named = scratch.Native() + "/a\\b";
+    ASSERT_EQ(::mkdir(named.c_str(), 0700), 0);
+    for (const std::string& tmpdir : {scratch.Native(), named}) {
+        SCOPED_TRACE(tmpdir);
+        std::wstring made;
+        {
+            CEnvOverride folder("TMPDIR", tmpdir.c_str());
+            made = CreateUniqueTempFolder(L"bclite", L".tmp", L"");
+        }
+        EXPECT_EQ(base::files::NativePath(GetFolderOfPath(made)), tmpdir);
+        EXPECT_TRUE(FolderExists(made));
+    }
+    EXPECT_FALSE(FolderExists(scratch / L"a")) << "the backslash was taken as a separator";
 }
 
 TEST(Folders, DeleteFolderTreeNeverFollowsLinks) {

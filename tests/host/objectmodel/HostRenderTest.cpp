@@ -2,6 +2,7 @@
 // (fills, backgrounds, master graphics, text, headers and footers), written deterministically.
 
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "PngSize.h"
 #include "Requirement.h"
 #include "TempDir.h"
@@ -16,6 +17,7 @@
 #include <array>
 
 #include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -161,12 +163,40 @@ TEST(HostRender, ExportRefusesBadRequestsWithoutWritingAFile) {
         EXPECT_EQ(c.expected, c.call());
         EXPECT_FALSE(fs::exists(dir / "x.png"));
     }
-    const std::wstring missing = dir / L"no/such/folder/x.png";
-    EXPECT_TRUE(FAILED(shape->Export(CBstr(missing), ppShapeFormatPNG, 720, 540, ppScaleXY)));
-    EXPECT_TRUE(FAILED(d.slide->Interface()->Export(CBstr(missing), CBstr(L"png"), 720, 540)));
     // Injected faults reach the caller like any other member's.
     d.doc->Fail("Slide.Export", E_ACCESSDENIED);
     EXPECT_EQ(E_ACCESSDENIED, d.slide->Interface()->Export(CBstr(file), CBstr(L"png"), 720, 540));
+}
+
+// A picture the file system will not take fails with the system's reason, so that the export
+// tells a full disk from a shape that cannot be drawn; nothing is left of it.
+TEST(HostRender, APictureThatCannotBeWrittenFailsWithTheSystemsReason) {
+    CScratchFolder dir;
+    Deck d;
+    const struct {
+        const char* what;
+        std::function<HRESULT(const std::wstring&)> write;
+    } exports[] = {
+        {"a shape as PNG",
+         [&](const std::wstring& f) {
+             return d.box->Interface()->Export(CBstr(f), ppShapeFormatPNG, 720, 540, ppScaleXY);
+         }},
+        {"a shape as a metafile",
+         [&](const std::wstring& f) {
+             return d.box->Interface()->Export(CBstr(f), ppShapeFormatWMF, 720, 540, ppScaleXY);
+         }},
+        {"a slide",
+         [&](const std::wstring& f) { return d.slide->Interface()->Export(CBstr(f), CBstr(L"png"), 720, 540); }},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.what);
+        EXPECT_EQ(ENOENT, ErrnoFromHResult(e.write(dir / L"no/such/folder/x.png")));
+        {
+            CFileSizeLimit full(64);
+            EXPECT_EQ(EFBIG, ErrnoFromHResult(e.write(dir / L"x.png")));
+        }
+        EXPECT_FALSE(fs::exists(dir / "x.png"));
+    }
 }
 
 TEST(HostRender, SlideExportDrawsBackgroundMasterGraphicsAndVisibleShapes) {

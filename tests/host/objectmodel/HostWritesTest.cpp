@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -344,7 +345,8 @@ TEST(HostWrites, SaveCopyAsNeedsLoadedBytes) {
 }
 
 // The copies the host writes, of the presentation and of a sound, are whole or not there: a
-// full disk fails the call, leaves no part of a new file and keeps an earlier one as it was.
+// full disk fails the call with the system's reason, leaves no part of a new file and keeps an
+// earlier one as it was.
 TEST(HostWrites, CopiesAreWrittenWholeOrNotAtAll) {
     Deck d;
     d.doc->fileBytes.assign(4096, 0x5A);
@@ -380,8 +382,8 @@ TEST(HostWrites, CopiesAreWrittenWholeOrNotAtAll) {
         folder.Write("earlier.bin", earlier);
         {
             CFileSizeLimit full(1000);
-            EXPECT_EQ(E_FAIL, c.write(folder / L"new.bin"));
-            EXPECT_EQ(E_FAIL, c.write(folder / L"earlier.bin"));
+            EXPECT_EQ(EFBIG, ErrnoFromHResult(c.write(folder / L"new.bin")));
+            EXPECT_EQ(EFBIG, ErrnoFromHResult(c.write(folder / L"earlier.bin")));
         }
         EXPECT_FALSE(std::filesystem::exists(folder / "new.bin"));
         EXPECT_EQ(bctest::FileBytes(folder / "earlier.bin"), earlier);

@@ -4,15 +4,20 @@
 #include "FileBytes.h"
 #include "TempDir.h"
 #include "WrapperTestSupport.h"
+#include "base/files/Paths.h"
 #include "genswf/ppt/PptColorFormat.h"
 #include "genswf/ppt/PptFillFormat.h"
 #include "genswf/ppt/PptLineFormat.h"
 #include "genswf/ppt/PptOleFormat.h"
+#include "genswf/ppt/PptShape.h"
+#include "genswf/ppt/PptSlide.h"
 #include "genswf/ppt/PptSoundFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,11 +35,12 @@ namespace {
 // One slide with a filled box, an embedded object and a sound.
 struct Deck {
     CHostDocumentRef doc = CHostDocument::Create();
+    CHostSlide* slide = nullptr;
     CHostShape* box = nullptr;
     CHostShape* ole = nullptr;
     CHostShape* sound = nullptr;
     Deck() {
-        CHostSlide* slide = doc->AddSlide();
+        slide = doc->AddSlide();
         box = slide->AddShape(msoAutoShape, L"Box", 10, 10, 100, 50);
         box->data.fill.type = msoFillSolid;
         box->data.fill.transparency = 0.5f;
@@ -249,7 +255,6 @@ TEST(FormatWrappers, SoundExportWritesEachTimeAndNamesTheTargetWhenItFails) {
     const Case cases[] = {
         {"refused by the object model", folder + L"/Kl\u00e4nge, \u266a.wav",
          [](Deck& deck) { deck.doc->Fail("SoundFormat.Export", E_ACCESSDENIED, deck.sound); }},
-        {"folder missing", folder + L"/missing/x.wav", [](Deck&) {}},
         {"nothing embedded", folder + L"/empty.wav", [](Deck& deck) { deck.sound->data.sound.data.clear(); }},
         {"empty path", L"", [](Deck&) {}},
     };
@@ -260,6 +265,55 @@ TEST(FormatWrappers, SoundExportWritesEachTimeAndNamesTheTargetWhenItFails) {
         auto w = CreatePptSoundFormat(failing.Sound());
         EXPECT_EQ(L"Cannot export sound to file " + c.path + L" in file " + Widen(source) + L" at line 41",
                   bctest::PptFailureOf([&] { w->Export(c.path); }));
+    }
+}
+
+// A file the object model is asked to write and the file system will not take (a full disk, a
+// folder gone) fails with the system's reason and the file, thrown where it was asked for: never
+// a picture left out or a sound missing.
+TEST(FormatWrappers, AFileTheFileSystemWillNotTakeFailsWithItsReason) {
+    CScratchFolder dir;
+    const struct {
+        const char* member;
+        const char* source;  // of the throw
+        const char* lead;
+        std::wstring path;
+        int error;
+        bool injected;  // the object model fails as a full disk would; else the folder is missing
+        std::function<void(Deck&, const std::wstring&)> write;
+    } cases[] = {
+        {"Shape.Export", "genswf/src/ppt/PptShape.cpp", "Cannot save the shape's picture ", dir / L"img0.png", ENOSPC,
+         true,
+         [](Deck& d, const std::wstring& path) {
+             CreatePptShape(d.box->Interface())->Export(path, ppShapeFormatPNG, 720, 540, ppScaleXY);
+         }},
+        {"Slide.Export", "genswf/src/ppt/PptSlide.cpp", "Cannot save the slide's picture ", dir / L"bg0.png", EDQUOT,
+         true,
+         [](Deck& d, const std::wstring& path) { CreatePptSlide(d.slide->Interface())->Export(path, L"png", 72, 54); }},
+        {"SoundFormat.Export", "genswf/src/ppt/PptSoundFormat.cpp", "Cannot export sound to file ", dir / L"snd0.wav",
+         ENOSPC, true, [](Deck& d, const std::wstring& path) { CreatePptSoundFormat(d.Sound())->Export(path); }},
+        {"SoundFormat.Export", "genswf/src/ppt/PptSoundFormat.cpp", "Cannot export sound to file ",
+         dir / L"missing/snd0.wav", ENOENT, false,
+         [](Deck& d, const std::wstring& path) { CreatePptSoundFormat(d.Sound())->Export(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + (c.injected ? "" : " into a missing folder"));
+        Deck d;
+        if (c.injected) d.doc->Fail(c.member, HResultFromErrno(c.error));
+        try {
+            c.write(d, c.path);
+            ADD_FAILURE() << "no failure";
+        } catch (const CTempFileException& e) {
+            EXPECT_EQ(e.GetError(), c.error);
+            EXPECT_EQ(e.GetPath(), c.path);
+            const std::string reason = std::strerror(c.error);
+            EXPECT_EQ(
+                "", bctest::ThrowSiteMismatch(e.GetMessage(), c.lead + base::files::NativePath(c.path) + ": " + reason,
+                                              c.source, c.member));
+        } catch (const CBaseException& e) {
+            ADD_FAILURE() << "not the file's failure: " << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(base::files::NativePath(c.path)));
     }
 }
 

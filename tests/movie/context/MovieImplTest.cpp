@@ -4,6 +4,7 @@
 #include "ExportFixtures.h"
 
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "Requirement.h"
 #include "base/encodings/TextEncoding.h"
 #include "base/files/Paths.h"
@@ -19,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
+#include <memory>
 
 #include <unistd.h>
 
@@ -143,6 +146,7 @@ TEST(MovieImpl, AFailedCopyIsReportedAndNotTriedAgain) {
         void (*arrange)(Export&);
         int code;  // of the CBaseException thrown
         bool pptFailure;
+        int fileError = 0;  // the copy is written to a full disk: the reason its failure gives
     };
     const Case cases[] = {
         {"Saved cannot be set",
@@ -164,6 +168,13 @@ TEST(MovieImpl, AFailedCopyIsReportedAndNotTriedAgain) {
              e.deck.doc->fileBytes.assign(text, text + sizeof text - 1);
          },
          kParseFailureCode, false},
+        // A full disk is no failure of the presentation: its reason is kept.
+        {"the disk is full",
+         [](Export& e) {
+             e.deck.doc->fileBytes.assign(4096, 0x5A);
+             e.deck.doc->saved = PowerPoint::msoFalse;
+         },
+         1, false, EFBIG},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,19 +182,25 @@ TEST(MovieImpl, AFailedCopyIsReportedAndNotTriedAgain) {
         c.arrange(e);
         const PowerPoint::MsoTriState savedBefore = e.deck.doc->saved;
         CMovieImpl context(e.settings);
+        std::unique_ptr<CFileSizeLimit> full(c.fileError ? new CFileSizeLimit(1024) : nullptr);
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 context.GetParsedSlide(0);
                 ADD_FAILURE() << "no exception";
+            } catch (const CTempFileException& x) {
+                EXPECT_EQ(x.GetError(), c.fileError);
+                EXPECT_EQ(x.GetPath(), e.CopyPath());
             } catch (const CPPTException& x) {
                 EXPECT_TRUE(c.pptFailure);
                 EXPECT_EQ(x.GetMessage().rfind(L"PPT Exception in file genswf/src/movie/MovieImpl.cpp at line ", 0), 0u)
                     << base::files::NativePath(x.GetMessage());
             } catch (const CBaseException& x) {
                 EXPECT_FALSE(c.pptFailure);
+                EXPECT_EQ(c.fileError, 0);
                 EXPECT_EQ(x.GetCode(), c.code);
             }
         }
+        full.reset();
         EXPECT_LE(e.deck.doc->Calls("Presentation.SaveCopyAs"), 1);
         EXPECT_EQ(e.deck.doc->saved, savedBefore);  // the user's mark survives a failure
     }

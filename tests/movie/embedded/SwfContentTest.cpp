@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -157,8 +158,9 @@ TEST(SwfContent, WritesTheMovieBack) {
     }
 }
 
-// A write that fails throws and leaves no half-written movie, and takes away nothing it did not
-// make: an earlier file at the name keeps its bytes, a FIFO there stays and is not written to.
+// A write that fails throws the file's failure with the system's reason and leaves no
+// half-written movie, and takes away nothing it did not make: an earlier file at the name keeps
+// its bytes, a FIFO there stays and is not written to.
 TEST(SwfContent, AFailedWriteLeavesNothingAndRemovesNothingItDidNotMake) {
     const std::vector<std::uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
     enum class Before { Nothing, File, Fifo };
@@ -167,12 +169,13 @@ TEST(SwfContent, AFailedWriteLeavesNothingAndRemovesNothingItDidNotMake) {
         const char* file;
         Before before;
         rlim_t room;  // bytes the disk takes in one file; 0: no limit
+        int error;    // the reason given; 0: any
     };
     const Case cases[] = {
-        {"a folder that is not there", "missing/movie.swf", Before::Nothing, 0},
-        {"a new name on a full disk", "movie.swf", Before::Nothing, 16},
-        {"an earlier file on a full disk", "movie.swf", Before::File, 16},
-        {"a FIFO", "movie.swf", Before::Fifo, 0},
+        {"a folder that is not there", "missing/movie.swf", Before::Nothing, 0, ENOENT},
+        {"a new name on a full disk", "movie.swf", Before::Nothing, 16, EFBIG},
+        {"an earlier file on a full disk", "movie.swf", Before::File, 16, EFBIG},
+        {"a FIFO", "movie.swf", Before::Fifo, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +189,17 @@ TEST(SwfContent, AFailedWriteLeavesNothingAndRemovesNothingItDidNotMake) {
         ASSERT_TRUE(content.Load(Plain(), 10, 10));
         {
             std::unique_ptr<CFileSizeLimit> full(c.room ? new CFileSizeLimit(c.room) : nullptr);
-            EXPECT_THROW(content.WriteFile(folder / base::encodings::WideFromUtf8(c.file)), CSwfExtractionException);
+            const std::wstring path = folder / base::encodings::WideFromUtf8(c.file);
+            try {
+                content.WriteFile(path);
+                ADD_FAILURE() << "no failure";
+            } catch (const CTempFileException& e) {
+                EXPECT_EQ(e.GetPath(), path);
+                EXPECT_NE(e.GetError(), 0);
+                if (c.error) EXPECT_EQ(e.GetError(), c.error);
+            } catch (const CBaseException& e) {
+                ADD_FAILURE() << "the write failed without its reason: '" << e.what() << "'";
+            }
         }
         if (reader >= 0) {
             char byte;

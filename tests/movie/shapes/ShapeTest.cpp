@@ -14,6 +14,7 @@
 #include "genswf/text/ShapeTextIndex.h"
 #include "powerpoint/controls/FlashControl.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -360,6 +361,7 @@ TEST_F(CShapeTest, CopyIsDeletedWhateverFails) {
         {"the dim colour cannot be set", [](CHostDocument& d) { d.Fail("ColorFormat.put_RGB", E_FAIL); }, true},
         {"the copy cannot be turned", [](CHostDocument& d) { d.Fail("Shape.put_Rotation", E_FAIL); }, false},
         {"nothing can be exported", [](CHostDocument& d) { d.Fail("Shape.Export", E_FAIL); }, false},
+        {"the disk is full", [](CHostDocument& d) { d.Fail("Shape.Export", HResultFromErrno(ENOSPC)); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

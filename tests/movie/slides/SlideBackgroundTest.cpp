@@ -124,6 +124,25 @@ TEST(SlideBackground, FooterBecomesOneDifferencePictureWithATransparentBorder) {
         }
 }
 
+// A difference picture the file system will not take fails the export as that file's failure,
+// with the system's reason: the names the pictures would take are folders already.
+TEST(SlideBackground, ADifferencePictureThatCannotBeWrittenIsAFileError) {
+    Deck deck(1);
+    deck.Slide(0)->headersFooters.footer = {msoTrue, L"Confidential"};
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(CreateFolderTree(deck.Folder() + L"img" + IntToWString(i) + L".png"));
+    auto movie = deck.Movie();
+    try {
+        ExportSlides(*movie);
+        ADD_FAILURE() << "no failure";
+    } catch (const CTempFileException& e) {
+        EXPECT_NE(e.GetError(), 0);
+        EXPECT_EQ(GetFolderOfPath(e.GetPath()) + L"/", deck.Folder());
+        EXPECT_EQ(GetFileNameOfPath(e.GetPath()).rfind(L"img", 0), 0u) << U8(e.GetPath());
+    } catch (const CBaseException& e) {
+        ADD_FAILURE() << "not the picture's failure: " << e.what();
+    }
+}
+
 TEST(SlideBackground, IdenticalFootersAreWrittenOnce) {
     Deck deck(3);
     for (int i = 0; i < 3; ++i) deck.Slide(i)->headersFooters.footer = {msoTrue, L"Quarterly report"};

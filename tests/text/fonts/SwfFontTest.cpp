@@ -13,6 +13,7 @@
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/Utils.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -288,16 +289,21 @@ TEST(SwfFont, SavesTheWholeFontAndWritesItsElement) {
               xml.find(L"<font id=\"fnt0\" src=\"" + font->GetFileName() + L"\" name=\"fnt0\" chars=\"ba\"/>"))
         << base::encodings::Utf8FromWide(xml);
 
-    // A folder that does not exist: code 2, the path, the place; nothing left behind.
+    // A folder that does not exist: code 2, the path, the system's reason, the place; nothing
+    // left behind.
     const std::wstring missing = IncludeTrailingBackslash(folder) + L"missing";
     try {
         font->SaveFontFile(missing);
         ADD_FAILURE() << "no exception";
-    } catch (const CBaseException& e) {
+    } catch (const CTempFileException& e) {
         EXPECT_EQ(2, e.GetCode());
+        EXPECT_EQ(ENOENT, e.GetError());
         const std::wstring prefix =
-            L"Cannot save font file " + missing + L"/fnt0.ttf in file genswf/src/fonts/SwfFont.cpp at line ";
+            L"Cannot save font file " + missing +
+            L"/fnt0.ttf: No such file or directory in file genswf/src/fonts/SwfFont.cpp at line ";
         EXPECT_EQ(prefix, e.GetMessage().substr(0, prefix.size())) << base::encodings::Utf8FromWide(e.GetMessage());
+    } catch (const CBaseException& e) {
+        ADD_FAILURE() << "the save failed without its reason: " << e.what();
     }
     EXPECT_FALSE(font->IsFileSaved());
 
@@ -309,7 +315,15 @@ TEST(SwfFont, SavesTheWholeFontAndWritesItsElement) {
         if (before) full.Write("fnt0.ttf", earlier);
         {
             CFileSizeLimit limit(16);
-            EXPECT_THROW(font->SaveFontFile(full.Path()), CBaseException);
+            try {
+                font->SaveFontFile(full.Path());
+                ADD_FAILURE() << "no exception";
+            } catch (const CTempFileException& e) {
+                EXPECT_EQ(EFBIG, e.GetError());
+                EXPECT_EQ(full.Path() + L"/fnt0.ttf", e.GetPath());
+            } catch (const CBaseException& e) {
+                ADD_FAILURE() << "the save failed without its reason: " << e.what();
+            }
         }
         EXPECT_FALSE(font->IsFileSaved());
         if (before)

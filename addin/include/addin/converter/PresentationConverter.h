@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+class CConvertException;
+
 namespace genswf {
 class CLogFile;
 class CMovie;
+class CTempFileException;
 }  // namespace genswf
 
 namespace addin {
@@ -41,6 +44,10 @@ protected:
     // The movie description's own check, run beside the compiler: its failure is the export's.
     void WaitForDescriptionCheck();
     void Cleanup();
+    // Inside a handler: logs the failure and removes what the export made.
+    void Abandon();
+    // A temporary file that could not be written, as the failure the user is shown.
+    CConvertException TemporaryFileFailure(const genswf::CTempFileException& e);
     // The export log's last lines: every warning the user is shown, once.
     void LogWarnings();
     // Inside a handler: the failure being handled, whole, as the export log's last line.

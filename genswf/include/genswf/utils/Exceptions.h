@@ -51,6 +51,25 @@ public:
     CSwfExtractionException() : CBaseException(1, std::wstring()) {}
 };
 
+// A file of the export's temporary folder could not be written (the disk is full, a quota or a
+// file size limit is reached) or, by the compiler, read back (it went away). The converter says it
+// as a failure of the temporary folder with the system's reason, not of the presentation.
+class CTempFileException : public CBaseException {
+public:
+    // `what` names the file ("Cannot save font file /t/fnt0.ttf"); the reason and the source
+    // place follow it in the message.
+    CTempFileException(const std::wstring& what, std::wstring path, int error, const char* sourceFile, int line,
+                       int code = 1, bool read = false);
+    const std::wstring& GetPath() const { return m_path; }
+    int GetError() const { return m_error; }  // errno
+    bool IsRead() const { return m_read; }
+
+private:
+    std::wstring m_path;
+    int m_error;
+    bool m_read;
+};
+
 // " in file <source path> at line <n>", appended to messages that name their place.
 std::wstring SourceLocationSuffix(const char* sourceFile, int line);
 

@@ -21,6 +21,21 @@ constexpr HRESULT HRESULT_FROM_WIN32(long error) {
                                              0x80000000u);
 }
 
+// A failed system call's errno, carried whole through an HRESULT, so that a caller can still
+// say the system's reason ("No space left on device"). The customer bit keeps these codes apart
+// from the platform's own.
+constexpr std::uint32_t kErrnoHResultBits = 0xA0FF0000u;
+constexpr HRESULT HResultFromErrno(int error) {
+    return error <= 0 ? static_cast<HRESULT>(0x80004005u)  // E_FAIL: no reason to carry
+                      : static_cast<HRESULT>(kErrnoHResultBits | (static_cast<std::uint32_t>(error) & 0xFFFFu));
+}
+// The errno an HRESULT of HResultFromErrno carries; 0 for any other.
+constexpr int ErrnoFromHResult(HRESULT hr) {
+    return (static_cast<std::uint32_t>(hr) & 0xFFFF0000u) == kErrnoHResultBits
+               ? static_cast<int>(static_cast<std::uint32_t>(hr) & 0xFFFFu)
+               : 0;
+}
+
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_NOTIMPL = MAKE_HRESULT_FAILURE(0x80004001u);

@@ -6,7 +6,6 @@
 #include "base/files/AtomicFile.h"
 #include "base/files/Paths.h"
 
-#include <cerrno>
 #include <functional>
 
 namespace PowerPoint {
@@ -151,11 +150,11 @@ inline ULONG ClampColor(ULONG rgb) { return rgb & 0xFFFFFFu; }
 inline bool InUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }
 
 // A copy the host writes (Presentation.SaveCopyAs, SoundFormat.Export): whole or not at all, and
-// a failure removes only a file this call made, never one that was there or a device.
+// a failure removes only a file this call made, never one that was there or a device. A failure
+// carries the system's reason.
 inline HRESULT WriteCopy(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
     const int err = base::files::WriteScratchFile(base::files::NativePath(path), bytes.data(), bytes.size());
-    if (err == 0) return S_OK;
-    return err == EACCES || err == EPERM || err == EROFS ? E_ACCESSDENIED : E_FAIL;
+    return err == 0 ? S_OK : HResultFromErrno(err);
 }
 
 // Shape.Export and Slide.Export: pictures drawn by the renderer.

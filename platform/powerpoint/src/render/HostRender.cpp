@@ -824,6 +824,9 @@ bool SameText(const std::wstring& a, const wchar_t* b) {
 HRESULT FailureOf(const std::exception& e) {
     if (dynamic_cast<const std::bad_alloc*>(&e)) return E_OUTOFMEMORY;
     if (dynamic_cast<const render::CRenderCancelled*>(&e)) return E_ABORT;
+    // A file that cannot be written keeps its reason: the caller tells a full disk from a
+    // picture that cannot be drawn.
+    if (const auto* file = dynamic_cast<const render::CRenderFileError*>(&e)) return HResultFromErrno(file->Error());
     return E_FAIL;
 }
 

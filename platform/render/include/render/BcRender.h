@@ -27,6 +27,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A picture file that cannot be written, with the system's errno for the caller to say why.
+class CRenderFileError : public CRenderError {
+public:
+    CRenderFileError(const std::string& what, int error) : CRenderError(what), m_error(error) {}
+    int Error() const { return m_error; }
+
+private:
+    int m_error;
+};
+
 // A drawing stopped because the process was asked to cancel (base/system/Cancel.h): looked at
 // within a picture's decoding and a metafile's records, and between the PNG's bands.
 class CRenderCancelled : public CRenderError {
