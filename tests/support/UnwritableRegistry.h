@@ -24,7 +24,8 @@ enum class RegistryFault {
     // A folder stands where the hive's lock file is opened for writing, the step a read-only
     // file system refuses first.
     kFolderAtLockFile,
-    // A file stands where the registry's folder must be made: the registry moves below it.
+    // The registry's folder is moved to where a file stands. Its name holds what the message
+    // that names it fills in ("{reason}"), which must stay as it is.
     kFileAtRegistryFolder,
 };
 
@@ -51,9 +52,8 @@ public:
             ::unlink(lock.c_str());
             EXPECT_EQ(::mkdir(lock.c_str(), 0700), 0) << lock;
         } else if (m_fault == RegistryFault::kFileAtRegistryFolder) {
-            const std::string file = m_folder + "/in-the-way";
-            EXPECT_TRUE(WriteWholeFile(base::files::WidePath(file), "a file", 6));
-            m_registry = file + "/registry";
+            m_registry = m_folder + "/in-the-way-{reason}";
+            EXPECT_TRUE(WriteWholeFile(base::files::WidePath(m_registry), "a file", 6));
             m_env = std::make_unique<CEnvOverride>("BRINDLECAST_REGISTRY", m_registry.c_str());
         }
         m_before = FilesUnder(m_folder);

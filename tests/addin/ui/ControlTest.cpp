@@ -180,7 +180,7 @@ TEST(Control, OptionsThatCannotBeKeptAreTold) {
     } cases[] = {
         {"a full disk", RegistryFault::kFullDisk, 30, true},
         {"a folder where the lock file is opened", RegistryFault::kFolderAtLockFile, 30, true},
-        {"a file where the registry's folder is made", RegistryFault::kFileAtRegistryFolder, 30, true},
+        {"a file where the registry's folder is", RegistryFault::kFileAtRegistryFolder, 30, true},
         {"the quality kept already", RegistryFault::kFolderAtLockFile, 75, false},
     };
     for (const auto& c : cases) {
