@@ -484,8 +484,9 @@ TEST_F(GuiCommand, ChoicesThatCannotBeKeptAreToldInABox) {
             c.publish ? std::vector<std::string>{"--gui", kSample} : std::vector<std::string>{"--options"};
         const std::string said = StandardErrorOf([&] { status = Run(command, steps); });
         EXPECT_EQ(status, c.publish ? kGuiPublished : 1);
-        EXPECT_EQ(boxes, 1);
-        EXPECT_NE(said.find("brindlecast: " + line + "\n"), std::string::npos) << said;
+        EXPECT_EQ(boxes, 1) << "a box says the choices were not kept";
+        EXPECT_NE(said.find("brindlecast: " + line + "\n"), std::string::npos)
+            << "standard error says the choices were not kept; it said: " << said;
         EXPECT_EQ(bctest::FilesUnder(registry.Folder()), registry.Before());
         if (c.publish) {
             EXPECT_EQ(FileText(Movie()).substr(1, 2), "WS");
