@@ -1,7 +1,6 @@
 #include "addin/dialogs/OptionsDialog.h"
 
 #include "NotKept.h"
-
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
 #include "genswf/utils/Utils.h"

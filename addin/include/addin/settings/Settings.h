@@ -25,9 +25,8 @@ public:
     };
 
     void Load();
-    // The saves return false when a choice was not kept (GetSaveFailure says why); what was
-    // kept before stays as it was.
-    // Everything below, as each window saves its own part of it.
+    // Everything below, as each window saves its own part of it. Each save returns false when a
+    // choice was not kept (GetSaveFailure says why); what was kept before stays as it was.
     bool Save();
     // What the Publish window chooses: the output folder, which slides, its short or long form,
     // the automatic transition and its delay.
