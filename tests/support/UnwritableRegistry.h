@@ -25,7 +25,8 @@ enum class RegistryFault {
     // file system refuses first.
     kFolderAtLockFile,
     // The registry's folder is moved to where a file stands. Its name holds what the message
-    // that names it fills in ("{reason}"), which must stay as it is.
+    // that names it fills in ("{reason}"), which must stay as it is, and a line break, which
+    // must not break the message.
     kFileAtRegistryFolder,
 };
 
@@ -43,7 +44,7 @@ class CUnwritableRegistry {
 public:
     // folder: the user's registry ($BRINDLECAST_REGISTRY).
     CUnwritableRegistry(RegistryFault fault, const std::string& folder)
-        : m_fault(fault), m_folder(folder), m_registry(folder) {}
+        : m_fault(fault), m_folder(folder), m_registry(folder), m_shownRegistry(folder) {}
 
     // From here on a change of the user's hive fails, until Lift. Takes what the folder holds.
     void Arm() {
@@ -52,7 +53,8 @@ public:
             ::unlink(lock.c_str());
             EXPECT_EQ(::mkdir(lock.c_str(), 0700), 0) << lock;
         } else if (m_fault == RegistryFault::kFileAtRegistryFolder) {
-            m_registry = m_folder + "/in-the-way-{reason}";
+            m_registry = m_folder + "/in-the-way-{reason}\n";
+            m_shownRegistry = m_folder + "/in-the-way-{reason}\\x0A";
             EXPECT_TRUE(WriteWholeFile(base::files::WidePath(m_registry), "a file", 6));
             m_env = std::make_unique<CEnvOverride>("BRINDLECAST_REGISTRY", m_registry.c_str());
         }
@@ -66,8 +68,9 @@ public:
         if (m_fault == RegistryFault::kFolderAtLockFile) ::rmdir((m_folder + "/HKEY_CURRENT_USER.lock").c_str());
     }
 
-    // The hive file a change goes to, and the system's reason it is refused.
-    std::string HiveFile() const { return m_registry + "/HKEY_CURRENT_USER.reg"; }
+    // The hive file a change goes to, as a message shows it, and the system's reason it is
+    // refused.
+    std::string HiveFile() const { return m_shownRegistry + "/HKEY_CURRENT_USER.reg"; }
     const char* Reason() const {
         switch (m_fault) {
         case RegistryFault::kFullDisk:
@@ -86,6 +89,7 @@ private:
     RegistryFault m_fault;
     std::string m_folder;
     std::string m_registry;
+    std::string m_shownRegistry;  // as a message shows it
     std::map<std::string, std::string> m_before;
     std::unique_ptr<CFileSizeLimit> m_limit;
     std::unique_ptr<CEnvOverride> m_env;

@@ -1,6 +1,7 @@
 #include "NotKept.h"
 
 #include "addin/language/LanguageManager.h"
+#include "base/encodings/TextEncoding.h"
 
 namespace addin {
 
@@ -8,11 +9,13 @@ std::wstring NotKeptMessage(const wchar_t* name, const CSettings::SaveFailure& f
     std::wstring text;
     if (!GetLanguageManager()->GetMessage(name, text) || text.empty())
         text = L"The choices cannot be kept: the registry file '{file}' cannot be written: {reason}.";
-    // In one pass: a name may hold "{reason}" itself.
+    // The line is one line: the names in it (the reason may quote a folder) show their control
+    // characters as bytes. Filled in one pass: a name may hold "{reason}" itself.
     const struct {
         const wchar_t* placeholder;
-        const std::wstring& value;
-    } fills[] = {{L"{file}", failure.file}, {L"{reason}", failure.reason}};
+        std::wstring value;
+    } fills[] = {{L"{file}", base::encodings::ShownName(failure.file)},
+                 {L"{reason}", base::encodings::ShownName(failure.reason)}};
     std::wstring out;
     for (std::size_t at = 0; at < text.size();) {
         bool filled = false;

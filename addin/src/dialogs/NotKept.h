@@ -8,7 +8,8 @@
 namespace addin {
 
 // The current language's message `name` with the registry file ({file}) and the system's reason
-// ({reason}) in it; a language without the message still names both.
+// ({reason}) in it, each as base::encodings::ShownName shows it; a language without the message
+// still names both.
 std::wstring NotKeptMessage(const wchar_t* name, const CSettings::SaveFailure& failure);
 
 }  // namespace addin
