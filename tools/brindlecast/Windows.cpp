@@ -50,13 +50,17 @@ const char kWindowsUsage[] =
     "interface language. The image settings apply to every later export, the command line's\n"
     "included, as they are kept when it starts (its --image-quality overrides them for one run).\n"
     "Each window saves only its own choices. A cancelled or failed export changes nothing.\n"
+    "Choices that cannot be kept (a registry that cannot be written) are said in a box and on\n"
+    "standard error, naming the registry file and the reason; what was kept before stays.\n"
     "\n"
     "The export's warnings go to standard error, the lines the command line writes; the windows\n"
     "show none. An error is shown in the error report window.\n"
     "\n"
-    "Exit status of --gui: 0 the movie was published, 1 failed (the error was shown), 2 bad\n"
-    "arguments or no display, 3 cancelled (the file choice, the Publish window or the export).\n"
-    "--options and --about: 0, or 1 when the box could not be shown.\n";
+    "Exit status of --gui: 0 the movie was published (also when its choices could not be\n"
+    "kept), 1 failed (the error was shown), 2 bad arguments or no display, 3 cancelled (the file\n"
+    "choice, the Publish window or the export).\n"
+    "--options and --about: 0, or 1 when the box could not be shown or the Options window's\n"
+    "choices could not be kept.\n";
 
 // Names are bytes: they stay as they were on their way to a message, which shows those that
 // are not UTF-8 (base::encodings::ShownUtf8).

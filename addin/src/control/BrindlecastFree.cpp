@@ -117,11 +117,17 @@ public:
         return S_OK;
     }
 
+    // Choices the Options window could not keep are its failure: told, and kept as the last
+    // error.
     HRESULT Options() override {
         view.ClearLastError();
         try {
             COptionsDialog dialog(&settings);
             View().RunOptions(dialog);
+            if (!dialog.GetSaveError().empty()) {
+                View().ReportNotKept(dialog.GetSaveError());
+                view.RecordFailure(dialog.GetSaveError(), L"");
+            }
         } catch (...) {
             ReportCurrentError();
         }
@@ -297,8 +303,9 @@ private:
             outcome = result == CProgressDialog::kCancelled ? kOutcomeCancelled : kOutcomeFailed;
             return;
         }
-        // Only what Publish chose: the Options window's choices are its own to keep.
-        run.SavePublishChoices();
+        // Only what Publish chose: the Options window's choices are its own to keep. The movie
+        // is written all the same when they cannot be kept: that is told, not a failure.
+        if (!publish.SaveChoices()) View().ReportNotKept(publish.GetSaveError());
         outcome = kOutcomeSucceeded;
         lastOutputFile = progress.GetOutputFilePath();
         View().OpenOutput(OutputFolderOf(lastOutputFile), lastOutputFile);

@@ -185,6 +185,8 @@ int CConsoleView::RunAbout(CAboutDialog& dialog) {
     });
 }
 
+void CConsoleView::ReportNotKept(const std::wstring& message) { output.WriteLine(L"brindlecast: " + message); }
+
 void CConsoleView::OpenOutput(const std::wstring& folder, const std::wstring& file) {
     if (!answers.GetFlag(L"open")) return;
     ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOW);

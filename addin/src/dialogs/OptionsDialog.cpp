@@ -1,5 +1,6 @@
 #include "addin/dialogs/OptionsDialog.h"
 
+#include "NotKept.h"
 #include "addin/language/LanguageManager.h"
 #include "addin/settings/Settings.h"
 #include "genswf/utils/Utils.h"
@@ -70,7 +71,9 @@ bool COptionsDialog::OnCommand(int id, int) {
         if (list.selection >= 0 && static_cast<std::size_t>(list.selection) < languageIds.size())
             settings->LanguageId = languageIds[static_cast<std::size_t>(list.selection)];
         // Only what this window chose: Publish's choices may have been kept meanwhile.
-        settings->SaveOptions();
+        saveError.clear();
+        if (!settings->SaveOptions())
+            saveError = NotKeptMessage(L"ERR_CANNOT_SAVE_OPTIONS", settings->GetSaveFailure());
         EndDialog(ui::IDOK);
         return true;
     }

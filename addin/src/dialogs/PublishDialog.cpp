@@ -1,5 +1,6 @@
 #include "addin/dialogs/PublishDialog.h"
 
+#include "NotKept.h"
 #include "Pictures.h"
 #include "addin/converter/OutputFile.h"
 #include "addin/language/LanguageManager.h"
@@ -291,8 +292,15 @@ void CPublishDialog::OnPublish() {
     // The export starts now: it takes the Options window's choices as they are kept now, which
     // another program may have changed while this window was open.
     settings->LoadOptions();
-    if (saveOnPublish) settings->SavePublishChoices();
+    if (saveOnPublish) SaveChoices();
     EndDialog(ui::IDOK);
+}
+
+bool CPublishDialog::SaveChoices() {
+    saveError.clear();
+    if (settings->SavePublishChoices()) return true;
+    saveError = NotKeptMessage(L"ERR_CANNOT_SAVE_PUBLISH_CHOICES", settings->GetSaveFailure());
+    return false;
 }
 
 }  // namespace addin

@@ -56,6 +56,11 @@ void CWindowView::OpenOutput(const std::wstring& folder, const std::wstring& fil
     ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
+void CWindowView::ReportNotKept(const std::wstring& message) {
+    warningOutput.WriteLine(L"brindlecast: " + message);
+    windows.ShowMessage(L"Brindlecast", message);
+}
+
 void CWindowView::ReportFailure(const std::wstring& caption, const std::wstring& description) {
     CErrorReportDialog dialog(caption, description);
     RunErrorReport(dialog);

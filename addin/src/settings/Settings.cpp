@@ -1,5 +1,7 @@
 #include "addin/settings/Settings.h"
 
+#include "base/encodings/TextEncoding.h"
+#include "base/files/Paths.h"
 #include "base/movie/MovieLimits.h"
 #include "genswf/utils/RegistryKey.h"
 #include "genswf/utils/Utils.h"
@@ -90,39 +92,48 @@ void CSettings::LoadOptions() {
     if (OpenOptions(options)) ReadOptions(options, *this);
 }
 
-void CSettings::Save() {
-    SavePublishChoices();
-    SaveOptions();
+bool CSettings::Save() { return SavePublishChoices() && SaveOptions(); }
+
+bool CSettings::SaveFailed() {
+    const registry::WriteFailure failure = registry::LastWriteFailure();
+    saveFailure.file =
+        base::files::WidePath(failure.file.empty() ? registry::HiveFilePath(HKEY_CURRENT_USER) : failure.file);
+    // A refusal that touched no file (a key deleted meanwhile) has no reason of the system's.
+    saveFailure.reason =
+        failure.reason.empty() ? L"the registry refused the change" : base::encodings::WideFromFileName(failure.reason);
+    return false;
 }
 
 // The machine-wide key belongs to the installation: "Installation Folder" is written by the
 // set-up only, so a user whose read failed cannot blank it, and "DebugMode" is never written.
 // Each window writes only what it chose, so that it never puts back what another window or
-// program kept meanwhile.
-void CSettings::SavePublishChoices() {
-    if (!savedToRegistry) return;
+// program kept meanwhile. A save stops at the first value the registry does not take: the rest
+// would meet the same.
+bool CSettings::SavePublishChoices() {
+    if (!savedToRegistry) return true;
     CRegistryKey publish;
-    if (publish.Create(HKEY_CURRENT_USER, kPublishKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS) ==
-        ERROR_SUCCESS) {
-        publish.SetStringValue(OutputFolder, L"Output Folder");
-        publish.SetStringValue(ExportModeName(ExportMode), L"Export Slide Range");
-    }
+    if (publish.Create(HKEY_CURRENT_USER, kPublishKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS) !=
+            ERROR_SUCCESS ||
+        !publish.SetStringValue(OutputFolder, L"Output Folder") ||
+        !publish.SetStringValue(ExportModeName(ExportMode), L"Export Slide Range"))
+        return SaveFailed();
     CRegistryKey options;
-    if (OpenOptions(options)) {
-        options.SetStringValue(PublishDialogStateName(PublishDialogShrinked), L"PublishDialogState");
-        options.SetDWORDValue(AutomaticSlideTransition ? 1 : 0, L"AutomaticSlideTransition");
-        options.SetDWORDValue(static_cast<DWORD>(AutomaticSlideTransitionDelay), L"AutomaticSlideTransitionDelay");
-    }
+    if (!OpenOptions(options) ||
+        !options.SetStringValue(PublishDialogStateName(PublishDialogShrinked), L"PublishDialogState") ||
+        !options.SetDWORDValue(AutomaticSlideTransition ? 1 : 0, L"AutomaticSlideTransition") ||
+        !options.SetDWORDValue(static_cast<DWORD>(AutomaticSlideTransitionDelay), L"AutomaticSlideTransitionDelay"))
+        return SaveFailed();
+    return true;
 }
 
-void CSettings::SaveOptions() {
-    if (!savedToRegistry) return;
+bool CSettings::SaveOptions() {
+    if (!savedToRegistry) return true;
     CRegistryKey options;
-    if (OpenOptions(options)) {
-        options.SetDWORDValue(static_cast<DWORD>(LanguageId), L"LanguageId");
-        options.SetDWORDValue(KeepOriginalImageQuality ? 1 : 0, L"KeepOriginalImageQuality");
-        options.SetDWORDValue(static_cast<DWORD>(ImageQuality), L"ImageQuality");
-    }
+    if (!OpenOptions(options) || !options.SetDWORDValue(static_cast<DWORD>(LanguageId), L"LanguageId") ||
+        !options.SetDWORDValue(KeepOriginalImageQuality ? 1 : 0, L"KeepOriginalImageQuality") ||
+        !options.SetDWORDValue(static_cast<DWORD>(ImageQuality), L"ImageQuality"))
+        return SaveFailed();
+    return true;
 }
 
 void CSettings::SaveLanguageId() {

@@ -91,6 +91,7 @@ struct Hive {
     // The file or its folder may not be used (another user can change it, or it cannot be
     // read): the tree is empty and nothing is written.
     bool unusable = false;
+    std::string unusableWhy;
     RegKeyNode root;
 };
 
@@ -99,6 +100,8 @@ Hive g_hives[kStoreCount][kHiveCount];
 std::set<BcRegistryKey*> g_handles;
 // Why a file is not used, by its path; kept while it stays so.
 std::map<std::string, std::string> g_problems;
+// Why this thread's last change was not written; its caller tells the user.
+thread_local registry::WriteFailure g_lastWriteFailure;
 
 int PredefinedHive(HKEY key) {
     if (key == HKEY_CLASSES_ROOT) return 0;
@@ -164,7 +167,10 @@ bool MakeFolders(const std::string& path, mode_t mode) {
         }
     }
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;  // not the EEXIST its mkdir left
+    return false;
 }
 
 // Held for the length of one change: the hive's advisory lock.
@@ -229,6 +235,7 @@ void ClearProblem(const std::string& path) { g_problems.erase(path); }
 bool Unusable(Hive& hive, const std::string& path, const std::string& why, const std::string& fix) {
     hive.root = RegKeyNode();
     hive.unusable = true;
+    hive.unusableWhy = why;
     NoteProblem(path, "the registry file '" + path + "' is not used: " + why + ". Fix: " + fix);
     return false;
 }
@@ -418,19 +425,36 @@ HKEY NewHandle(int hive, std::vector<std::wstring> path, REGSAM sam) {
 
 std::wstring ValueKey(const wchar_t* name) { return Fold(name ? std::wstring(name) : std::wstring()); }
 
+// Keeps why a change to the hive file at path was not written, and returns code.
+LONG WriteFailed(LONG code, const std::string& path, const std::string& reason) {
+    g_lastWriteFailure = registry::WriteFailure{path, reason};
+    return code;
+}
+
+// The same for a step the system refused with err.
+LONG SystemRefused(int err, const std::string& path) {
+    return WriteFailed(ErrorFromErrno(err), path, std::strerror(err));
+}
+
 // Applies op to the user's hive under its lock and writes the file when op changed it.
 template <class Op>
 LONG Mutate(int index, Op op) {
     const std::string folder = registry::RegistryFolder();
     const bool shared = WritingMachineRegistry();
-    if (!MakeFolders(folder, shared ? 0755 : 0700)) return ErrorFromErrno(errno);
     const std::string path = HivePath(kUserStore, index);
-    if (!Refresh(kUserStore, index, false) && g_hives[kUserStore][index].unusable) return ERROR_ACCESS_DENIED;
-    CHiveLock lock(LockPathOf(path));
-    if (!lock.Held()) return ErrorFromErrno(lock.Error());
+    if (!MakeFolders(folder, shared ? 0755 : 0700)) return SystemRefused(errno, path);
     Hive& hive = g_hives[kUserStore][index];
-    if (!Refresh(kUserStore, index, true))  // never write over a file we could not read
-        return hive.unusable ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT;
+    if (!Refresh(kUserStore, index, false) && hive.unusable)
+        return WriteFailed(ERROR_ACCESS_DENIED, path, hive.unusableWhy);
+    // On a read-only file system this is the step that fails.
+    CHiveLock lock(LockPathOf(path));
+    if (!lock.Held()) return SystemRefused(lock.Error(), path);
+    if (!Refresh(kUserStore, index, true)) {  // never write over a file we could not read
+        if (hive.unusable) return WriteFailed(ERROR_ACCESS_DENIED, path, hive.unusableWhy);
+        return WriteFailed(ERROR_WRITE_FAULT, path,
+                           hive.corrupt ? "it cannot be read (" + hive.corruptReason + ") and cannot be moved aside"
+                                        : "it cannot be read");
+    }
     bool changed = false;
     LONG rc = op(hive.root, changed);
     if (rc != ERROR_SUCCESS || !changed) return rc;
@@ -439,7 +463,7 @@ LONG Mutate(int index, Op op) {
     const unsigned mode = shared ? 0644 : 0600;
     if (int err = base::files::WriteFileAtomically(path, text.data(), text.size(), mode)) {
         hive.loaded = false;  // drop the unsaved change: the file is the truth
-        return ErrorFromErrno(err);
+        return SystemRefused(err, path);
     }
     if (shared) chmod(path.c_str(), mode);  // readable by every user, whatever the umask
     struct stat st;
@@ -482,6 +506,7 @@ RegKeyNode* FindOrMakeKey(RegKeyNode& root, const RegKeyNode* machineRoot, const
 
 LONG RegCreateKeyExW(HKEY root, const wchar_t* subKey, DWORD, wchar_t*, DWORD, REGSAM sam, void*, HKEY* result,
                      DWORD* disposition) {
+    g_lastWriteFailure = registry::WriteFailure();
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::lock_guard<std::mutex> guard(g_mutex);
@@ -588,6 +613,7 @@ LONG RegQueryValueExW(HKEY key, const wchar_t* name, DWORD* reserved, DWORD* typ
 }
 
 LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD, DWORD type, const unsigned char* data, DWORD cbData) {
+    g_lastWriteFailure = registry::WriteFailure();
     std::lock_guard<std::mutex> guard(g_mutex);
     int hive;
     std::vector<std::wstring> path;
@@ -598,8 +624,15 @@ LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD, DWORD type, const unsi
     if (!(sam & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
     RefreshView(hive);
+    const KeyView view = FindView(hive, path);
+    // The user's registry holds the value as asked already: nothing is written, so a registry
+    // that cannot be written (a read-only file system) keeps it all the same.
+    if (view.user) {
+        const auto it = view.user->values.find(Fold(valueName));
+        if (it != view.user->values.end() && it->second.type == type && it->second.data == bytes) return ERROR_SUCCESS;
+    }
     // A key only the machine's registry has takes the user's value in the user's registry.
-    const bool inMachine = FindView(hive, path).machine != nullptr;
+    const bool inMachine = view.machine != nullptr;
     const RegKeyNode* machineRoot = inMachine ? &g_hives[kMachineStore][hive].root : nullptr;
     return Mutate(hive, [&](RegKeyNode& root, bool& changed) {
         RegKeyNode* node = FindKey(root, path);
@@ -619,6 +652,7 @@ LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD, DWORD type, const unsi
 }
 
 LONG RegDeleteValueW(HKEY key, const wchar_t* name) {
+    g_lastWriteFailure = registry::WriteFailure();
     std::lock_guard<std::mutex> guard(g_mutex);
     int hive;
     std::vector<std::wstring> path;
@@ -641,6 +675,7 @@ LONG RegDeleteValueW(HKEY key, const wchar_t* name) {
 namespace {
 
 LONG DeleteKey(HKEY root, const wchar_t* subKey, bool tree) {
+    g_lastWriteFailure = registry::WriteFailure();
     std::lock_guard<std::mutex> guard(g_mutex);
     int hive;
     std::vector<std::wstring> path;
@@ -889,6 +924,8 @@ std::string HiveFilePath(HKEY root) {
     int index = PredefinedHive(root);
     return index < 0 ? std::string() : HivePath(kUserStore, index);
 }
+
+WriteFailure LastWriteFailure() { return g_lastWriteFailure; }
 
 void ResetForTesting() {
     std::lock_guard<std::mutex> guard(g_mutex);

@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "StandardError.h"
+#include "UnwritableRegistry.h"
 #include "addin/control/BrindlecastFree.h"
 #include "base/encodings/TextEncoding.h"
 #include "base/movie/MovieLimits.h"
@@ -162,6 +164,43 @@ TEST(Control, ALanguageAnswerIsNotSaved) {
     LONG has = 0;
     EXPECT_EQ(c.control->get_HasMessage(known, &has), S_OK);
     EXPECT_EQ(has, 1);
+}
+
+// OK in the Options window with a registry that cannot take the change: the line that says so
+// names the registry file and the system's reason, on standard error and as the last error
+// (the command's failure), and the registry keeps what it held. Choices kept already need no
+// write, and nothing is said.
+TEST(Control, OptionsThatCannotBeKeptAreTold) {
+    using bctest::RegistryFault;
+    const struct {
+        const char* what;
+        RegistryFault fault;
+        int quality;
+        bool told;
+    } cases[] = {
+        {"a full disk", RegistryFault::kFullDisk, 30, true},
+        {"a folder where the lock file is opened", RegistryFault::kFolderAtLockFile, 30, true},
+        {"a file where the registry's folder is", RegistryFault::kFileAtRegistryFolder, 30, true},
+        {"the quality kept already", RegistryFault::kFolderAtLockFile, 75, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUiTestInstallation install;
+        install.settings.ImageQuality = 75;
+        ASSERT_TRUE(install.settings.Save());
+        Control control;
+        ASSERT_EQ(control.Answer(L"image-quality", std::to_wstring(c.quality)), S_OK);
+        bctest::CUnwritableRegistry registry(c.fault, install.registry.Folder().Native());
+        registry.Arm();
+        const std::string said = StandardErrorOf([&] { EXPECT_EQ(control.control->Options(), S_OK); });
+        registry.Lift();
+        const std::string line = c.told ? "The options cannot be kept for later runs: the registry file '" +
+                                              registry.HiveFile() + "' cannot be written: " + registry.Reason() + "."
+                                        : "";
+        EXPECT_EQ(said, c.told ? "brindlecast: " + line + "\n" : "");
+        EXPECT_EQ(base::encodings::Utf8FromWide(control.Error()), line);
+        EXPECT_EQ(bctest::FilesUnder(registry.Folder()), registry.Before());
+    }
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ public:
         }
     }
     void OpenOutput(const std::wstring&, const std::wstring&) override {}
+    void ReportNotKept(const std::wstring&) override {}
 };
 
 class ProgressDialogTest : public ::testing::Test {

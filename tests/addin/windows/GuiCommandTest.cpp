@@ -7,7 +7,9 @@
 #include "DeckBuilder.h"
 #include "EnvOverride.h"
 #include "FileSizeLimit.h"
+#include "StandardError.h"
 #include "SwfTestReader.h"
+#include "UnwritableRegistry.h"
 #include "Windows.h"
 #include "addin/dialogs/ErrorReportDialog.h"
 #include "addin/dialogs/OptionsDialog.h"
@@ -67,22 +69,6 @@ void InAnotherProcess(const std::function<void()>& fn) {
     int status = -1;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-// What fn writes on standard error.
-std::string StandardErrorOf(const std::function<void()>& fn) {
-    CScratchFolder folder;
-    const std::string log = folder.Native() + "/stderr";
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    std::FILE* file = std::fopen(log.c_str(), "w");
-    ::dup2(::fileno(file), 2);
-    fn();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::fclose(file);
-    return FileText(log);
 }
 
 // Every name under folder, as the file system has it.
@@ -469,6 +455,79 @@ TEST_F(GuiCommand, TheOptionsWindowKeepsTheImageQuality) {
                       Click(112, ui::IDCANCEL);
                   }}),
               0);
+}
+
+// Choices a window cannot keep are told in a box and on standard error, naming the registry file
+// and the reason, and the registry keeps what it held. Options then fails; Publish has published
+// its movie, and its status says so. The fault comes as the window saves: Publish's once the
+// export is done, which writes files of its own.
+TEST_F(GuiCommand, ChoicesThatCannotBeKeptAreToldInABox) {
+    using bctest::RegistryFault;
+    const struct {
+        const char* what;
+        bool publish;
+        RegistryFault fault;
+        const char* screenshot;
+    } cases[] = {
+        {"Options on a full disk", false, RegistryFault::kFullDisk, "options-not-kept"},
+        {"Options with a folder where the lock file is opened", false, RegistryFault::kFolderAtLockFile, ""},
+        {"Publish on a full disk", true, RegistryFault::kFullDisk, "publish-not-kept"},
+        {"Publish with a folder where the lock file is opened", true, RegistryFault::kFolderAtLockFile, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bctest::CUnwritableRegistry registry(c.fault, install.registry.Folder().Native());
+        const std::string line =
+            std::string(c.publish ? "The movie was published, but the Publish window's choices cannot be kept for the "
+                                    "next time"
+                                  : "The options cannot be kept for later runs") +
+            ": the registry file '" + registry.HiveFile() + "' cannot be written: " + registry.Reason() + ".";
+        int boxes = 0;
+        const auto told = [&] {
+            WhenShown(Named("message-box"), [&](GtkWidget* box) {
+                ++boxes;
+                registry.Lift();
+                CheckMessageBox(box, line, c.screenshot);
+            });
+        };
+        std::vector<std::function<void()>> steps;
+        if (c.publish) {
+            steps = {
+                // The long form: a choice the registry does not hold yet.
+                [] { Click(101, CPublishDialog::IDC_MORE); },
+                [&] {
+                    WhenShown(Named("dialog-105"), [&](GtkWidget* progress) {
+                        g_signal_connect(progress, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer fault) {
+                                             static_cast<bctest::CUnwritableRegistry*>(fault)->Arm();
+                                         }),
+                                         &registry);
+                    });
+                    told();
+                    Click(101, ui::IDOK);
+                },
+            };
+        } else {
+            steps = {[&] {
+                gtk_range_set_value(GTK_RANGE(Control(112, COptionsDialog::IDC_IMAGE_QUALITY)), 30);
+                registry.Arm();
+                told();
+                Click(112, ui::IDOK);
+            }};
+        }
+        int status = -1;
+        const std::vector<std::string> command =
+            c.publish ? std::vector<std::string>{"--gui", kSample} : std::vector<std::string>{"--options"};
+        const std::string said = StandardErrorOf([&] { status = Run(command, steps); });
+        EXPECT_EQ(status, c.publish ? kGuiPublished : 1);
+        EXPECT_EQ(boxes, 1) << "a box says the choices were not kept";
+        EXPECT_NE(said.find("brindlecast: " + line + "\n"), std::string::npos)
+            << "standard error says the choices were not kept; it said: " << said;
+        EXPECT_EQ(bctest::FilesUnder(registry.Folder()), registry.Before());
+        if (c.publish) {
+            EXPECT_EQ(FileText(Movie()).substr(1, 2), "WS");
+            std::remove(Movie().c_str());
+        }
+    }
 }
 
 // Another program keeps new choices while a window is open: each window saves only its own, so

@@ -25,6 +25,9 @@ public:
     virtual void PumpProgress(CProgressDialog& dialog) = 0;
     // After a successful export: show the output folder and the movie.
     virtual void OpenOutput(const std::wstring& folder, const std::wstring& file) = 0;
+    // Tells that a window's choices were not kept (the line names the registry file and the
+    // reason); what the window did otherwise stands.
+    virtual void ReportNotKept(const std::wstring& message) = 0;
     // Whether the choices made in Publish become the user's saved settings: yes for a person
     // choosing in the dialog; no for answers given for one run (a command line), which change
     // nothing a later run starts from.

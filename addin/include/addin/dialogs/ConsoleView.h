@@ -36,6 +36,8 @@ public:
     int RunAbout(CAboutDialog& dialog) override;
     void PumpProgress(CProgressDialog& dialog) override;
     void OpenOutput(const std::wstring& folder, const std::wstring& file) override;
+    // One line on stderr, as a failure of the user's files.
+    void ReportNotKept(const std::wstring& message) override;
     // Its answers hold for one run.
     bool SavesChoices() const override { return false; }
 

@@ -1,8 +1,10 @@
 #pragma once
-// "Options": picture quality and the interface language; OK saves what it chose.
+// "Options": picture quality and the interface language; OK saves what it chose, and the
+// dialog ends with OK even when the registry did not take it (GetSaveError says why).
 
 #include "ui/DialogModel.h"
 
+#include <string>
 #include <vector>
 
 namespace addin {
@@ -32,10 +34,14 @@ public:
 
     // Language ids in the order of list 261.
     const std::vector<int>& GetLanguageIds() const { return languageIds; }
+    // After OK: why the choices were not kept, a line naming the registry file and the reason;
+    // empty when they were.
+    const std::wstring& GetSaveError() const { return saveError; }
 
 private:
     CSettings* settings;
     std::vector<int> languageIds;
+    std::wstring saveError;
 };
 
 }  // namespace addin

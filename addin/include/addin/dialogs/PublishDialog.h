@@ -60,8 +60,14 @@ public:
     void RefreshDimensions();
 
     // Off: Publish writes the choices into the settings without saving them; the caller saves
-    // them once the export went well.
+    // them with SaveChoices once the export went well.
     void SetSaveOnPublish(bool on) { saveOnPublish = on; }
+    // Keeps the choices Publish wrote into the settings; false when the registry did not take
+    // them, and GetSaveError says why.
+    bool SaveChoices();
+    // A line naming the registry file and the reason the last save failed; empty when it kept
+    // the choices.
+    const std::wstring& GetSaveError() const { return saveError; }
 
     // Why Publish was refused (the dialog stays open); empty after an accepted Publish.
     const std::wstring& GetValidationError() const { return validationError; }
@@ -98,6 +104,7 @@ private:
     bool saveOnPublish = true;
     std::vector<std::wstring> bannerLines;
     std::wstring validationError;
+    std::wstring saveError;
     std::wstring selectedSlidesText;
     std::wstring replaceConfirmed;  // the name the save dialog asked about
     // The layout at WM_INITDIALOG: the client area, Publish and group 226.

@@ -30,6 +30,8 @@ public:
     void PumpProgress(CProgressDialog& dialog) override;
     // The output folder, then the movie, each with the desktop's handler.
     void OpenOutput(const std::wstring& folder, const std::wstring& file) override;
+    // A message box, and the same line on standard error.
+    void ReportNotKept(const std::wstring& message) override;
 
     // A failure outside the dialogs (no presentation, an unreadable name): the error report.
     void ReportFailure(const std::wstring& caption, const std::wstring& description);

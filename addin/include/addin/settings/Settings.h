@@ -17,14 +17,24 @@ public:
     CSettings() = default;
     virtual ~CSettings() = default;
 
+    // Why a save did not keep everything: the registry file (bytes kept as WidePath keeps them)
+    // and the system's reason.
+    struct SaveFailure {
+        std::wstring file;
+        std::wstring reason;
+    };
+
     void Load();
-    // Everything below, as each window saves its own part of it.
-    void Save();
+    // Everything below, as each window saves its own part of it. Each save returns false when a
+    // choice was not kept (GetSaveFailure says why); what was kept before stays as it was.
+    bool Save();
     // What the Publish window chooses: the output folder, which slides, its short or long form,
     // the automatic transition and its delay.
-    void SavePublishChoices();
+    bool SavePublishChoices();
     // What the Options window chooses: the image quality, "Keep original" and the language.
-    void SaveOptions();
+    bool SaveOptions();
+    // Why the last save that returned false failed.
+    const SaveFailure& GetSaveFailure() const { return saveFailure; }
     // Reads the Options window's choices again: another window or program may have kept new ones
     // since Load, and an export takes them as they are when it starts.
     void LoadOptions();
@@ -63,7 +73,11 @@ public:
     bool IsSavedToRegistry() const { return savedToRegistry; }
 
 private:
+    // Records why the registry did not take a change; always false.
+    bool SaveFailed();
+
     bool savedToRegistry = true;
+    SaveFailure saveFailure;
 };
 
 }  // namespace addin

@@ -121,6 +121,16 @@ std::string MachineRegistryFolder();
 std::vector<std::string> CheckFiles();
 // The hive file of a root key, e.g. "<folder>/HKEY_CURRENT_USER.reg"; empty for other keys.
 std::string HiveFilePath(HKEY root);
+
+// Why the last change this thread asked for (RegCreateKeyExW, RegSetValueExW, RegDeleteValueW,
+// RegDeleteKeyW, RegDeleteTreeW) was not kept: the hive file it was to go to and the system's
+// reason ("Read-only file system"), or why that file is not used. Both empty when the change
+// was kept, or was refused for its arguments, handle or key before any file was touched.
+struct WriteFailure {
+    std::string file;
+    std::string reason;
+};
+WriteFailure LastWriteFailure();
 // Forgets everything held in memory, as a new process would start (tests).
 void ResetForTesting();
 
