@@ -207,6 +207,7 @@ TEST_F(ConverterTest, OutputFolderIsCreatedLevelByLevelOrRefused) {
 
     // The place is set apart from the sentence, with the reason; the brief line names the
     // level that failed.
+    const std::wstring blockerFE = base::encodings::WideFromFileName("blocker\xFE");
     struct Case {
         std::wstring output;
         std::wstring message;
@@ -222,14 +223,20 @@ TEST_F(ConverterTest, OutputFolderIsCreatedLevelByLevelOrRefused) {
          L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: '/proc/no-such-place': '/proc/no-such-place': No such "
          L"file or directory",
          L"cannot make the output folder: '/proc/no-such-place': No such file or directory"},
+        // A name that is not UTF-8 keeps its bytes until it is shown.
+        {m_root + L"/" + blockerFE + L"/deck.swf",
+         L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: '" + m_root + L"/" + blockerFE + L"': '" + m_root + L"/" +
+             blockerFE + L"' is not a folder",
+         L"cannot make the output folder: '" + m_root + L"/" + blockerFE + L"' is not a folder"},
     };
     ASSERT_TRUE(bctest::WriteWholeFile(m_root + L"/blocker", "x", 1));
+    ASSERT_TRUE(bctest::WriteWholeFile(m_root + L"/" + blockerFE, "x", 1));
     for (const Case& c : cases) {
         m_settings.OutputFilePath = c.output;
         CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
         const Failure failure = FailureOf([&] { converter.Convert(); });
-        EXPECT_EQ(failure.message, c.message);
-        EXPECT_EQ(failure.brief, c.brief);
+        EXPECT_EQ(base::encodings::ShownUtf8(failure.message), base::encodings::ShownUtf8(c.message));
+        EXPECT_EQ(base::encodings::ShownUtf8(failure.brief), base::encodings::ShownUtf8(c.brief));
     }
     EXPECT_EQ(TempFolderCount(), 0);
 }

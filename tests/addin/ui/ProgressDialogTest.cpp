@@ -363,6 +363,23 @@ TEST_F(ProgressDialogTest, WarningsOfAWrittenMovieAreListedOnceOneLineEach) {
     EXPECT_EQ(failed.find("Warning: "), std::string::npos) << failed;
 }
 
+// A name that is not UTF-8 is shown on the terminal as every message shows it, its bytes as
+// "\xFE": in the progress lines' title and in a warning alike, never as the code points that
+// hold those bytes.
+TEST_F(ProgressDialogTest, ANameIsShownWithItsBytesInTheProgressLinesAndTheWarnings) {
+    install.settings.PresentationName = base::encodings::WideFromFileName("Quarterly\xFE");
+    const std::string shown = RunOnConsole(
+        true,
+        [](genswf::CProgressSink& sink) {
+            sink.AddWarning(L"'" + base::encodings::WideFromFileName("ding\xFE.wav") + L"' cannot be read.");
+        },
+        &install.settings);
+    EXPECT_NE(shown.find("Exporting \"Quarterly\\xFE\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Warning: 'ding\\xFE.wav' cannot be read.\n"), std::string::npos) << shown;
+    // U+10FFFE, which holds the byte, is F4 8F BF BE in UTF-8.
+    EXPECT_EQ(shown.find("\xF4\x8F\xBF\xBE"), std::string::npos) << shown;
+}
+
 // A failure of the user's files (an output that cannot be written, a temporary folder that
 // cannot be made) is one line of the command line's own; any other keeps the error report's
 // form with its mail link. Either way the error report's caption and description keep the

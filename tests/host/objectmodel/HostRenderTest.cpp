@@ -299,6 +299,11 @@ TEST(HostRender, ASoftHyphenIsDrawnOnlyWhereItsLineBreaks) {
     const render::Raster wrapped = draw(90, shy);
     EXPECT_TRUE(wrapped.rgba == draw(90, L"out-\vside").rgba) << "not drawn as a hyphen where the line breaks";
     EXPECT_FALSE(wrapped.rgba == draw(90, L"out\vside").rgba);
+    // Broken at the second of two, the first still draws nothing.
+    const std::wstring twice = L"o" + std::wstring(1, fonts::layout::kSoftHyphen) + L"ut" +
+                               std::wstring(1, fonts::layout::kSoftHyphen) + L"side";
+    EXPECT_TRUE(draw(90, twice).rgba == draw(90, L"out-\vside").rgba)
+        << "the earlier soft hyphen of a broken line drawn";
 }
 
 // Text in a face installed only with CFF outlines is drawn in that face: the picture of a run in

@@ -144,6 +144,8 @@ TEST(Warnings, ShapesNamedByRepeatsAreCountedAndTheFirstFewListed) {
     } cases[] = {
         {{L"117841"}, L"Slide 3: " + text + L" (shape 117841)"},
         {{L"117841", L"117841"}, L"Slide 3: " + text + L" (shape 117841)"},
+        {{L"117841", L"117818"}, L"Slide 3: " + text + L" (2 shapes: 117841, 117818)"},
+        {{L"117841", L"117818", L"117841"}, L"Slide 3: " + text + L" (2 shapes: 117841, 117818)"},
         {{L"117841", L"117818", L"117820"}, L"Slide 3: " + text + L" (3 shapes: 117841, 117818, 117820)"},
         {{L"117841", L"117818", L"117820", L"117822", L"117823", L"117830"},
          L"Slide 3: " + text + L" (6 shapes: 117841, 117818, 117820, \u2026)"},

@@ -177,6 +177,10 @@ TEST(TextLayout, ASoftHyphenShowsOnlyWhereItsLineBreaks) {
     } cases[] = {
         {"inside its line", L"ab out" + shy + L"side", 300, {L"ab outside"}},
         {"the line breaks after it", L"ab out" + shy + L"side", Advance(L"ab out-", s) + 0.5f, {L"ab out-", L"side"}},
+        {"the line breaks after the second of two",
+         L"ab o" + shy + L"ut" + shy + L"side",
+         Advance(L"ab out-", s) + 0.5f,
+         {L"ab out-", L"side"}},
         {"not where the hyphen would not fit",
          L"ab out" + shy + L"side",
          Advance(L"ab out", s) + 0.5f,

@@ -388,6 +388,30 @@ TEST(BothPaths, EveryCharacterInTheFaceTheLayoutChoseOrKeptWithAWarning) {
     EXPECT_NE(std::wstring::npos, warnings[0].find(L"U+10FFFD"));
 }
 
+// Characters no face has, in two runs of one shape in two fonts: each run's are warned with its
+// own font, once whichever path met them first.
+TEST(BothPaths, CharactersMissingFromTwoFontsOfAShapeAreWarnedEachWithItsFont) {
+    REQUIRE_TEXT_FONTS();
+    TextSlide deck;
+    CHostShape* box = deck.AddText(L"Body", 100, 50, 300, 100);
+    box->data.text.AddRun(L"ab" + std::wstring(1, wchar_t(0x10FFFD)), TextFont(20, L"Arial"));
+    box->data.text.AddRun(L"cd" + std::wstring(1, wchar_t(0x10FFFC)), TextFont(20, L"Times New Roman"));
+    deck.MakeMovie();
+    std::shared_ptr<CShape> shape = deck.SlideShape(box);
+    ASSERT_TRUE(shape->GetTextIndex());
+    IndexFaces(*shape->GetTextIndex(), deck.Parent());
+    FrameFaces(deck.Frame(box));
+    deck.movie->GetFontManager()->ExportFonts(deck.scratch.FolderPath());
+    std::vector<std::string> warnings;
+    for (const std::wstring& warning : deck.movie->GetProgressSink()->GetWarnings()) warnings.push_back(U8(warning));
+    const std::string start = "Slide 1, shape 1 (Body): no font the movie can embed has the character(s) ";
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{start + U8(std::wstring(1, wchar_t(0x10FFFD))) +
+                                            " (U+10FFFD) of its text in Arial; their places stay blank.",
+                                        start + U8(std::wstring(1, wchar_t(0x10FFFC))) +
+                                            " (U+10FFFC) of its text in Times New Roman; their places stay blank."}));
+}
+
 // A soft hyphen reaches the movie only where its line breaks after it, as a hyphen, by either
 // path: inside its line the word shows without it. No embedded font holds it, so it is never a
 // character the movie lacks.
@@ -406,6 +430,11 @@ TEST(BothPaths, ASoftHyphenShowsOnlyAsTheHyphenOfABrokenLine) {
     } cases[] = {
         {"inside its line", text, 300, {"ab ", "outside"}},
         {"where its line breaks", text, brokenWidth, {"ab ", "out-", "side"}},
+        {"where its line breaks after an earlier one",
+         L"ab o" + std::wstring(1, fonts::layout::kSoftHyphen) + L"ut" + std::wstring(1, fonts::layout::kSoftHyphen) +
+             L"side",
+         brokenWidth,
+         {"ab ", "out-", "side"}},
         {"ending its paragraph",
          text + std::wstring(1, fonts::layout::kSoftHyphen) + L"\rnext",
          300,
