@@ -505,6 +505,37 @@ TEST_F(ConverterTest, TheLogKeepsTheWholeFailure) {
     }
 }
 
+// The export log, which --debug keeps, lists a written movie's warnings, each of them: repeats
+// the terminal shows folded into one line are each a line here. It says how many: none, one,
+// several.
+TEST_F(ConverterTest, TheLogListsEveryWarningOfTheMovie) {
+    m_settings.DebugMode = true;
+    const struct {
+        int shapes;  // on slide 3, each warned alike
+        std::string logged;
+    } cases[] = {
+        {0, "Movie written with 0 warnings.\r\n"},
+        {1, "Movie written with 1 warning:\r\n  Slide 3, shape 1: a record was skipped\r\n"},
+        {2,
+         "Movie written with 2 warnings:\r\n  Slide 3, shape 1: a record was skipped\r\n  Slide 3, shape 2: a record "
+         "was "
+         "skipped\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shapes);
+        CProgressSink sink;
+        for (int shape = 1; shape <= c.shapes; ++shape) sink.AddWarning(L"a record was skipped", {3, shape, L""});
+        CTestConverter converter(nullptr, &m_settings, nullptr, &sink);
+        converter.keepsLog = true;
+        converter.Convert();
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(converter.seenTempFolder + CExportSettings::kLogFileName, bytes));
+        const std::string log(bytes.begin(), bytes.end());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        DeleteFolderTree(converter.seenTempFolder, true);
+    }
+}
+
 TEST_F(ConverterTest, DebugModeKeepsTheTemporaryFiles) {
     m_settings.DebugMode = true;
     std::wstring folder;

@@ -339,18 +339,22 @@ TEST_F(ProgressDialogTest, WarningsOfAWrittenMovieAreListedOnceOneLineEach) {
     EXPECT_EQ(RunOnConsole(false, warn, &install.settings), expected);
     EXPECT_EQ(RunOnConsole(false, warn, &install.settings, true), "");
 
-    // A flood of warnings ends with how many more there were.
-    const std::string flood = RunOnConsole(
-        false,
-        [](genswf::CProgressSink& sink) {
-            for (int i = 0; i < 105; ++i) sink.AddWarning(L"a record was skipped", genswf::WarningPlace::Slide(i + 1));
-        },
-        &install.settings);
-    EXPECT_EQ(Occurrences(flood, "\n"), genswf::CProgressSink::kMaxWarnings + 1) << flood;
-    EXPECT_NE(flood.find("Warning: 5 more warnings are not shown; --debug keeps the export's log, which lists them "
-                         "all.\n"),
-              std::string::npos)
-        << flood;
+    // A flood of warnings ends with how many more there were, were it only one.
+    for (const int count : {105, 101}) {
+        const std::string flood = RunOnConsole(
+            false,
+            [count](genswf::CProgressSink& sink) {
+                for (int i = 0; i < count; ++i)
+                    sink.AddWarning(L"a record was skipped", genswf::WarningPlace::Slide(i + 1));
+            },
+            &install.settings);
+        EXPECT_EQ(Occurrences(flood, "\n"), genswf::CProgressSink::kMaxWarnings + 1) << flood;
+        const std::string more =
+            "Warning: " + std::to_string(count - int(genswf::CProgressSink::kMaxWarnings)) + " more warning";
+        EXPECT_NE(flood.find(more), std::string::npos) << flood;
+        EXPECT_NE(flood.find("not shown; --debug keeps the export's log, which lists them all.\n"), std::string::npos)
+            << flood;
+    }
 
     // A failed export (its error goes to the error report) wrote no movie to warn about.
     const std::string failed = RunOnConsole(

@@ -362,6 +362,26 @@ TEST_F(GuiCommand, TheWarningsGoToStandardErrorAsOnTheCommandLine) {
     for (std::size_t at = said.find("Warning: "); at != std::string::npos; at = said.find("Warning: ", at + 1))
         warnings += said.substr(at, said.find('\n', at) + 1 - at);
     EXPECT_EQ(warnings, written) << said;
+
+    // An export that fails wrote no movie to warn about, though reading its deck found a shape
+    // without a place; its error is the error report's.
+    testdeck::Deck unanchored;
+    unanchored.slides = {testdeck::Slide({testdeck::SpShape(1, 1026, 0xA00, {})})};
+    const testdeck::Bytes unanchoredBytes = unanchored.SavedFile();
+    const std::string unanchoredPath = out.Native() + "/unanchored.ppt";
+    WriteBytes(unanchoredPath, std::string(unanchoredBytes.begin(), unanchoredBytes.end()));
+    CSettings settings;
+    settings.Load();
+    settings.OutputFolder = base::files::WidePath(path + "/under");
+    settings.Save();
+    const std::string failed = StandardErrorOf([&] {
+        status = Run({"--gui", unanchoredPath}, {[] {
+                         WhenShown(Named("dialog-261"), [](GtkWidget*) { Click(261, ui::IDCANCEL); });
+                         Click(101, ui::IDOK);
+                     }});
+    });
+    EXPECT_EQ(status, kGuiFailed);
+    EXPECT_EQ(failed.find("Warning: "), std::string::npos) << failed;
 }
 
 // Checks the message box: centred on what lies below it (the screen or the window it belongs

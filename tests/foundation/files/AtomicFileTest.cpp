@@ -7,7 +7,9 @@
 #include "TempDir.h"
 
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +32,18 @@ std::vector<std::uint8_t> Read(const std::filesystem::path& path) {
     std::vector<std::uint8_t> out;
     EXPECT_EQ(base::files::ReadWholeFile(path.string(), out, 1 << 20), 0);
     return out;
+}
+
+// A socket file at `path`, as a program that listens there leaves it.
+void MakeSocket(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.string().size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
 }
 
 std::vector<std::string> Names(const CScratchFolder& folder) {
@@ -133,6 +147,12 @@ TEST(AtomicFileTest, AFailureRemovesOnlyWhatTheWriteMade) {
              EXPECT_TRUE(fs::is_symlink(target));
              isFifo(target.parent_path() / "pipe");
          }},
+        {"a socket",
+         [](const fs::path& target) { MakeSocket(target); },
+         0,
+         ENOTSUP,
+         {"movie.swf"},
+         [](const fs::path& target) { EXPECT_TRUE(fs::is_socket(fs::symlink_status(target))); }},
         {"a folder",
          [](const fs::path& target) { fs::create_directory(target); },
          0,

@@ -1,5 +1,6 @@
 #include "AddinTestSupport.h"
 #include "Requirement.h"
+#include "base/files/Paths.h"
 #include "shell/Shell.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,8 @@ TEST(Shell, OpensTargetsThroughTheHandler) {
     CScratchFolder files;
     WriteBytes(files.Native() + "/movie.swf", "FWS");
     WriteBytes(files.Native() + "/-rf", "x");
+    WriteBytes(files.Native() + "/movie\xFF.swf", "FWS");
+    WriteBytes(files.Native() + "/back\\slash.swf", "FWS");
 
     struct Case {
         std::wstring target;
@@ -74,6 +77,9 @@ TEST(Shell, OpensTargetsThroughTheHandler) {
         {L"mailto:support@brindlecast.example?subject=%22Hi%22", "mailto:support@brindlecast.example?subject=%22Hi%22"},
         {files.Path() + L"/movie.swf", files.Native() + "/movie.swf"},
         {files.Path(), files.Native()},
+        // A name's bytes that are not UTF-8, and a backslash it holds, as the file system has them.
+        {base::files::WidePath(files.Native() + "/movie\xFF.swf"), files.Native() + "/movie\xFF.swf"},
+        {base::files::WidePath(files.Native() + "/back\\slash.swf"), files.Native() + "/back\\slash.swf"},
     };
     std::string expectedLog;
     for (const Case& c : cases) {

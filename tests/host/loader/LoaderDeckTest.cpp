@@ -144,6 +144,8 @@ TEST(LoaderEditChain, ASlideMissingFromThePersistDirectoryIsLeftOutWithAWarning)
             ASSERT_EQ(r.document->Slides().size(), 1u);
             EXPECT_EQ(r.document->Slides()[0]->slideId, 256);
             EXPECT_TRUE(HasWarning(r, L"slide 257"));
+            // Named by its id, never as a place: not the slide read before it.
+            for (const LoadWarning& w : r.warnings) EXPECT_EQ(w.slide, 0) << base::encodings::Utf8FromWide(w.Text());
         } catch (const CPptLoadError& e) {
             if (!c.refusal) {
                 ADD_FAILURE() << "refused: " << base::encodings::Utf8FromWide(e.GetMessage());
@@ -908,10 +910,15 @@ TEST(LoaderFills, TheShadeAngleGivesTheDirectionOnTheSlide) {
 TEST(LoaderWarnings, NameTheSlideTheyWereRaisedOn) {
     Deck deck;
     deck.slides = {Slide({TextShape(1026, u"kept")}), Slide({SpShape(1, 2050, 0xA00, {})})};
+    deck.masterShapes = {SpShape(1, 1030, 0xA00, {})};
     const LoadResult r = LoadDeck(deck);
-    ASSERT_EQ(r.warnings.size(), 1u);
-    EXPECT_EQ(r.warnings[0].text, L"a shape has no anchor; it is placed at 0,0");
-    EXPECT_EQ(r.warnings[0].slide, 2);
-    EXPECT_EQ(r.warnings[0].shapeId, 2050u);
-    EXPECT_EQ(r.warnings[0].Text(), L"Slide 2: a shape has no anchor; it is placed at 0,0 (shape 2050)");
+    ASSERT_EQ(r.warnings.size(), 2u);
+    // The master is read first; it is no slide, so its text names it.
+    EXPECT_EQ(r.warnings[0].text, L"a master: a shape has no anchor; it is placed at 0,0");
+    EXPECT_EQ(r.warnings[0].slide, 0);
+    EXPECT_EQ(r.warnings[0].shapeId, 1030u);
+    EXPECT_EQ(r.warnings[1].text, L"a shape has no anchor; it is placed at 0,0");
+    EXPECT_EQ(r.warnings[1].slide, 2);
+    EXPECT_EQ(r.warnings[1].shapeId, 2050u);
+    EXPECT_EQ(r.warnings[1].Text(), L"Slide 2: a shape has no anchor; it is placed at 0,0 (shape 2050)");
 }

@@ -106,6 +106,9 @@ Bytes WithoutFileHeader(const Bytes& pict) { return Bytes(pict.begin() + 512, pi
 // A PNG whose header claims 60000 x 60000 pixels.
 Bytes HugePng() { return pict::PngClaiming(SolidPng(0, 0, 0), 60000, 60000); }
 
+// A TIFF header, which the renderer does not read.
+Bytes Tiff() { return Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}; }
+
 }  // namespace
 
 TEST(HostPictures, EveryKindOfStoredPictureIsDrawnOrLeftOutWithAWarning) {
@@ -127,7 +130,7 @@ TEST(HostPictures, EveryKindOfStoredPictureIsDrawnOrLeftOutWithAWarning) {
         {"JPEG", kRecordEscherBlipJpeg, pict::SolidJpeg(8, 8, 0x00FF00), 0x00FF00FF, nullptr},
         {"PNG", kRecordEscherBlipPng, SolidPng(255, 255, 0), 0xFFFF00FF, nullptr},
         {"DIB", kRecordEscherBlipDib, BlueDib(), 0x0000FFFF, nullptr},
-        {"TIFF", kRecordEscherBlipTiff, Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}, 0,
+        {"TIFF", kRecordEscherBlipTiff, Tiff(), 0,
          "its TIFF picture cannot be drawn (its format is not one the renderer reads); it is left out"},
         {"CMYK JPEG", kRecordEscherBlipJpegCmyk, CmykJpeg(), 0xFF0000FF, nullptr},
         {"PNG claiming 60000 x 60000", kRecordEscherBlipPng, HugePng(), 0,
@@ -179,6 +182,46 @@ TEST(HostPictures, EveryKindOfStoredPictureIsDrawnOrLeftOutWithAWarning) {
         }
     }
     render::SetRenderLog(nullptr);
+}
+
+// A picture that cannot be drawn is named where the user finds it: one of the master in the
+// text, with no slide as its place; one of a copy the export made of a slide as the slide's own.
+TEST(HostPictures, APictureLeftOutIsNamedAsTheUserFindsIt) {
+    const PictureStore store = Pictures({{kRecordEscherBlipTiff, Tiff()}});
+    Deck deck;
+    deck.documentRecords.push_back(store.drawingGroup);
+    deck.masterShapes = {PictureFrame(1030, 1, ClientAnchor(0, 0, 288, 288))};
+    deck.slides.push_back(Slide(
+        {PictureFrame(1025, 1, ClientAnchor(0, 0, 288, 288)), PictureFrame(1026, 1, ClientAnchor(288, 0, 576, 288))}));
+    const auto loaded =
+        PowerPoint::Loader::LoadPresentationFromMemory(deck.SavedFile({{"Pictures", store.stream}}), L"named.ppt");
+    PowerPoint::Host::CHostDocument& doc = *loaded.document;
+    ASSERT_EQ(doc.Master()->shapes.size(), 1u);
+
+    std::vector<std::string> log;
+    std::vector<render::LogPlace> places;
+    render::SetRenderLog([&](const std::string& line, const render::LogPlace& place) {
+        log.push_back(line);
+        places.push_back(place);
+    });
+    render::RenderShapeRaster(PowerPoint::Host::ShapeDrawingOf(doc.Master()->shapes[0]), 1, 1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("the slide master, shape 1 (", 0), 0u) << log[0];
+    EXPECT_EQ(places[0].slide, 0) << log[0];
+
+    CComPtr<PowerPoint::SlideRange> copied;
+    ASSERT_EQ(doc.Slides()[0]->Interface()->Duplicate(&copied), S_OK);
+    ASSERT_EQ(doc.Slides().size(), 2u);
+    const PowerPoint::Host::CHostSlide* copy = doc.Slides()[1];
+    ASSERT_EQ(copy->copiedFrom, doc.Slides()[0]);
+    log.clear();
+    places.clear();
+    render::RenderShapeRaster(PowerPoint::Host::ShapeDrawingOf(copy->shapes[1]), 1, 1);
+    render::SetRenderLog(nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(places[0].slide, 1) << log[0];
+    EXPECT_EQ(places[0].shape, 2) << log[0];
+    EXPECT_EQ(log[0].rfind("its TIFF picture cannot be drawn", 0), 0u) << log[0];
 }
 
 // The QuickDraw picture of the corpus (a drawing of polygons) is drawn by pptrender, quietly.

@@ -52,6 +52,12 @@ TEST(Warnings, EachNamesItsPlaceAndNoTemporaryPath) {
          none,
          {},
          L"Slide 2, shape 7 (Line 8): metafile: dashed and dotted pens are drawn solid"},
+        {"of two files, the first names the place",
+         none,
+         L"metafile /tmp/bclite9.tmp/spr165.wmf draws /tmp/bclite9.tmp/img9.png",
+         none,
+         {},
+         L"Slide 2, shape 7 (Line 8): metafile draws"},
         {"a quoted one nobody made",
          WarningPlace::Slide(5),
          L"cannot read '/tmp/bclite9.tmp/img3.png' here",
@@ -77,6 +83,8 @@ TEST(Warnings, EachNamesItsPlaceAndNoTemporaryPath) {
         sink.SetTemporaryFolder(temp);
         sink.SetWarningPlace(WarningPlace{2, 7, L"Line 8"});
         sink.NoteFileOfPlace(temp + L"spr165.wmf");
+        sink.SetWarningPlace(WarningPlace{4, 1, L"Picture 2"});
+        sink.NoteFileOfPlace(temp + L"img9.png");
         sink.SetWarningPlace(c.placeNow);
         sink.AddWarning(c.text, c.given, c.subject);
         ASSERT_EQ(sink.GetAllWarnings().size(), 1u);
@@ -105,6 +113,8 @@ TEST(Warnings, RepeatsOfOneKindOnOneSlideFoldIntoOneLine) {
     on(WarningPlace(), L"no master; a default one is used");
     on(WarningPlace::Slide(5), L"A link to x,40 is left out.");
     on(WarningPlace::Slide(6), L"A link to x,41 is left out.");
+    on(WarningPlace(), L"a record of 12 bytes was skipped");
+    on(WarningPlace(), L"a record of 16 bytes was skipped");
 
     EXPECT_EQ(sink.GetWarnings(),
               (std::vector<std::wstring>{
@@ -113,10 +123,12 @@ TEST(Warnings, RepeatsOfOneKindOnOneSlideFoldIntoOneLine) {
                   L"Slide 3, shape 1 (A): its picture is left out",
                   L"Slide 5, shape 3 (F): metafile: record 4 is damaged (2 times on slide 5)",
                   L"no master; a default one is used", L"Slide 5: A link to x,40 is left out.",
-                  L"Slide 6: A link to x,41 is left out."}));
+                  L"Slide 6: A link to x,41 is left out.",
+                  // Repeats of no place name none.
+                  L"a record of 12 bytes was skipped (2 times)"}));
     EXPECT_EQ(sink.GetWarningsLeftOut(), 0);
     // The log has each of them.
-    EXPECT_EQ(sink.GetAllWarnings().size(), 10u);
+    EXPECT_EQ(sink.GetAllWarnings().size(), 12u);
     EXPECT_EQ(sink.GetAllWarnings()[2], L"Slide 3, shape 4 (D): freeform not drawn: path 7 has no points");
 
     // The last line shown still counts its repeats; a repeat of a line left out changes no line
@@ -141,6 +153,7 @@ TEST(Warnings, ShapesNamedByRepeatsAreCountedAndTheFirstFewListed) {
     const struct {
         std::vector<const wchar_t*> shapes;
         std::wstring line;
+        int slide = 3;
     } cases[] = {
         {{L"117841"}, L"Slide 3: " + text + L" (shape 117841)"},
         {{L"117841", L"117841"}, L"Slide 3: " + text + L" (shape 117841)"},
@@ -149,11 +162,13 @@ TEST(Warnings, ShapesNamedByRepeatsAreCountedAndTheFirstFewListed) {
         {{L"117841", L"117818", L"117820"}, L"Slide 3: " + text + L" (3 shapes: 117841, 117818, 117820)"},
         {{L"117841", L"117818", L"117820", L"117822", L"117823", L"117830"},
          L"Slide 3: " + text + L" (6 shapes: 117841, 117818, 117820, \u2026)"},
+        // Of no slide (a master's): the line names none.
+        {{L"117841", L"117818"}, text + L" (2 shapes: 117841, 117818)", 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.shapes.size());
+        SCOPED_TRACE(c.line);
         CProgressSink sink;
-        for (const wchar_t* shape : c.shapes) sink.AddWarning(text, WarningPlace::Slide(3), {L"shape", shape});
+        for (const wchar_t* shape : c.shapes) sink.AddWarning(text, WarningPlace::Slide(c.slide), {L"shape", shape});
         EXPECT_EQ(sink.GetWarnings(), std::vector<std::wstring>{c.line});
     }
 }
