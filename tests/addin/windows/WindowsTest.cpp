@@ -21,6 +21,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -583,6 +584,25 @@ TEST(WindowsCommand, WithoutADisplayGuiSaysSoAndTheBoxesAreWritten) {
                 EXPECT_EQ(said, "");
         }
     }
+
+    // An installation in a folder whose name is not UTF-8, without its windows module: the
+    // reason names the module's folder with its bytes, as every message does.
+    const std::string bin = folder.Native() + "/inst\xFE/bin";
+    std::filesystem::create_directories(bin);
+    if (::link(BC_BINARY_DIR "/bin/brindlecast", (bin + "/brindlecast").c_str()) != 0)
+        std::filesystem::copy_file(BC_BINARY_DIR "/bin/brindlecast", bin + "/brindlecast");
+    const std::string err = folder.Native() + "/err";
+    const int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY '" + bin +
+                                    "/brindlecast' --gui '" BC_SOURCE_DIR "/examples/sample.ppt' 2>'" + err +
+                                    "' </dev/null >/dev/null")
+                                       .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string said = FileText(base::encodings::WideFromUtf8(err));
+    EXPECT_NE(said.find("--gui cannot show windows here: the windows cannot be loaded: " + folder.Native() +
+                        "/inst\\xFE/lib/libbrindlecast_windows.so"),
+              std::string::npos)
+        << said;
 }
 
 // Every window's template is installed, reads, and holds the controls its dialog drives.
