@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <stdexcept>
 
 using namespace addin;
 
@@ -488,6 +489,8 @@ TEST_F(ConverterTest, TheLogKeepsTheWholeFailure) {
              base::files::NativePath(m_settings.OutputFilePath) +
              "': the compiler gave no movie in file addin/src/converter/PresentationConverter.cpp at line "},
         {"a cancel", [](std::vector<std::uint8_t>&) { throw CInterruptedException(); }, ""},
+        {"a failure from outside the export's own",
+         [](std::vector<std::uint8_t>&) { throw std::runtime_error("no room"); }, "The export failed: no room\r\n"},
     };
     for (const auto& c : cases) {
         CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);

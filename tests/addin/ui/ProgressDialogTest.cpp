@@ -291,9 +291,10 @@ TEST_F(ProgressDialogTest, CompileTaskFollowsThePercentAndWarningsAreKeptOnce) {
 
 // The console view on a stream that is or is not taken for a terminal.
 // `inspect` sees the view and the dialog after the run.
-std::string RunOnConsole(
-    bool terminal, std::function<void(genswf::CProgressSink&)> step, CSettings* settings, bool quiet = false,
-    const std::function<void(const CConsoleView&, const CTestProgressDialog&)>& inspect = nullptr) {
+std::string RunOnConsole(bool terminal, std::function<void(genswf::CProgressSink&)> step, CSettings* settings,
+                         bool quiet = false,
+                         const std::function<void(const CConsoleView&, const CTestProgressDialog&)>& inspect = nullptr,
+                         bool debug = false) {
     // A stream in memory: no file anywhere.
     char* bytes = nullptr;
     std::size_t size = 0;
@@ -302,6 +303,7 @@ std::string RunOnConsole(
         CConsoleView view(stream);
         view.Output().SetTerminal(terminal);
         if (quiet) view.Answers().Set(L"quiet", L"1");
+        if (debug) view.Answers().Set(L"debug", L"1");
         CTestProgressDialog dialog(settings, std::move(step));
         dialog.viewShowsErrors = inspect != nullptr;
         dialog.DoModal(view);
@@ -382,6 +384,25 @@ TEST_F(ProgressDialogTest, ANameIsShownWithItsBytesInTheProgressLinesAndTheWarni
     EXPECT_NE(shown.find("Warning: 'ding\\xFE.wav' cannot be read.\n"), std::string::npos) << shown;
     // U+10FFFE, which holds the byte, is F4 8F BF BE in UTF-8.
     EXPECT_EQ(shown.find("\xF4\x8F\xBF\xBE"), std::string::npos) << shown;
+}
+
+// --debug says where it kept the export's files and their log, after a failure as after a
+// movie.
+TEST_F(ProgressDialogTest, DebugSaysWhereTheFilesAreKeptWhateverTheOutcome) {
+    CScratchFolder tmp;
+    CEnvOverride tmpdir("TMPDIR", tmp.Native().c_str());
+    install.settings.DebugMode = true;
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "written");
+        const std::string text = RunOnConsole(
+            false,
+            [fails](genswf::CProgressSink&) {
+                if (fails) throw CConvertException(L"bad folder", L"cannot write 'x': it is a folder");
+            },
+            &install.settings, false, nullptr, true);
+        EXPECT_NE(text.find("The temporary files are kept in '" + tmp.Native() + "/bclite"), std::string::npos) << text;
+        EXPECT_NE(text.find("/export.log'.\n"), std::string::npos) << text;
+    }
 }
 
 // A failure of the user's files (an output that cannot be written, a temporary folder that

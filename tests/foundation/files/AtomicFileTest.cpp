@@ -72,7 +72,8 @@ TEST(AtomicFileTest, WritesAndReplacesWithOrWithoutFlushing) {
 }
 
 // A scratch file is written in place under a new name; a name already taken, a planted link
-// included, is replaced whole and the link's target is never written through.
+// included (one that leads nowhere too), is replaced whole and the link's target is never written
+// through.
 TEST(AtomicFileTest, ScratchFilesAreNewOrReplacedWhole) {
     CScratchFolder folder;
     const std::vector<std::uint8_t> first(70000, 0x22), second{4, 5, 6};
@@ -89,12 +90,18 @@ TEST(AtomicFileTest, ScratchFilesAreNewOrReplacedWhole) {
     EXPECT_FALSE(std::filesystem::is_symlink(link));
     EXPECT_EQ(Read(link), second);
     EXPECT_EQ(Read(victim), first);
+    // A link that leads nowhere is replaced as well.
+    const std::filesystem::path dangling = folder / "bg3.png";
+    std::filesystem::create_symlink(folder / "gone.png", dangling);
+    ASSERT_EQ(base::files::WriteScratchFile(dangling.string(), second.data(), second.size()), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(Read(dangling), second);
 
     EXPECT_EQ(base::files::WriteScratchFile((folder / "absent" / "x.png").string(), second.data(), second.size()),
               ENOENT);
     std::vector<std::string> names = Names(folder);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"bg1.png", "bg2.png", "victim.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"bg1.png", "bg2.png", "bg3.png", "victim.txt"}));
 }
 
 // A write that fails removes only what it made: an earlier file keeps its bytes, and a device,

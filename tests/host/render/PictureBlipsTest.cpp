@@ -188,11 +188,22 @@ TEST(HostPictures, EveryKindOfStoredPictureIsDrawnOrLeftOutWithAWarning) {
 // text, with no slide as its place; one of a copy the export made of a slide as the slide's own.
 TEST(HostPictures, APictureLeftOutIsNamedAsTheUserFindsIt) {
     const PictureStore store = Pictures({{kRecordEscherBlipTiff, Tiff()}});
+    const Bytes pictureFill = Opt({{0x0180, 3}, {0x4186, 1}});
     Deck deck;
     deck.documentRecords.push_back(store.drawingGroup);
     deck.masterShapes = {PictureFrame(1030, 1, ClientAnchor(0, 0, 288, 288))};
+    deck.masterBackground = pictureFill;
     deck.slides.push_back(Slide(
         {PictureFrame(1025, 1, ClientAnchor(0, 0, 288, 288)), PictureFrame(1026, 1, ClientAnchor(288, 0, 576, 288))}));
+    // A slide of its own background, and one that follows the master's; neither shows the
+    // master's shapes.
+    Slide own;
+    own.flags = 0x2;
+    own.background = pictureFill;
+    Slide follows;
+    follows.flags = 0x6;
+    deck.slides.push_back(own);
+    deck.slides.push_back(follows);
     const auto loaded =
         PowerPoint::Loader::LoadPresentationFromMemory(deck.SavedFile({{"Pictures", store.stream}}), L"named.ppt");
     PowerPoint::Host::CHostDocument& doc = *loaded.document;
@@ -209,13 +220,29 @@ TEST(HostPictures, APictureLeftOutIsNamedAsTheUserFindsIt) {
     EXPECT_EQ(log[0].rfind("the slide master, shape 1 (", 0), 0u) << log[0];
     EXPECT_EQ(places[0].slide, 0) << log[0];
 
-    CComPtr<PowerPoint::SlideRange> copied;
-    ASSERT_EQ(doc.Slides()[0]->Interface()->Duplicate(&copied), S_OK);
-    ASSERT_EQ(doc.Slides().size(), 2u);
-    const PowerPoint::Host::CHostSlide* copy = doc.Slides()[1];
-    ASSERT_EQ(copy->copiedFrom, doc.Slides()[0]);
+    // A background's picture: the slide's own is placed on its slide, the master's named in
+    // the text.
+    const struct {
+        std::size_t slide;
+        const char* said;
+        int place;
+    } backgrounds[] = {{1, "the background: its TIFF picture", 2}, {2, "the slide master's background: its TIFF", 0}};
+    for (const auto& b : backgrounds) {
+        log.clear();
+        places.clear();
+        PowerPoint::Host::SlideDrawingOf(doc.Slides()[b.slide]);
+        ASSERT_EQ(log.size(), 1u) << b.said;
+        EXPECT_EQ(log[0].rfind(b.said, 0), 0u) << log[0];
+        EXPECT_EQ(places[0].slide, b.place) << log[0];
+    }
+
     log.clear();
     places.clear();
+    CComPtr<PowerPoint::SlideRange> copied;
+    ASSERT_EQ(doc.Slides()[0]->Interface()->Duplicate(&copied), S_OK);
+    ASSERT_EQ(doc.Slides().size(), 4u);
+    const PowerPoint::Host::CHostSlide* copy = doc.Slides()[1];
+    ASSERT_EQ(copy->copiedFrom, doc.Slides()[0]);
     render::RenderShapeRaster(PowerPoint::Host::ShapeDrawingOf(copy->shapes[1]), 1, 1);
     render::SetRenderLog(nullptr);
     ASSERT_EQ(log.size(), 1u);

@@ -185,6 +185,10 @@ TEST(TextLayout, ASoftHyphenShowsOnlyWhereItsLineBreaks) {
          L"ab out" + shy + L"side",
          Advance(L"ab out", s) + 0.5f,
          {L"ab ", L"out-", L"side"}},
+        {"the first of its paragraph, in a word too long for the line",
+         shy + L"outside",
+         Advance(L"outsid", s) + 0.5f,
+         {L"outsid", L"e"}},
         {"the last of its paragraph", L"ab outside" + shy + L"\rnext", 300, {L"ab outside\r", L"next"}},
         {"before a line break", L"ab out" + shy + L"\vside", 300, {L"ab out\v", L"side"}},
     };

@@ -422,11 +422,13 @@ TEST(BothPaths, ASoftHyphenShowsOnlyAsTheHyphenOfABrokenLine) {
     float brokenWidth = 1.0f;  // of "ab out-", the first line when the word breaks
     for (wchar_t c : std::wstring(L"ab out-"))
         brokenWidth += float(metrics->Advance(char32_t(c))) / float(metrics->UnitsPerEm()) * 20.0f;
+    const std::wstring shy(1, fonts::layout::kSoftHyphen);
     const struct {
         const char* name;
         std::wstring text;
         float width;
         std::vector<std::string> shown;
+        std::wstring second = L"";  // a run after it, in another colour
     } cases[] = {
         {"inside its line", text, 300, {"ab ", "outside"}},
         {"where its line breaks", text, brokenWidth, {"ab ", "out-", "side"}},
@@ -440,12 +442,22 @@ TEST(BothPaths, ASoftHyphenShowsOnlyAsTheHyphenOfABrokenLine) {
          300,
          {"ab ", "outside", "next"}},
         {"ending the text", text + std::wstring(1, fonts::layout::kSoftHyphen), 300, {"ab ", "outside"}},
+        {"ending a run inside a line that breaks later",
+         L"ab o" + shy,
+         brokenWidth,
+         {"ab ", "o", "ut-", "side"},
+         L"ut" + shy + L"side"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TextSlide deck;
         CHostShape* box = deck.AddText(L"Body", 100, 50, c.width, 200);
         box->data.text.AddRun(c.text, TextFont(20));
+        if (!c.second.empty()) {
+            FontData red = TextFont(20);
+            red.color.rgb = 0x0000FF;
+            box->data.text.AddRun(c.second, red);
+        }
         deck.MakeMovie();
         std::shared_ptr<CShape> shape = deck.SlideShape(box);
         ASSERT_TRUE(shape->GetTextIndex());
