@@ -10,6 +10,7 @@
 #include "genswf/utils/Exceptions.h"
 #include "genswf/utils/PresentationUtils.h"
 #include "powerpoint/host/PowerPointHost.h"
+#include "ui/DialogHost.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,64 @@ TEST(PublishDialog, PublishSavesTheChoicesAndCancelSavesNothing) {
     EXPECT_EQ(saved.OutputFolder, L"/tmp/elsewhere");
     EXPECT_FALSE(saved.AutomaticSlideTransition);
     EXPECT_EQ(saved.AutomaticSlideTransitionDelay, 9);  // typed while unticked, still kept
+}
+
+// Publish asks once before a file is replaced: not again for the name the save dialog asked
+// about, and not for a new name; only Yes lets it go on, and only a file that was there may be
+// replaced by the export.
+TEST(PublishDialog, AFileIsReplacedOnlyAfterOneQuestion) {
+    CUiTestInstallation install;
+    CScratchFolder folder;
+    WriteBytes(folder.Native() + "/Deck.swf", "old");
+    WriteBytes(folder.Native() + "/Other.swf", "old");
+    auto document = CHostDocument::Create();
+    document->name = L"Deck.ppt";
+    struct CHost : ui::IDialogHost {
+        std::wstring chosen;
+        bool yes = false;
+        int questions = 0;
+        bool GetSaveFileName(const ui::CFileDialogRequest&, std::wstring& path) override {
+            path = chosen;
+            return true;
+        }
+        bool ConfirmReplace(const std::wstring&) override {
+            ++questions;
+            return yes;
+        }
+        void ShowMessage(const std::wstring&, const std::wstring&) override {}
+    };
+    const struct {
+        const char* what;
+        std::wstring chosen;  // through the save dialog; empty: the proposed name
+        bool yes;
+        int questions;
+        bool published;
+        bool replaces;
+        bool appears = false;  // the chosen file is made after the save dialog, before Publish
+    } cases[] = {
+        {"the proposed file exists, No", L"", false, 1, false, false},
+        {"the proposed file exists, Yes", L"", true, 1, true, true},
+        {"the save dialog asked already", folder.Path() + L"/Other.swf", false, 0, true, true},
+        {"a new name", folder.Path() + L"/New.swf", false, 0, true, false},
+        {"a new name another program takes meanwhile", folder.Path() + L"/Taken.swf", false, 1, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install.settings.OutputFolder = folder.Path();
+        install.settings.ReplaceExistingOutput = !c.replaces;
+        CHost host;
+        host.chosen = c.chosen;
+        host.yes = c.yes;
+        CPublishDialog dialog(document->Presentation(), nullptr, &install.settings);
+        dialog.SetHost(&host);
+        dialog.OnInitDialog();
+        if (!c.chosen.empty()) dialog.OnCommand(CPublishDialog::IDC_BROWSE, 0);
+        if (c.appears) WriteBytes(base::files::NativePath(c.chosen), "theirs");
+        dialog.OnCommand(ui::IDOK, 0);
+        EXPECT_EQ(host.questions, c.questions);
+        EXPECT_EQ(dialog.IsEnded(), c.published);
+        if (c.published) EXPECT_EQ(install.settings.ReplaceExistingOutput, c.replaces);
+    }
 }
 
 TEST(PublishDialog, RefusesDelaysThatWouldStopTheMovie) {
