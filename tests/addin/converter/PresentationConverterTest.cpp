@@ -224,7 +224,7 @@ TEST_F(ConverterTest, OutputFolderIsCreatedLevelByLevelOrRefused) {
          L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: '/proc/no-such-place': '/proc/no-such-place': No such "
          L"file or directory",
          L"cannot make the output folder: '/proc/no-such-place': No such file or directory"},
-        // A name that is not UTF-8 keeps its bytes until it is shown.
+        // A name that is not UTF-8 is shown with its bytes, in the message and in the brief line.
         {m_root + L"/" + blockerFE + L"/deck.swf",
          L"[ERR_CANNOT_CREATE_OUTPUT_FOLDER] Folder name is: '" + m_root + L"/" + blockerFE + L"': '" + m_root + L"/" +
              blockerFE + L"' is not a folder",
@@ -236,6 +236,7 @@ TEST_F(ConverterTest, OutputFolderIsCreatedLevelByLevelOrRefused) {
         m_settings.OutputFilePath = c.output;
         CTestConverter converter(nullptr, &m_settings, nullptr, nullptr);
         const Failure failure = FailureOf([&] { converter.Convert(); });
+        // As they are shown: a name's bytes that are not UTF-8 show as "\xFE".
         EXPECT_EQ(base::encodings::ShownUtf8(failure.message), base::encodings::ShownUtf8(c.message));
         EXPECT_EQ(base::encodings::ShownUtf8(failure.brief), base::encodings::ShownUtf8(c.brief));
     }

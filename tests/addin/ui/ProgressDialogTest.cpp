@@ -384,6 +384,23 @@ TEST_F(ProgressDialogTest, ANameIsShownWithItsBytesInTheProgressLinesAndTheWarni
     EXPECT_NE(shown.find("Warning: 'ding\\xFE.wav' cannot be read.\n"), std::string::npos) << shown;
     // U+10FFFE, which holds the byte, is F4 8F BF BE in UTF-8.
     EXPECT_EQ(shown.find("\xF4\x8F\xBF\xBE"), std::string::npos) << shown;
+
+    // The terminal itself shows such bytes so, in its progress lines and its lines, whoever
+    // hands it the text.
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&bytes, &size);
+    {
+        ui::CTerminalOutput terminal(stream);
+        terminal.SetTerminal(true);
+        terminal.ShowProgress(L"Exporting " + base::encodings::WideFromFileName("a\xFE"));
+        terminal.WriteLine(L"Warning: " + base::encodings::WideFromFileName("b\xFD"));
+    }
+    std::fclose(stream);
+    const std::string written(bytes, size);
+    std::free(bytes);
+    EXPECT_NE(written.find("Exporting a\\xFE"), std::string::npos) << written;
+    EXPECT_NE(written.find("Warning: b\\xFD\n"), std::string::npos) << written;
 }
 
 // --debug says where it kept the export's files and their log, after a failure as after a
