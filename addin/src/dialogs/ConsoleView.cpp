@@ -101,9 +101,11 @@ void WriteWarnings(ui::CTerminalOutput& output, const genswf::CProgressSink& war
     // control characters may break one or reach the terminal as a command.
     for (const std::wstring& warning : warnings.GetWarnings())
         output.WriteLine(L"Warning: " + base::encodings::ShownName(warning));
-    if (warnings.GetWarningsLeftOut() > 0)
-        output.WriteLine(L"Warning: " + std::to_wstring(warnings.GetWarningsLeftOut()) +
-                         L" more warnings are not shown" + whereTheRestAre);
+    const int leftOut = warnings.GetWarningsLeftOut();
+    if (leftOut > 0)
+        output.WriteLine(L"Warning: " + std::to_wstring(leftOut) +
+                         (leftOut == 1 ? L" more warning is not shown" : L" more warnings are not shown") +
+                         whereTheRestAre);
 }
 
 void CConsoleView::ShowWarnings(const CProgressDialog& dialog) {

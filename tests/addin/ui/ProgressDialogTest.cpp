@@ -351,8 +351,9 @@ TEST_F(ProgressDialogTest, WarningsOfAWrittenMovieAreListedOnceOneLineEach) {
             },
             &install.settings);
         EXPECT_EQ(Occurrences(flood, "\n"), genswf::CProgressSink::kMaxWarnings + 1) << flood;
-        const std::string more =
-            "Warning: " + std::to_string(count - int(genswf::CProgressSink::kMaxWarnings)) + " more warning";
+        const int leftOut = count - int(genswf::CProgressSink::kMaxWarnings);
+        const std::string more = "Warning: " + std::to_string(leftOut) +
+                                 (leftOut == 1 ? " more warning is not shown" : " more warnings are not shown");
         EXPECT_NE(flood.find(more), std::string::npos) << flood;
         EXPECT_NE(flood.find("not shown; --debug keeps the export's log, which lists them all.\n"), std::string::npos)
             << flood;
