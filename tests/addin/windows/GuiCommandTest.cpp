@@ -137,6 +137,8 @@ protected:
     void SetUp() override {
         CWindowsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The exports make their temporary folders in the test's own.
+        tmpdir = std::make_unique<CEnvOverride>("TMPDIR", temp.Native().c_str());
         // Screenshots show a radio button's state at once, not part way through its animation.
         g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
         // The compiler is found through its registration, as an installation has it.
@@ -167,6 +169,8 @@ protected:
     std::string Movie() const { return out.Native() + "/sample.swf"; }
 
     CScratchFolder out;
+    CScratchFolder temp;
+    std::unique_ptr<CEnvOverride> tmpdir;  // put back before `temp` goes
 };
 
 // Publish keeps the user's choices for the next --gui: the folder of the file chosen, the form,
