@@ -263,6 +263,8 @@ struct Work {
     std::string skip;      // why the case cannot run here
     bool terminalOut = false;
     bool closedPipeOut = false;
+    int terminal = -1;  // the test's end of a terminal the case names as {tty}
+    std::string tty;
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     void Registry(const std::string& name, const std::function<void()>& write) {
@@ -300,6 +302,7 @@ std::string Expand(const std::string& text, const Work& work) {
     std::string out = text;
     for (std::size_t at; (at = out.find("{w}")) != std::string::npos;) out.replace(at, 3, work.dir);
     for (std::size_t at; (at = out.find("{sample}")) != std::string::npos;) out.replace(at, 8, kSample);
+    for (std::size_t at; (at = out.find("{tty}")) != std::string::npos;) out.replace(at, 5, work.tty);
     return out;
 }
 
@@ -475,6 +478,18 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
          [](Work& w) { w.terminalOut = true; },
          2,
          {"is a terminal"},
+         {}},
+        {"a terminal's device named with -o is refused",
+         {"{sample}", "-o", "{tty}"},
+         [](Work& w) {
+             w.terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+             ASSERT_GE(w.terminal, 0) << std::strerror(errno);
+             ASSERT_EQ(::grantpt(w.terminal), 0);
+             ASSERT_EQ(::unlockpt(w.terminal), 0);
+             w.tty = ::ptsname(w.terminal);
+         },
+         2,
+         {"-o '{tty}' is a terminal; the movie is not written there"},
          {}},
         {"- is standard output", {"{sample}", "-o", "-"}, nullptr, 0, {}, {}, Is::kReference},
         {"/dev/null takes the movie and stays", {"{sample}", "-o", "/dev/null"}, nullptr, 0, {}, {}},
@@ -1096,6 +1111,11 @@ TEST(CommandLineCases, EachCaseLeavesItsFilesAsItSays) {
         }
         if (work.reading) {
             EXPECT_TRUE(work.received == reference) << work.received.size() << " bytes read";
+        }
+        if (work.terminal >= 0) {
+            char byte = 0;
+            EXPECT_LT(::read(work.terminal, &byte, 1), 1) << "the terminal was written to";
+            ::close(work.terminal);
         }
 
         std::string same;
