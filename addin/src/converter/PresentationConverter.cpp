@@ -82,8 +82,8 @@ namespace {
 // sentence before.
 std::wstring NamedPlace(const wchar_t* label, const std::wstring& path, const std::string& reason) {
     std::wstring text = L" " + std::wstring(label) + L" is: '" + base::encodings::ShownName(path) + L"'";
-    // The reason may name a folder by its bytes: they stay as they are until shown.
-    if (!reason.empty()) text += L": " + base::encodings::WideFromFileName(reason);
+    // The reason is shown text already: any name in it has its bytes escaped.
+    if (!reason.empty()) text += L": " + base::encodings::WideFromUtf8(reason);
     return text;
 }
 
@@ -91,7 +91,7 @@ std::wstring NamedPlace(const wchar_t* label, const std::wstring& path, const st
 std::wstring CannotWrite(const std::wstring& path, const std::string& reason) {
     const std::wstring what =
         path == L"/dev/stdout" ? L"the movie to standard output" : L"'" + base::encodings::ShownName(path) + L"'";
-    return L"cannot write " + what + L": " + base::encodings::WideFromFileName(reason);
+    return L"cannot write " + what + L": " + base::encodings::WideFromUtf8(reason);
 }
 
 // Why a folder tree cannot be made: the first level on the way down that is not a folder or
@@ -186,7 +186,7 @@ void CPresentationConverter::PrepareFolders() {
             !problem.empty() && problem[0] == '\'' ? L"" : L" '" + base::encodings::ShownName(wanted) + L"'";
         throw CConvertException(
             GetMessageString(L"ERR_CANNOT_CREATE_OUTPUT_FOLDER") + NamedPlace(L"Folder name", wanted, problem),
-            L"cannot make the output folder" + named + L": " + base::encodings::WideFromFileName(problem));
+            L"cannot make the output folder" + named + L": " + base::encodings::WideFromUtf8(problem));
     }
     m_outputFolder = folder;
 
@@ -202,7 +202,7 @@ void CPresentationConverter::PrepareFolders() {
 
     const std::string base = TemporaryBase(problem);
     if (base.empty()) {
-        const std::wstring where = base::encodings::WideFromFileName(problem);
+        const std::wstring where = base::encodings::WideFromUtf8(problem);
         throw CConvertException(GetMessageString(L"ERR_CANNOT_CREATE_TEMPORARY_FOLDER") + L" Folder name is: " + where,
                                 L"cannot make a temporary folder in " + where);
     }
