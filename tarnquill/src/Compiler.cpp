@@ -321,8 +321,9 @@ CompileResult CompileFile(const std::string& xmlPath, const CompileOptions& opti
     probe.close();
     CompileOptions effective = options;
     if (effective.baseFolder.empty()) {
-        auto slash = xmlPath.find_last_of("/\\");
-        effective.baseFolder = slash == std::string::npos ? "." : xmlPath.substr(0, slash);
+        // A file-system name: a backslash in it is part of a name.
+        const auto slash = xmlPath.rfind('/');
+        effective.baseFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : xmlPath.substr(0, slash);
     }
     return ParseAndCompile(DescriptionSource{true, xmlPath}, effective);
 }

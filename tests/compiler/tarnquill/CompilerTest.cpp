@@ -626,6 +626,27 @@ TEST(CompilerReading, StrayContentAndPlaces) {
         Movie("<!-- c --> <?pi x?> &#32;&#10;<rectangle id=\"r\" width=\"1\" height=\"1\" fillStyle=\"s\"/>", "")));
 }
 
+// Without a base folder, pictures are read beside the description, whatever its name holds: a
+// backslash or a byte that is not UTF-8 is part of the name, never a separator.
+TEST(CompilerReading, PicturesAreReadBesideTheDescription) {
+    CScratchFolder scratch;
+    std::filesystem::copy_file(kData + "/red40x30.png", scratch / "red40x30.png");
+    const std::string movie =
+        Movie("<image id=\"i\" src=\"red40x30.png\"/>", "<frame index=\"0\"><show id=\"s\" objectId=\"i\"/></frame>");
+    for (const std::string name : {"movie.xml", "back\\slash.xml", "a\xFE\\.xml"}) {
+        SCOPED_TRACE(name);
+        const std::string path = scratch.Native() + "/" + name;
+        std::ofstream(path) << movie;
+        try {
+            const auto result = tarnquill::CompileFile(path, {});
+            EXPECT_TRUE(result.warnings.empty());
+            EXPECT_EQ(Count(swftest::Read(result.swf).tags, 36), 1);
+        } catch (const tarnquill::CompileError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
 TEST(CompilerShapes, LongEdgesAndLargeOvalsStayWithinRecordLimits) {
     // 4000 px is beyond what one 17-bit edge delta holds; the outline must still close.
     std::string objects =
