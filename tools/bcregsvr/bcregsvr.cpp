@@ -3,6 +3,7 @@
 // machine's, which every user reads.
 
 #include "BcVersion.h"
+#include "base/encodings/TextEncoding.h"
 #include "com/ComLite.h"
 #include "registry/Ownership.h"
 #include "registry/Registry.h"
@@ -44,9 +45,13 @@ std::string Narrow(const std::wstring& text) {
 
 // The option as the user wrote it, for the message about it.
 std::string Offending(char** argv) {
-    if (optopt > 0 && optopt < 128) return std::string("-") + static_cast<char>(optopt);
-    return argv[optind - 1];
+    if (optopt > 0 && optopt < 128) return base::encodings::ShownName(std::string("-") + static_cast<char>(optopt));
+    return base::encodings::ShownName(argv[optind - 1]);
 }
+
+// A name or a system's text as a message shows it: one line, its control characters and the
+// bytes that are not UTF-8 as "\xFF".
+std::string Shown(const std::string& text) { return base::encodings::ShownName(text); }
 
 }  // namespace
 
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* library = names[0];
+    const std::string shownLibrary = Shown(library);
 
     // A bare file name means the file here, not a search of the library path.
     std::string path = library;
@@ -105,7 +111,7 @@ int main(int argc, char** argv) {
     // library that another user could change is refused.
     const std::string untrusted = registry::WhoElseCanChangePath(path);
     if (!untrusted.empty()) {
-        std::fprintf(stderr, "bcregsvr: cannot load %s: %s\n", library, untrusted.c_str());
+        std::fprintf(stderr, "bcregsvr: cannot load %s: %s\n", shownLibrary.c_str(), Shown(untrusted).c_str());
         return 1;
     }
     // The machine's registry is written as its owner writes any registry of his.
@@ -113,13 +119,14 @@ int main(int argc, char** argv) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        std::fprintf(stderr, "bcregsvr: cannot load %s: %s\n", library, why ? why : "unknown error");
+        std::fprintf(stderr, "bcregsvr: cannot load %s: %s\n", shownLibrary.c_str(),
+                     Shown(why ? why : "unknown error").c_str());
         return 1;
     }
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     auto function = reinterpret_cast<PFN_DllRegisterServer>(dlsym(handle, entry));
     if (!function) {
-        std::fprintf(stderr, "bcregsvr: %s has no %s entry point\n", library, entry);
+        std::fprintf(stderr, "bcregsvr: %s has no %s entry point\n", shownLibrary.c_str(), entry);
         dlclose(handle);
         return 1;
     }
@@ -128,21 +135,21 @@ int main(int argc, char** argv) {
     CoUninitialize();
     // The library stays loaded: its static objects may still be referenced at exit.
     if (FAILED(hr)) {
-        std::fprintf(stderr, "bcregsvr: %s in %s failed: 0x%08X (%s)\n", entry, library, static_cast<unsigned>(hr),
-                     Narrow(HResultMessage(hr)).c_str());
+        std::fprintf(stderr, "bcregsvr: %s in %s failed: 0x%08X (%s)\n", entry, shownLibrary.c_str(),
+                     static_cast<unsigned>(hr), Narrow(HResultMessage(hr)).c_str());
         // Why the registry could not take it: a file it may not use, or a folder it cannot write.
         for (const std::string& problem : registry::CheckFiles())
-            std::fprintf(stderr, "bcregsvr: %s\n", problem.c_str());
+            std::fprintf(stderr, "bcregsvr: %s\n", Shown(problem).c_str());
         const std::string folder = registry::RegistryFolder();
         if (::access(folder.c_str(), W_OK) != 0 && errno != ENOENT)
-            std::fprintf(stderr, "bcregsvr: the registry folder '%s' cannot be written: %s%s\n", folder.c_str(),
+            std::fprintf(stderr, "bcregsvr: the registry folder '%s' cannot be written: %s%s\n", Shown(folder).c_str(),
                          std::strerror(errno), allUsers ? " (--all-users is for root)" : "");
         return 1;
     }
     if (allUsers)
-        std::printf("%s %s for every user (%s)\n", unregister ? "Unregistered" : "Registered", library,
-                    registry::MachineRegistryFolder().c_str());
+        std::printf("%s %s for every user (%s)\n", unregister ? "Unregistered" : "Registered", shownLibrary.c_str(),
+                    Shown(registry::MachineRegistryFolder()).c_str());
     else
-        std::printf("%s %s\n", unregister ? "Unregistered" : "Registered", library);
+        std::printf("%s %s\n", unregister ? "Unregistered" : "Registered", shownLibrary.c_str());
     return 0;
 }

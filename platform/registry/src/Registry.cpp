@@ -240,6 +240,19 @@ bool Unusable(Hive& hive, const std::string& path, const std::string& why, const
     return false;
 }
 
+// The first level of `folder`'s path that is there but is not a folder: what a lookup that
+// failed with ENOTDIR met on its way. Empty when there is none (any more).
+std::string FileOnTheWay(const std::string& folder) {
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        const std::string level = folder.substr(0, at);
+        struct stat info {};
+        if (::stat(level.c_str(), &info) != 0) return std::string();
+        if (!S_ISDIR(info.st_mode)) return level;
+    }
+    return std::string();
+}
+
 // Brings the hive in line with its file; a file that cannot be parsed is moved aside (under the
 // hive lock, taken here unless lockHeld). False when the hive must not be written: its file
 // or folder could not be read or may be changed by another user, or a corrupt file stays in
@@ -276,6 +289,11 @@ bool Refresh(int store, int index, bool lockHeld) {
         hive.root = RegKeyNode();
         hive.identity = now;
         hive.folderIdentity = folderNow;
+        if (folderError == ENOTDIR) {
+            const std::string file = FileOnTheWay(folder);
+            if (!file.empty())
+                return Unusable(hive, path, "'" + file + "' on its folder's path is not a folder", "remove it");
+        }
         if (folderError != 0) {
             const std::string fix =
                 machineWide ? "as root: chmod a+rx '" + folder + "'" : "chmod u+rx '" + folder + "'";

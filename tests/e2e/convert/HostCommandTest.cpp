@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <sstream>
 
 using namespace addin;
 
@@ -149,6 +150,7 @@ TEST(HostCommand, EveryToolShowsANamesControlCharactersAsBytes) {
         {"pptdump", {missing}, 1, "pptdump: " + shown + ": "},
         {"pptrender", {missing, "--slide", "1", "-o", work.Native() + "/out.png"}, 1, "\"" + shown + "\""},
         {"tarnquill", {missing, "-o", work.Native() + "/out.swf"}, 1, "tarnquill: " + shown + ": "},
+        {"bcregsvr", {missing}, 1, "bcregsvr: cannot load " + shown + ": "},
         {"pptrender",
          {kSample, "--slide", "1", "-o", work.Native() + "/a\tb.png"},
          0,
@@ -165,6 +167,22 @@ TEST(HostCommand, EveryToolShowsANamesControlCharactersAsBytes) {
         EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line";
         EXPECT_EQ(said.find('\x1B'), std::string::npos);
     }
+
+    // The registry's own lines name its files the same way: here a registry folder that is a
+    // file, one line for each of its three files after the failure's.
+    WriteBytes(missing, "x");
+    const e2e::ProcessResult r = e2e::Run({BC_BINARY_DIR "/bin/bcregsvr", BC_BINARY_DIR "/lib/libtarnquill.so"},
+                                          {std::string(), {{"BRINDLECAST_REGISTRY", missing}}, nullptr});
+    SCOPED_TRACE("bcregsvr says: " + r.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
+    std::istringstream lines(r.err);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_EQ(line.rfind("bcregsvr: ", 0), 0u) << line;
+    EXPECT_EQ(count, 4);
+    EXPECT_NE(r.err.find("the registry file '" + shown + "/HKEY_CLASSES_ROOT.reg' is not used: '" + shown +
+                         "' is not a folder"),
+              std::string::npos);
 }
 
 TEST(HostCommand, RefusedPresentationsGiveTheirMessageAndNoMovie) {

@@ -1,6 +1,7 @@
 // The registry: values and keys through the Win32-style calls, persistence, corrupt hive files
 // and concurrent writers.
 
+#include "EnvOverride.h"
 #include "TempRegistry.h"
 #include "registry/Registry.h"
 
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -455,6 +457,42 @@ TEST(Registry, TheMachinesRegistryIsReadUnderTheUsers) {
     EXPECT_EQ(registry::ReadString(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L""), L"/machine/lib.so");
     EXPECT_FALSE(registry::DeleteValue(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", L""));
     EXPECT_TRUE(registry::CheckFiles().empty());
+}
+
+// A registry whose folder is a file, or lies under one, is read as empty and never written;
+// CheckFiles names the file in the way and says to remove it, not to change rights that are not
+// the cause.
+TEST(Registry, AFileWhereItsFolderShouldBeIsNamed) {
+    CTempRegistry registry;
+    const std::string scratch = std::filesystem::path(registry.Folder()).parent_path().string();
+    const struct {
+        const char* what;
+        std::string folder;  // the registry's folder
+        std::string file;    // the file in the way
+        std::string said;
+    } cases[] = {
+        {"the folder is a file", registry.Folder(), registry.Folder(),
+         "is not used: '" + registry.Folder() + "' is not a folder. Fix: remove it"},
+        {"a file above the folder", scratch + "/plain/registry", scratch + "/plain",
+         "is not used: '" + scratch + "/plain' on its folder's path is not a folder. Fix: remove it"},
+        {"a file two levels up", scratch + "/upper/sub/registry", scratch + "/upper",
+         "is not used: '" + scratch + "/upper' on its folder's path is not a folder. Fix: remove it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        { std::ofstream(c.file) << "kept"; }
+        CEnvOverride folder("BRINDLECAST_REGISTRY", c.folder.c_str());
+        registry::ResetForTesting();
+        EXPECT_EQ(registry::ReadString(HKEY_CURRENT_USER, L"Software\\Test", L"Value", L"none"), L"none");
+        EXPECT_FALSE(registry::WriteString(HKEY_CURRENT_USER, L"Software\\Test", L"Value", L"x"));
+        const std::vector<std::string> problems = registry::CheckFiles();
+        ASSERT_EQ(problems.size(), 3u);
+        for (const std::string& problem : problems) EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+        std::ifstream in(c.file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+        std::filesystem::remove(c.file);
+    }
+    registry::ResetForTesting();
 }
 
 // A registry file or folder that someone other than root and the user can change is read as
