@@ -756,20 +756,34 @@ bool FreeformGeometry(const FreeformData& data, ShapeGeometry& out, std::string*
         out.formulas.push_back(f);
     }
 
+    // A coordinate of the geometry's space, or 0x80000000 | n for guide n.
+    auto coordinate = [&](std::int32_t v, Operand& o) {
+        if ((static_cast<std::uint32_t>(v) & 0xFFFF0000u) != 0x80000000u) {
+            o = Operand::Of(v);
+            return true;
+        }
+        const std::uint32_t guide = static_cast<std::uint32_t>(v) & 0xFFFF;
+        o = Operand{Operand::Formula, 0, static_cast<int>(guide)};
+        return guide < guideCount;
+    };
+    // The text rectangles; one that names a guide the shape lacks is left out (the text then
+    // takes the box), the outline is drawn all the same.
+    for (std::size_t i = 0; i + 3 < data.textRects.size(); i += 4) {
+        GeometryRect r;
+        if (coordinate(data.textRects[i], r.left) && coordinate(data.textRects[i + 1], r.top) &&
+            coordinate(data.textRects[i + 2], r.right) && coordinate(data.textRects[i + 3], r.bottom))
+            out.textRects.push_back(r);
+    }
+
     const std::size_t points = data.vertices.size() / 2;
     std::size_t next = 0;
     auto take = [&](GeometryCommand& c, std::size_t count) {
         if (count > points - next) return false;
         for (std::size_t k = 0; k < count; ++k, ++next)
             for (int axis = 0; axis < 2; ++axis) {
-                const std::int32_t v = data.vertices[next * 2 + axis];
-                if ((static_cast<std::uint32_t>(v) & 0xFFFF0000u) == 0x80000000u) {
-                    const std::uint32_t guide = static_cast<std::uint32_t>(v) & 0xFFFF;
-                    if (guide >= guideCount) return false;
-                    c.args.push_back(Operand{Operand::Formula, 0, static_cast<int>(guide)});
-                } else {
-                    c.args.push_back(Operand::Of(v));
-                }
+                Operand o;
+                if (!coordinate(data.vertices[next * 2 + axis], o)) return false;
+                c.args.push_back(o);
             }
         return true;
     };
@@ -1003,6 +1017,33 @@ std::vector<double> RawAdjustValues(const std::vector<double>& fractions) {
     return raw;
 }
 
+namespace {
+
+// A text rectangle worth laying text in: finite, of some width and height.
+bool UsableBox(const Outline::Box& b) {
+    return std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.right) && std::isfinite(b.bottom) &&
+           b.right > b.left && b.bottom > b.top;
+}
+
+}  // namespace
+
+bool FreeformTextRect(const FreeformData& data, const std::vector<double>& fileAdjust, double width, double height,
+                      Outline::Box& out) {
+    out = Outline::Box();
+    if (data.textRects.size() < 4) return false;
+    ShapeGeometry geometry;
+    Outline outline;
+    if (!FreeformGeometry(data, geometry) || geometry.textRects.empty()) return false;
+    // Only the first rectangle is wanted: the outline itself need not be evaluated.
+    geometry.commands.clear();
+    geometry.textRects.resize(1);
+    if (!EvaluateGeometry(geometry, fileAdjust, width, height, 0.75, outline) || outline.textRects.empty() ||
+        !UsableBox(outline.textRects.front()))
+        return false;
+    out = outline.textRects.front();
+    return true;
+}
+
 bool PresetTextRect(int shapeType, const std::vector<double>& fileAdjust, double width, double height,
                     Outline::Box& out) {
     // Text layout asks for a shape's rectangle whenever it checks the shape's text; the answers
@@ -1029,8 +1070,7 @@ bool PresetTextRect(int shapeType, const std::vector<double>& fileAdjust, double
         PresetAdjust(shapeType, fileAdjust, adjust) &&
         EvaluateGeometry(geometry, adjust, width, height, 0.75, outline) && !outline.textRects.empty()) {
         e.box = outline.textRects.front();
-        e.found = std::isfinite(e.box.left) && std::isfinite(e.box.top) && std::isfinite(e.box.right) &&
-                  std::isfinite(e.box.bottom) && e.box.right > e.box.left && e.box.bottom > e.box.top;
+        e.found = UsableBox(e.box);
     }
     if (kept.size() >= kKept) kept.erase(kept.begin());
     kept.push_back(e);

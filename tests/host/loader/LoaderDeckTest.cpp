@@ -215,9 +215,12 @@ TEST(LoaderShapes, FreeformsGradientsShadowsAndLineStylesAreRead) {
     const Bytes vertices = {3, 0, 3, 0, 0xF0, 0xFF, 0, 0, 0, 0, 100, 0, 0, 0, 50, 0, 100, 0};
     const Bytes segments = {4, 0, 4, 0, 2, 0, 0x00, 0x40, 0x02, 0x00, 0x01, 0x60, 0x00, 0x80};
     const Bytes guides = {1, 0, 1, 0, 8, 0, 0x01, 0x20, 0x42, 0x01, 1, 0, 2, 0};
+    // One text rectangle: 25, guide 0, 75, 75.
+    const Bytes textRects = {1, 0, 1, 0, 16, 0, 25, 0, 0, 0, 0, 0, 0, 0x80, 75, 0, 0, 0, 75, 0, 0, 0};
     Bytes complex = vertices;
     complex.insert(complex.end(), segments.begin(), segments.end());
     complex.insert(complex.end(), guides.begin(), guides.end());
+    complex.insert(complex.end(), textRects.begin(), textRects.end());
     Deck d2;
     d2.slides.push_back(Slide({SpShape(0, 1025, 0xA00,
                                        {Opt({{0x0142, 100},
@@ -225,6 +228,7 @@ TEST(LoaderShapes, FreeformsGradientsShadowsAndLineStylesAreRead) {
                                              {0x8145, static_cast<uint32_t>(vertices.size())},
                                              {0x8146, static_cast<uint32_t>(segments.size())},
                                              {0x8156, static_cast<uint32_t>(guides.size())},
+                                             {0x8157, static_cast<uint32_t>(textRects.size())},
                                              {0x0180, 7},           // shaded
                                              {0x0181, 0x00FF0000},  // blue
                                              {0x0183, 0x100101F0},  // the fill colour darkened to 1/255
@@ -243,6 +247,7 @@ TEST(LoaderShapes, FreeformsGradientsShadowsAndLineStylesAreRead) {
     EXPECT_EQ(d.geometry.segments, (std::vector<std::uint16_t>{0x4000, 0x0002, 0x6001, 0x8000}));
     ASSERT_EQ(d.geometry.guides.size(), 4u);
     EXPECT_EQ(d.geometry.guides[1], 0x0142);
+    EXPECT_EQ(d.geometry.textRects, (std::vector<std::int32_t>{25, static_cast<std::int32_t>(0x80000000u), 75, 75}));
     EXPECT_FLOAT_EQ(d.geometry.geoRight, 100.0f);
     EXPECT_EQ(d.fill.type, msoFillGradient);
     EXPECT_FLOAT_EQ(d.fill.gradientAngle, 0.0f);

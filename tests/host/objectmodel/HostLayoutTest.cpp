@@ -426,6 +426,43 @@ TEST(HostLayout, AShapesTextLiesInItsGeometrysTextRectangle) {
         EXPECT_NEAR(kTop + box.top + 3.6f, first.top, kTol);
     }
     EXPECT_GT(inset, 50) << "the shape types whose text rectangle is inset";
+
+    // A freeform that states its text rectangle (a shape of a type without a number, stored as its
+    // points) lays its text there, a coordinate given by a guide too; one whose rectangle names a
+    // guide it does not have, or that states none, keeps its whole frame.
+    const std::int32_t kGuide0 = static_cast<std::int32_t>(0x80000000u), kGuide3 = kGuide0 | 3;
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> textRects;
+        float left, top;
+    } freeforms[] = {
+        {"its rectangle, the top a guide",
+         {5400, kGuide0, 16200, 16200},
+         kLeft + kWidth / 4 + 7.2f,
+         kTop + kHeight / 4 + 3.6f},
+        {"the second of two rectangles is not used",
+         {2700, 2700, 18900, 18900, 5400, 5400, 16200, 16200},
+         kLeft + kWidth / 8 + 7.2f,
+         kTop + kHeight / 8 + 3.6f},
+        {"a guide it does not have", {5400, kGuide3, 16200, 16200}, kInnerLeft, kInnerTop},
+        {"an empty rectangle", {5400, 5400, 5400, 16200}, kInnerLeft, kInnerTop},
+        {"none", {}, kInnerLeft, kInnerTop},
+    };
+    for (const auto& c : freeforms) {
+        SCOPED_TRACE(std::string("freeform: ") + c.name);
+        Deck freeform;
+        ShapeData& data = freeform.shape->data;
+        data.type = msoFreeform;
+        data.shapeType = 0;
+        data.autoShapeType = msoShapeNotPrimitive;
+        data.geometry.vertices = {10800, 0, 21600, 10800, 10800, 21600, 0, 10800};
+        data.geometry.guides = {0, 5400, 0, 0};  // 5400 + 0 - 0
+        data.geometry.textRects = c.textRects;
+        data.text.AddRun(L"Go");
+        const Box first = Bounds(freeform.Line(1));
+        EXPECT_NEAR(c.left, first.left, kTol);
+        EXPECT_NEAR(c.top, first.top, kTol);
+    }
 }
 
 // Every line's words, runs and characters lie in the line, with the line's top and height, and

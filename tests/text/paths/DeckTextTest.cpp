@@ -222,11 +222,28 @@ TEST(DeckText, TheMovieShowsTextAtTheHostsSizeInItsShapesTextRectangle) {
         bool fitted;  // else at its stored 18 points
         float inset;  // of the text rectangle from each side, a fraction of the frame
         int lines;    // at least
-    } cases[] = {
+        std::vector<std::pair<uint16_t, uint32_t>> props = {};
+        testdeck::Bytes complex = {};
+    };
+    // A freeform's points (a diamond) and its one text rectangle, a quarter in from each side.
+    testdeck::Bytes points = {4, 0, 4, 0, 8, 0}, rect = {1, 0, 1, 0, 16, 0};
+    for (int v : {10800, 0, 21600, 10800, 10800, 21600, 0, 10800}) testrec::Append32(points, v);
+    for (int v : {5400, 5400, 16200, 16200}) testrec::Append32(rect, v);
+    testdeck::Bytes freeform = points;
+    freeform.insert(freeform.end(), rect.begin(), rect.end());
+    const Case cases[] = {
         {"overflowing body text", 1,
          u"one two three four five six\rseven eight nine ten eleven\rtwelve thirteen fourteen\rfifteen sixteen", true,
          0, 4},
         {"an oval placeholder", 3, u"one two", false, 3163.0f / 21600, 1},
+        {"a freeform that states its text rectangle",
+         0,
+         u"one two",
+         true,
+         0.25f,
+         1,
+         {{0x8145, uint32_t(points.size())}, {0x8157, uint32_t(rect.size())}},
+         freeform},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,7 +251,7 @@ TEST(DeckText, TheMovieShowsTextAtTheHostsSizeInItsShapesTextRectangle) {
         // 144 x 72 points at 72, 72.
         file.slides.push_back(testdeck::Slide(
             {testdeck::SpShape(c.shapeType, 1025, 0xA00,
-                               {testdeck::Opt({}), testdeck::ClientAnchor(576, 576, 1728, 1152),
+                               {testdeck::Opt(c.props, c.complex), testdeck::ClientAnchor(576, 576, 1728, 1152),
                                 testdeck::ClientData({testdeck::Placeholder(14, 1)}), testdeck::TextBox(1, c.text)})}));
         CScratchFolder folder;
         const std::filesystem::path path = std::filesystem::path(folder.FolderPath()) / "deck.ppt";

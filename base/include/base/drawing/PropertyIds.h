@@ -49,6 +49,7 @@ enum PropertyId : std::uint16_t {
     kAdjustValue = 0x0147,  // the first of ten adjustments
     kAdjust10Value = 0x0150,
     kPGuides = 0x0156,
+    kPInscribe = 0x0157,  // the text rectangles
 
     // Fill.
     kFillType = 0x0180,

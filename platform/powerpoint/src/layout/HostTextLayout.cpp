@@ -45,20 +45,28 @@ fonts::layout::Frame FrameOf(const ShapeData& d) {
     f.height = d.height;
     // A shape's text lies in its geometry's text rectangle (an oval's inscribed box, an arrow's
     // shaft, a callout's body), mirrored with the shape; the margins apply inside it. A placeholder
-    // may be drawn in any preset geometry too; a text box is always a rectangle.
+    // may be drawn in any preset geometry too; a text box is always a rectangle. A freeform states
+    // its own rectangle when it has one (a shape of a type without a number here is kept so).
     const bool preset = d.type == msoAutoShape || d.type == msoCallout || d.type == msoPlaceholder;
     const int type = preset ? GeometryTypeOf(d) : 0;
-    if (type > 1 && d.width > 0 && d.height > 0) {
-        render::Outline::Box box;
-        if (render::PresetTextRect(type, render::RawAdjustValues({d.adjustments.begin(), d.adjustments.end()}), d.width,
-                                   d.height, box)) {
-            if (d.horizontalFlip != msoFalse) box = {d.width - box.right, box.top, d.width - box.left, box.bottom};
-            if (d.verticalFlip != msoFalse) box = {box.left, d.height - box.bottom, box.right, d.height - box.top};
-            f.left = static_cast<float>(d.left + box.left);
-            f.top = static_cast<float>(d.top + box.top);
-            f.width = static_cast<float>(box.right - box.left);
-            f.height = static_cast<float>(box.bottom - box.top);
-        }
+    const bool freeform = d.shapeType == 0 && !d.geometry.textRects.empty() && d.type != msoTextBox &&
+                          d.type != msoPicture && d.type != msoLinkedPicture;
+    render::Outline::Box box;
+    bool inscribed = false;
+    if (d.width > 0 && d.height > 0) {
+        const std::vector<double> adjust = render::RawAdjustValues({d.adjustments.begin(), d.adjustments.end()});
+        if (type > 1)
+            inscribed = render::PresetTextRect(type, adjust, d.width, d.height, box);
+        else if (freeform)
+            inscribed = render::FreeformTextRect(FreeformOf(d.geometry), adjust, d.width, d.height, box);
+    }
+    if (inscribed) {
+        if (d.horizontalFlip != msoFalse) box = {d.width - box.right, box.top, d.width - box.left, box.bottom};
+        if (d.verticalFlip != msoFalse) box = {box.left, d.height - box.bottom, box.right, d.height - box.top};
+        f.left = static_cast<float>(d.left + box.left);
+        f.top = static_cast<float>(d.top + box.top);
+        f.width = static_cast<float>(box.right - box.left);
+        f.height = static_cast<float>(box.bottom - box.top);
     }
     f.marginLeft = t.marginLeft;
     f.marginTop = t.marginTop;

@@ -363,6 +363,10 @@ void ReadGeometry(const COptTable& opt, GeometryData& g) {
     if (count <= render::kMaxFormulas && size >= 8)
         for (std::size_t i = 0; i < count; ++i)
             for (int k = 0; k < 4; ++k) g.guides.push_back(guides.U16(i * size + k * 2));
+    CPptByteView rects = ArrayOf(opt, prop::kPInscribe, 16, count, size);
+    if (count <= render::kMaxTextRects && size >= 16)
+        for (std::size_t i = 0; i < count; ++i)
+            for (int k = 0; k < 4; ++k) g.textRects.push_back(rects.I32(i * size + k * 4));
     std::uint32_t x = 0;
     if (opt.Get(prop::kGeoLeft, x)) g.geoLeft = static_cast<float>(static_cast<std::int32_t>(x));
     if (opt.Get(prop::kGeoTop, x)) g.geoTop = static_cast<float>(static_cast<std::int32_t>(x));

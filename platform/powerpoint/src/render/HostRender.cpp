@@ -558,19 +558,6 @@ render::FillData ToFill(const FillData& f, const std::vector<std::uint8_t>& pict
     return out;
 }
 
-render::FreeformData FreeformOf(const GeometryData& g) {
-    render::FreeformData f;
-    f.vertices = g.vertices;
-    f.segments = g.segments;
-    for (std::size_t i = 0; i + 3 < g.guides.size(); i += 4)
-        f.guides.push_back({g.guides[i], g.guides[i + 1], g.guides[i + 2], g.guides[i + 3]});
-    f.geoLeft = g.geoLeft;
-    f.geoTop = g.geoTop;
-    f.geoRight = g.geoRight;
-    f.geoBottom = g.geoBottom;
-    return f;
-}
-
 // Crops are points of the picture as shown; the renderer takes fractions of the whole picture.
 // A negative crop is room around the picture: it is drawn smaller, padded.
 void ToCrop(const PictureData& p, double w, double h, render::PictureData& out) {
@@ -918,6 +905,20 @@ void SlideSizeOf(const CHostNode* node, float& width, float& height) {
 int GeometryTypeOf(const ShapeData& shape) {
     return FileTypeNamesGeometry(shape) ? shape.shapeType
                                         : render::ShapeTypeOfAutoShape(static_cast<int>(shape.autoShapeType));
+}
+
+render::FreeformData FreeformOf(const GeometryData& g) {
+    render::FreeformData f;
+    f.vertices = g.vertices;
+    f.segments = g.segments;
+    for (std::size_t i = 0; i + 3 < g.guides.size(); i += 4)
+        f.guides.push_back({g.guides[i], g.guides[i + 1], g.guides[i + 2], g.guides[i + 3]});
+    f.textRects = g.textRects;
+    f.geoLeft = g.geoLeft;
+    f.geoTop = g.geoTop;
+    f.geoRight = g.geoRight;
+    f.geoBottom = g.geoBottom;
+    return f;
 }
 
 render::ShapeDrawing ShapeDrawingOf(CHostShape* shape) {

@@ -13,6 +13,7 @@ namespace render {
 constexpr std::size_t kMaxFormulas = 512;
 constexpr std::size_t kMaxVertices = 65536;
 constexpr std::size_t kMaxSegments = 65536;
+constexpr std::size_t kMaxTextRects = 64;
 constexpr int kMaxFormulaDepth = 64;
 constexpr double kMaxCoordinate = 1e7;            // |coordinate| in the geometry's own units
 constexpr double kMaxAngle = 64 * 360 * 65536.0;  // |angle| of an arc, degrees * 65536
@@ -166,6 +167,7 @@ struct FreeformData {
         std::uint16_t p1 = 0, p2 = 0, p3 = 0;
     };
     std::vector<Guide> guides;
+    std::vector<std::int32_t> textRects;  // left, top, right, bottom each; 0x80000000 | n: guide n
     double geoLeft = 0, geoTop = 0, geoRight = 21600, geoBottom = 21600;
     // A preset shape whose points were edited keeps its type's formulas and adjust values: they
     // stand for the guides when the file gives none.
@@ -207,5 +209,10 @@ std::vector<double> RawAdjustValues(const std::vector<double>& fractions);
 // then takes the whole box.
 bool PresetTextRect(int shapeType, const std::vector<double>& fileAdjust, double width, double height,
                     Outline::Box& out);
+// The same for a freeform that states its text rectangles (a shape of a type this format has no
+// number for is stored so): its first one. False when it states none, or it does not evaluate to
+// a box of some size: the text then takes the whole box.
+bool FreeformTextRect(const FreeformData& data, const std::vector<double>& fileAdjust, double width, double height,
+                      Outline::Box& out);
 
 }  // namespace render

@@ -95,6 +95,9 @@ struct GeometryData {
     std::vector<std::int32_t> vertices;
     std::vector<std::uint16_t> segments;
     std::vector<std::uint16_t> guides;  // four words a guide
+    // The rectangles its text is inscribed in: left, top, right, bottom each, in the geometry's
+    // space; 0x80000000 | n stands for guide n.
+    std::vector<std::int32_t> textRects;
     float geoLeft = 0, geoTop = 0, geoRight = 21600, geoBottom = 21600;
 };
 

@@ -15,6 +15,9 @@ namespace Host {
 // was changed since loading; 0 when neither names one.
 int GeometryTypeOf(const ShapeData& shape);
 
+// A freeform's own geometry as the renderer takes it.
+render::FreeformData FreeformOf(const GeometryData& geometry);
+
 // The shape in its current state. Its text painter keeps the document alive.
 render::ShapeDrawing ShapeDrawingOf(CHostShape* shape);
 
