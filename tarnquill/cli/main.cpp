@@ -1,6 +1,7 @@
 // tarnquill MOVIE.xml -o OUT.swf: compile a movie description from the command line.
 #include "BcVersion.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/system/StandardOutput.h"
 #include "tarnquill/Compiler.h"
 
 #include <getopt.h>
@@ -33,7 +34,7 @@ std::string Offending(char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     std::string input, output;
     tarnquill::CompileOptions options;
     enum { kSchema = 256, kIgnoreErrors, kVersion };
@@ -93,3 +94,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+int main(int argc, char** argv) { return base::system::FlushStandardOutput("tarnquill", Main(argc, argv)); }

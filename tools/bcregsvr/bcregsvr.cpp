@@ -4,6 +4,7 @@
 
 #include "BcVersion.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/system/StandardOutput.h"
 #include "com/ComLite.h"
 #include "registry/Ownership.h"
 #include "registry/Registry.h"
@@ -55,7 +56,7 @@ std::string Shown(const std::string& text) { return base::encodings::ShownName(t
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     bool unregister = false;
     bool allUsers = false;
     enum { kVersion = 256, kAllUsers };
@@ -153,3 +154,5 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", unregister ? "Unregistered" : "Registered", shownLibrary.c_str());
     return 0;
 }
+
+int main(int argc, char** argv) { return base::system::FlushStandardOutput("bcregsvr", Main(argc, argv)); }

@@ -11,6 +11,7 @@
 #include "base/encodings/TextEncoding.h"
 #include "base/files/Paths.h"
 #include "base/movie/MovieLimits.h"
+#include "base/system/StandardOutput.h"
 #include "com/ComBstr.h"
 #include "com/ComPtr.h"
 #include "com/ComRuntime.h"
@@ -560,11 +561,13 @@ int main(int argc, char** argv) {
     // blocks takes longer than the freeing itself.
     ::mallopt(M_MXFAST, 0);
     // Whatever no step above reported reaches the user with its message, never as an abort.
+    int status = 0;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const std::bad_alloc&) {
-        return Failed("out of memory");
+        status = Failed("out of memory");
     } catch (const std::exception& e) {
-        return Failed(e.what());
+        status = Failed(e.what());
     }
+    return base::system::FlushStandardOutput("brindlecast", status);
 }

@@ -10,6 +10,7 @@
 
 #include "BcVersion.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/system/StandardOutput.h"
 #include "libpptparser/PptParserException.h"
 #include "libpptparser/PptStrings.h"
 #include "libpptparser/Presentation.h"
@@ -37,7 +38,7 @@ std::string Offending(char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     enum { kVersion = 256 };
     static const option kOptions[] = {
         {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
@@ -97,3 +98,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+int main(int argc, char** argv) { return base::system::FlushStandardOutput("pptdump", Main(argc, argv)); }

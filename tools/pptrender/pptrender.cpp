@@ -6,6 +6,7 @@
 #include "BcVersion.h"
 #include "HostDrawing.h"
 #include "base/encodings/TextEncoding.h"
+#include "base/system/StandardOutput.h"
 #include "powerpoint/loader/PptLoader.h"
 #include "render/BcRender.h"
 
@@ -45,7 +46,7 @@ int Usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     std::string input, output;
     long slideNumber = 0;
     bool shapes = false;
@@ -126,3 +127,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+int main(int argc, char** argv) { return base::system::FlushStandardOutput("pptrender", Main(argc, argv)); }

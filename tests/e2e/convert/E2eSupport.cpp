@@ -109,6 +109,7 @@ ProcessResult Run(const std::vector<std::string>& args, const ProcessOptions& op
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (options.closedOut) ::close(1);
         for (const auto& [name, value] : options.env) ::setenv(name.c_str(), value.c_str(), 1);
         if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) ::_exit(126);
         std::vector<char*> argv;

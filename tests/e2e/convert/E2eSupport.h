@@ -33,6 +33,7 @@ struct ProcessOptions {
     // A child that runs longer is ended together with every process it started (its process
     // group), so a hang fails its test instead of stalling the run.
     std::chrono::milliseconds timeLimit = std::chrono::minutes(5);
+    bool closedOut = false;  // standard output closed, as ">&-" leaves it
 };
 
 ProcessResult Run(const std::vector<std::string>& args, const ProcessOptions& options = ProcessOptions());

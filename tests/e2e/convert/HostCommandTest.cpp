@@ -185,6 +185,37 @@ TEST(HostCommand, EveryToolShowsANamesControlCharactersAsBytes) {
               std::string::npos);
 }
 
+// Text a tool leaves on standard output that cannot be written there (here a closed one) fails
+// the run with a line that says so; a run that wrote nothing there, or failed already with its
+// own line, keeps its status and says nothing more.
+TEST(HostCommand, EveryToolSaysWhenItsStandardOutputCannotBeWritten) {
+    CScratchFolder work;
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string said;  // all of standard error
+    } cases[] = {
+        {{"brindlecast", "--version"}, 1, "brindlecast: cannot write to standard output: Bad file descriptor\n"},
+        {{"brindlecast", "--help"}, 1, "brindlecast: cannot write to standard output: Bad file descriptor\n"},
+        {{"pptdump", "--version"}, 1, "pptdump: cannot write to standard output: Bad file descriptor\n"},
+        {{"pptrender", "--help"}, 1, "pptrender: cannot write to standard output: Bad file descriptor\n"},
+        {{"tarnquill", "--version"}, 1, "tarnquill: cannot write to standard output: Bad file descriptor\n"},
+        {{"bcregsvr", "--help"}, 1, "bcregsvr: cannot write to standard output: Bad file descriptor\n"},
+        {{"pptdump", kSample}, 1, "pptdump: cannot write the dump\n"},
+        {{"brindlecast", kSample, "-o", work.Native() + "/deck.swf"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args[0] = BC_BINARY_DIR "/bin/" + args[0];
+        e2e::ProcessOptions closed;
+        closed.closedOut = true;
+        const e2e::ProcessResult r = e2e::Run(args, closed);
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err, c.said);
+    }
+}
+
 TEST(HostCommand, RefusedPresentationsGiveTheirMessageAndNoMovie) {
     std::string why;
     if (e2e::CorpusDir(why).empty()) GTEST_SKIP() << why;
