@@ -25,27 +25,6 @@ constexpr unsigned kReportTemplate = 211;
 constexpr unsigned kSupportAddress = 10142;
 constexpr unsigned kMailLinkTemplate = 10144;
 
-// Every placeholder replaced in one walk over the template: replacement texts are never
-// searched again, so a message that itself reads "{ERR_MESSAGE}" stays as it is.
-std::wstring ReplacePlaceholdersOnce(const std::wstring& text,
-                                     const std::vector<std::pair<std::wstring, std::wstring>>& placeholders) {
-    std::wstring result;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        bool replaced = false;
-        for (const auto& entry : placeholders) {
-            if (!entry.first.empty() && text.compare(i, entry.first.size(), entry.first) == 0) {
-                result += entry.second;
-                i += entry.first.size();
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) result += text[i++];
-    }
-    return result;
-}
-
 // UrlEscape, and also the characters that would end the link's quoted text or cut it short
 // in a mail program: '#' starts a fragment, '+' reads as a blank, '"' closes the quotes. A name
 // that is not UTF-8 is written as its bytes show.

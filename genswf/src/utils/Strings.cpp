@@ -143,6 +143,25 @@ std::wstring ReplacePlaceholders(const std::wstring& text, const std::map<std::w
     return out;
 }
 
+std::wstring ReplacePlaceholdersOnce(const std::wstring& text,
+                                     const std::vector<std::pair<std::wstring, std::wstring>>& placeholders) {
+    std::wstring result;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        for (const auto& entry : placeholders) {
+            if (!entry.first.empty() && text.compare(i, entry.first.size(), entry.first) == 0) {
+                result += entry.second;
+                i += entry.first.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) result += text[i++];
+    }
+    return result;
+}
+
 int CompareNoCase(const std::wstring& a, const std::wstring& b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -119,6 +119,10 @@ TEST(Strings, SplitJoinAndReplace) {
     EXPECT_EQ(ReplaceAll(L"a.b.c", L".", L".."), L"a..b..c");
     // Keys are applied in ascending order, so "%a" runs before "%ab".
     EXPECT_EQ(ReplacePlaceholders(L"%ab", {{L"%ab", L"2"}, {L"%a", L"1"}}), L"1b");
+    // In one walk: a value that reads like a placeholder is not replaced again, and at each place
+    // the first placeholder listed that matches wins.
+    EXPECT_EQ(ReplacePlaceholdersOnce(L"{a} {b}", {{L"{a}", L"{b}"}, {L"{b}", L"x"}}), L"{b} x");
+    EXPECT_EQ(ReplacePlaceholdersOnce(L"%ab", {{L"%ab", L"2"}, {L"%a", L"1"}}), L"2");
 }
 
 TEST(Strings, TrimCaseAndCompare) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace genswf {
@@ -97,6 +98,11 @@ std::wstring JoinStrings(const std::vector<std::wstring>& pieces, const std::wst
 void RemoveEmptyStrings(std::vector<std::wstring>& pieces);
 std::wstring ReplaceAll(const std::wstring& text, const std::wstring& search, const std::wstring& replacement);
 std::wstring ReplacePlaceholders(const std::wstring& text, const std::map<std::wstring, std::wstring>& placeholders);
+// Every placeholder replaced in one walk over the text, the first of them that matches at each
+// place: replacement texts are never searched again, so a value that itself reads like a
+// placeholder ("{reason}" in a folder's name) stays as it is.
+std::wstring ReplacePlaceholdersOnce(const std::wstring& text,
+                                     const std::vector<std::pair<std::wstring, std::wstring>>& placeholders);
 int CompareNoCase(const std::wstring& a, const std::wstring& b);
 std::wstring Trim(const std::wstring& text);
 std::wstring ToLowerCase(const std::wstring& text);
