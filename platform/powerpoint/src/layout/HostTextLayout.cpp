@@ -53,12 +53,10 @@ fonts::layout::Frame FrameOf(const ShapeData& d) {
                           d.type != msoPicture && d.type != msoLinkedPicture;
     render::Outline::Box box;
     bool inscribed = false;
-    if (d.width > 0 && d.height > 0) {
+    if ((type > 1 || freeform) && d.width > 0 && d.height > 0) {
         const std::vector<double> adjust = render::RawAdjustValues({d.adjustments.begin(), d.adjustments.end()});
-        if (type > 1)
-            inscribed = render::PresetTextRect(type, adjust, d.width, d.height, box);
-        else if (freeform)
-            inscribed = render::FreeformTextRect(FreeformOf(d.geometry), adjust, d.width, d.height, box);
+        inscribed = type > 1 ? render::PresetTextRect(type, adjust, d.width, d.height, box)
+                             : render::FreeformTextRect(FreeformOf(d.geometry), adjust, d.width, d.height, box);
     }
     if (inscribed) {
         if (d.horizontalFlip != msoFalse) box = {d.width - box.right, box.top, d.width - box.left, box.bottom};
