@@ -189,6 +189,7 @@ TEST(HostCommand, EveryToolShowsANamesControlCharactersAsBytes) {
 // the run with a line that says so; a run that wrote nothing there, or failed already with its
 // own line, keeps its status and says nothing more.
 TEST(HostCommand, EveryToolSaysWhenItsStandardOutputCannotBeWritten) {
+    e2e::CInstallation install;  // the conversion's registry and temporary folder
     CScratchFolder work;
     const struct {
         std::vector<std::string> args;
@@ -214,6 +215,7 @@ TEST(HostCommand, EveryToolSaysWhenItsStandardOutputCannotBeWritten) {
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.err, c.said);
     }
+    EXPECT_EQ(e2e::CountEntries(install.Temp().Native(), "bclite"), 0);
 }
 
 TEST(HostCommand, RefusedPresentationsGiveTheirMessageAndNoMovie) {
